@@ -1,0 +1,70 @@
+// CPtcParse: the protocol document.
+//
+// Adds to the XML engine what every message needs: parsing a received message
+// and reading its command and result codes, the outgoing envelope and its
+// conversion to ANSI bytes, the typed parameter tree under data\param, and the
+// destination list that the relay server reads. These are the building blocks
+// of the exported operations of CCltProtocol and CSrvProtocol.
+#ifndef VARO_PTC_PARSE_H
+#define VARO_PTC_PARSE_H
+
+#include <cstdint>
+
+#include "varo/ptc_xml.h"
+
+class VARO_API CPtcParse : public CPtcXml {
+ public:
+  // ---- Received messages ----
+  // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
+  // not well formed (the document then holds it anyway).
+  int32_t ParseMessage(const WChar* text);
+  // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
+  int32_t GetCmd(int32_t& cmd);
+  // Reads the `result` element of the root; PTC_ERR_NODE if absent.
+  int32_t GetResult(int32_t& result);
+
+  // ---- Outgoing envelope ----
+  // Discards the document and writes the envelope for `cmd` (low 8 bits, signed).
+  int32_t StartMessage(int32_t cmd);
+  // Writes or replaces the envelope's result code (signed decimal of 32 bits).
+  int32_t SetResult(uint32_t result);
+  // Converts the document to ANSI bytes with a NUL. PTC_ERR_PARAM for a null
+  // buffer or zero capacity; PTC_ERR_BUFFER when it does not fit (the size
+  // needed then goes into the first 4 bytes if the capacity is 4 or more).
+  int32_t SerializeAnsi(char* buffer, uint32_t& length);
+
+  // ---- Parameter tree below data\param ----
+  // Escapes markup characters as entities (true) or turns them back (false).
+  static WString EscapeValue(const WChar* text, bool toEntities);
+  // Writes a typed value at data\param\<path>, creating branches; never fails.
+  int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
+  int32_t SetParamInt(const WChar* path, int32_t value);
+  int32_t SetParamBool(const WChar* path, bool flag);
+  int32_t SetParamString(const WChar* path, const WChar* text);
+  int32_t SetParamBranch(const WChar* path);
+  // Makes the element at a full path (from the root's children) current; the
+  // last segment's occurrence number `index` counts from 0. PTC_ERR_PATH if absent.
+  int32_t FindPath(const WChar* path, int32_t index);
+  // Reads the value at data\param\<path> into `buffer` (capacity in units, NUL
+  // included). PTC_ERR_PATH if absent; PTC_ERR_BUFFER (buffer untouched) if
+  // the value does not fit.
+  int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
+  // Number of child elements at a full path; 0 when the path does not exist.
+  uint32_t CountChildren(const WChar* path);
+  // Name, type and raw value of child number `index` of data\param\<section>.
+  int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
+                        uint8_t& type, WChar* value, int32_t valueCapacity);
+
+  // ---- Destination list data\dest ----
+  // Removes the first data\dest element; always PTC_OK.
+  int32_t RemoveDest();
+  // Text of destination `index` (from 0): PTC_ERR_PATH without a list,
+  // PTC_ERR_NODE beyond its end, PTC_ERR_BUFFER when it does not fit.
+  int32_t GetDest(int32_t index, WChar* buffer, int32_t capacity);
+  // Appends data\summary with total and succ; PTC_ERR_PATH without data.
+  int32_t SetSummary(uint32_t total, uint32_t succ);
+  // Destination type and count; PTC_ERR_PATH (as the result) without a list.
+  uint32_t GetDestInfo(uint8_t& destType);
+};
+
+#endif  // VARO_PTC_PARSE_H

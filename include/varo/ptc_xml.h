@@ -1,0 +1,213 @@
+// CPtcXml: the XML document engine.
+//
+// A document is one wide text plus a flat index with one record per element;
+// there are no node objects. An element is named by its ElementPos, which stays
+// valid across edits of other elements. The engine is forgiving: it indexes any
+// text, closes what was left open and reports through one boolean whether the
+// text was well formed. Navigation moves three positions (parent, current
+// element, current child); readers decode entity and character references;
+// editors splice the text and keep the index exact without a re-parse.
+//
+// The class is the base of every protocol object. Its operations are the
+// building blocks of the protocol layer; applications normally use the
+// operations of CCltProtocol and CSrvProtocol instead.
+#ifndef VARO_PTC_XML_H
+#define VARO_PTC_XML_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "varo/codes.h"
+#include "varo/export.h"
+#include "varo/types.h"
+
+namespace varo {
+namespace detail {
+struct EngineScratch;
+}  // namespace detail
+}  // namespace varo
+
+class VARO_API CPtcXml {
+ public:
+  using ElementPos = varo::ElementPos;
+  using WChar = varo::WChar;
+  using WString = varo::WString;
+
+  // One element of the index. Tag lengths are full 32-bit fields, so tags of
+  // any length keep an exact record.
+  struct ElementRecord {
+    uint32_t offset;          // offset of the '<' that opens the start tag
+    int32_t length;           // '<' to the element's last '>', inclusive
+    uint32_t startTagLength;  // '<' to the start tag's '>', inclusive
+    uint32_t endTagLength;    // 0 when the element has no end tag
+    uint32_t flags;           // REC_* flags
+    ElementPos parent;        // 0 for a top-level element
+    ElementPos firstChild;    // 0 when none
+    ElementPos nextSibling;   // 0 for the last child
+    ElementPos prevSibling;   // for the first child: the last child
+  };
+
+  // Read position of the scanner over a NUL-terminated text.
+  struct ScanCursor {
+    const WChar* text = nullptr;
+    int32_t next = 0;       // offset at which the next token starts
+    int32_t nameStart = 0;  // first character of the last end tag's name
+    int32_t nameEnd = 0;    // last character of the last end tag's name
+  };
+
+  // Which message a NODE_ERROR token carries.
+  enum class ScanError : uint8_t {
+    None,
+    TagNameCharacter,  // "Incorrect tag name character at offset N"
+    BangTag,           // "Incorrect ! tag at offset N"
+    CommentTag,        // "Incorrect comment tag at offset N"
+    Tag,               // "Incorrect tag at offset N"
+    Unterminated,      // "<word> at offset N unterminated"
+  };
+
+  // One token read by ScanNode.
+  struct ScanToken {
+    int32_t kind = NODE_END_OF_TEXT;
+    int32_t offset = 0;
+    int32_t length = 0;
+    bool empty = false;      // start tag written as an empty element "/>"
+    int32_t nameStart = 0;   // element or processing-instruction name
+    int32_t nameLength = 0;  //   (offset and length in the scanned text)
+    ScanError error = ScanError::None;
+    int32_t errorOffset = 0;           // the N of the "Incorrect ..." messages
+    const char* unterminatedWord = "";  // the word of an "unterminated" message
+    // The message of a NODE_ERROR token, or the empty text.
+    WString Message() const;
+  };
+
+  CPtcXml();
+  CPtcXml(const CPtcXml& source);
+  CPtcXml& operator=(const CPtcXml& source);
+  ~CPtcXml();
+
+  // ---- Navigation ----
+  // Clears the parent, current and child positions.
+  void ResetPos();
+  // Moves to the next element named `name` (any name when null or empty) after
+  // the current one among the parent's children; false and no change if none.
+  bool FindElement(const WChar* name = nullptr);
+  // Moves the current child to the next child named `name` of the current
+  // element; false if none (an implicit FindElement to the root stays).
+  bool FindChildElement(const WChar* name = nullptr);
+  // The current child becomes the current element; false without a current one.
+  bool IntoElement();
+  // The parent becomes the current element; false at the document level.
+  bool OutOfElement();
+
+  // ---- Reading; never fails, empty text when there is nothing to read ----
+  // Character data of the element at pos, references resolved.
+  WString GetElementData(ElementPos pos) const;
+  // Value of the named attribute of the element at pos, references resolved.
+  WString GetElementAttribute(ElementPos pos, const WChar* name) const;
+  // Tag name of the current element.
+  WString GetNodeName() const;
+  // Makes this document a copy of `source`, navigation state included.
+  void CopyDocument(const CPtcXml& source);
+
+  // ---- Parsing ----
+  // Replaces the text (null gives the empty text) and rebuilds the index;
+  // true when the text is well formed. Never rejects a text.
+  bool SetDocText(const WChar* text);
+  // Rebuilds the whole index from the current text; true when well formed.
+  bool ParseDocument();
+  // Indexes everything from the cursor to the end of its text as content of
+  // the record `start`; returns the first record created, 0 when none.
+  ElementPos ParseElement(ElementPos start, ScanCursor& cursor);
+  // Reads one token at cursor.next and advances the cursor past it.
+  static int32_t ScanNode(ScanCursor& cursor, ScanToken& token);
+
+  // ---- Editing; false and no change when there is no element to edit ----
+  bool AddElement(const WChar* name, const WChar* value = nullptr, uint32_t options = 0);
+  bool AddElementInt(const WChar* name, int32_t value, uint32_t options = 0);
+  bool SetElementData(ElementPos pos, const WChar* value);
+  bool SetElementDataInt(ElementPos pos, int32_t value);
+  // Replaces the current element's content by a markup fragment, inserted
+  // unchanged; false when the fragment is not well formed (applied anyway).
+  bool SetElementContent(const WChar* markup);
+  bool SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value);
+  // Removes the current element; the previous sibling becomes current.
+  bool RemoveElement();
+
+  // ---- Text services ----
+  // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities.
+  static WString EscapeText(const WChar* value, uint32_t options = 0);
+  // Signed decimal text of a 32-bit integer.
+  static WString FormatInt(int32_t value);
+  // Value of `length` units of character data with references resolved.
+  static WString DecodeText(const WChar* text, size_t length);
+  // Appends one code point as UTF-16 (no range check).
+  static void AppendCodePoint(uint32_t value, WString& out);
+
+  // ---- Inspection (tests, diagnostics, tools) ----
+  const WString& GetDocText() const { return text_; }
+  const WString& GetParseError() const { return parseError_; }
+  ElementPos GetParentPos() const { return parentPos_; }
+  ElementPos GetCurrentPos() const { return currentPos_; }
+  ElementPos GetChildPos() const { return childPos_; }
+  int32_t GetCurrentKind() const { return currentKind_; }
+  int32_t GetUsedRecords() const { return usedRecords_; }
+  int32_t GetRecordCapacity() const { return recordCapacity_; }
+  // True for a position of a live element (not retired, inside the store).
+  bool IsLivePos(ElementPos pos) const;
+  // The record at pos; pos must be 0 or a position below GetUsedRecords().
+  const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
+  // Tag name of the element at pos (empty for 0).
+  WString GetElementName(ElementPos pos) const;
+  // Enlarges the record store (0: by half of the used count); always true.
+  bool GrowRecords(int32_t requested);
+  // Finds an attribute in the tag starting at `start`; sets the value range
+  // [valueStart, valueEnd) and the end-of-walk position. False if absent.
+  bool FindAttribute(uint32_t start, const WChar* name, uint32_t& valueStart, uint32_t& valueEnd,
+                     bool& quoted, uint32_t& walkEnd) const;
+
+ protected:
+  ElementRecord& Rec(ElementPos pos) { return segments_[pos >> 16][pos & 0xFFFF]; }
+  const ElementRecord& Rec(ElementPos pos) const { return segments_[pos >> 16][pos & 0xFFFF]; }
+
+  // Name-matching search used by the navigation and by the protocol layer's
+  // path walk: `name` is `nameLength` units, the end acting as a terminator.
+  ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
+                              size_t nameLength) const;
+  bool FindElementN(const WChar* name, size_t nameLength);
+  bool FindChildElementN(const WChar* name, size_t nameLength);
+  // Appends the element's data to `out` (which is cleared first).
+  void ReadElementData(ElementPos pos, WString& out) const;
+  // Appends the attribute's decoded value to `out` (cleared first); false if absent.
+  bool ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                            WString& out) const;
+
+ private:
+  friend struct varo::detail::EngineScratch;
+
+  ElementPos NewRecord();
+  void FreeStore();
+  bool InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode, WString& markup,
+                    uint32_t& insertOffset, uint32_t& removed);
+  void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
+  void ShiftOffsets(ElementPos pos, int32_t delta, bool descend);
+  void LinkElement(ElementPos parent, ElementPos after, ElementPos pos);
+  ElementPos UnlinkElement(ElementPos pos);
+  void FreeSubtree(ElementPos pos);
+  void RemoveNode(ElementPos pos);
+  void CloseRun(ElementPos start, size_t keep);
+  varo::detail::EngineScratch& Scratch();
+
+  WString text_;
+  WString parseError_;
+  ElementPos parentPos_ = 0;
+  ElementPos currentPos_ = 0;
+  ElementPos childPos_ = 0;
+  int32_t usedRecords_ = 0;
+  int32_t currentKind_ = 0;
+  ElementRecord** segments_ = nullptr;  // segment table
+  int32_t segmentSlots_ = 0;            // slots in the segment table
+  int32_t recordCapacity_ = 0;          // records allocated
+  varo::detail::EngineScratch* scratch_ = nullptr;  // parser stack, reused between parses
+};
+
+#endif  // VARO_PTC_XML_H
