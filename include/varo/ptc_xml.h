@@ -160,10 +160,18 @@ class VARO_API CPtcXml {
   WString GetElementName(ElementPos pos) const;
   // Enlarges the record store (0: by half of the used count); always true.
   bool GrowRecords(int32_t requested);
-  // Finds an attribute in the tag starting at `start`; sets the value range
-  // [valueStart, valueEnd) and the end-of-walk position. False if absent.
-  bool FindAttribute(uint32_t start, const WChar* name, uint32_t& valueStart, uint32_t& valueEnd,
-                     bool& quoted, uint32_t& walkEnd) const;
+  // Finds the attribute `name` in the start tag of the element at pos. Sets
+  // the value range [valueStart, valueEnd), whether the value was quoted (with
+  // both quotes present), and where the walk over the tag ended (before the
+  // white space that precedes the tag's closing "/", ">" or "?"). False if absent.
+  struct AttributeSpot {
+    uint32_t valueStart = 0;
+    uint32_t valueEnd = 0;
+    bool quoted = false;
+    uint32_t walkEnd = 0;
+  };
+  bool FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                     AttributeSpot& spot) const;
 
  protected:
   ElementRecord& Rec(ElementPos pos) { return segments_[pos >> 16][pos & 0xFFFF]; }

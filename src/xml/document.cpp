@@ -1,0 +1,468 @@
+// Document state, record store, navigation and the read side of the engine.
+#include <algorithm>
+#include <cstring>
+
+#include "varo/ptc_xml.h"
+#include "xml/chars.h"
+#include "xml/engine_scratch.h"
+#include "xml/entities.h"
+
+using varo::detail::EndsNameToken;
+using varo::detail::EndsRequestedName;
+using varo::detail::IsXmlSpace;
+using varo::detail::WideLength;
+
+namespace {
+
+constexpr int32_t kSegmentSize = 65536;
+constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
+
+}  // namespace
+
+// ---- Lifetime ----
+
+CPtcXml::CPtcXml() { SetDocText(nullptr); }
+
+CPtcXml::CPtcXml(const CPtcXml& source) { CopyDocument(source); }
+
+CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
+  CopyDocument(source);
+  return *this;
+}
+
+CPtcXml::~CPtcXml() {
+  FreeStore();
+  delete scratch_;
+}
+
+varo::detail::EngineScratch& CPtcXml::Scratch() {
+  if (scratch_ == nullptr) scratch_ = new varo::detail::EngineScratch();
+  return *scratch_;
+}
+
+// ---- Record store ----
+
+void CPtcXml::FreeStore() {
+  const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
+  for (int32_t s = 0; s < segments; ++s) delete[] segments_[s];
+  delete[] segments_;
+  segments_ = nullptr;
+  segmentSlots_ = 0;
+  recordCapacity_ = 0;
+}
+
+bool CPtcXml::GrowRecords(int32_t requested) {
+  int64_t n = requested;
+  if (n <= 0) n = static_cast<int64_t>(usedRecords_) + usedRecords_ / 2;
+  if (recordCapacity_ >= n) return true;
+  const int32_t last = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize;
+  int64_t newLast = (n - 1) / kSegmentSize;
+  if (newLast > last + 1) {  // at most one new segment per call, then filled
+    newLast = last + 1;
+    n = (newLast + 1) * kSegmentSize;
+  }
+  if (newLast >= segmentSlots_) {
+    const int32_t slots = static_cast<int32_t>(newLast * 2 + 4);
+    ElementRecord** table = new ElementRecord*[slots]();
+    for (int32_t s = 0; s < segmentSlots_; ++s) table[s] = segments_[s];
+    delete[] segments_;
+    segments_ = table;
+    segmentSlots_ = slots;
+  }
+  const int32_t heldInLast = recordCapacity_ - last * kSegmentSize;
+  if (newLast > last && heldInLast < kSegmentSize) {
+    ElementRecord* full = new ElementRecord[kSegmentSize];
+    if (segments_[last] != nullptr) std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
+    delete[] segments_[last];
+    segments_[last] = full;
+  }
+  const int64_t newCount = n - newLast * kSegmentSize;
+  ElementRecord* segment = new ElementRecord[newCount];
+  if (newLast == last && segments_[last] != nullptr)
+    std::memcpy(segment, segments_[last], heldInLast * sizeof(ElementRecord));
+  delete[] segments_[newLast];
+  segments_[newLast] = segment;
+  recordCapacity_ = static_cast<int32_t>(n);
+  return true;
+}
+
+CPtcXml::ElementPos CPtcXml::NewRecord() {
+  if (usedRecords_ >= recordCapacity_) GrowRecords(0);
+  if (usedRecords_ >= recordCapacity_) GrowRecords(recordCapacity_ + 8);
+  const int32_t index = usedRecords_++;
+  return ((index / kSegmentSize) << 16) | (index % kSegmentSize);
+}
+
+bool CPtcXml::IsLivePos(ElementPos pos) const {
+  if (pos <= 0) return false;
+  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
+  return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
+}
+
+void CPtcXml::CopyDocument(const CPtcXml& source) {
+  if (&source == this) return;
+  text_ = source.text_;
+  parseError_ = source.parseError_;
+  parentPos_ = source.parentPos_;
+  currentPos_ = source.currentPos_;
+  childPos_ = source.childPos_;
+  usedRecords_ = source.usedRecords_;
+  currentKind_ = source.currentKind_;
+  FreeStore();
+  const int32_t capacity = std::max(usedRecords_, 8);
+  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
+  segments_ = new ElementRecord*[segments]();
+  segmentSlots_ = segments;
+  for (int32_t s = 0; s < segments; ++s) {
+    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
+    segments_[s] = new ElementRecord[count];
+    const int32_t copied = std::min(count, usedRecords_ - s * kSegmentSize);
+    if (copied > 0) std::memcpy(segments_[s], source.segments_[s], copied * sizeof(ElementRecord));
+  }
+  recordCapacity_ = capacity;
+}
+
+// ---- Names ----
+
+namespace {
+
+// The name token of a start tag beginning at `tag` (just after its '<').
+struct NameToken {
+  const varo::WChar* begin;
+  size_t length;
+};
+
+NameToken ReadNameToken(const varo::WChar* tag) {
+  while (IsXmlSpace(*tag)) ++tag;
+  if (EndsNameToken(*tag)) return {tag, *tag == 0 ? 0u : 1u};
+  size_t n = 0;
+  while (!EndsNameToken(tag[n])) ++n;
+  return {tag, n};
+}
+
+// A token matches a request when it equals the request's first characters and
+// the request continues with nothing or one of " =/[]".
+bool TokenMatches(const varo::WChar* token, size_t tokenLength, const varo::WChar* name,
+                  size_t nameLength) {
+  if (tokenLength > nameLength) return false;
+  for (size_t i = 0; i < tokenLength; ++i)
+    if (token[i] != name[i]) return false;
+  return EndsRequestedName(name, nameLength, tokenLength);
+}
+
+}  // namespace
+
+CPtcXml::WString CPtcXml::GetElementName(ElementPos pos) const {
+  if (pos == 0 || !IsLivePos(pos)) return WString();
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
+  return WString(token.begin, token.length);
+}
+
+CPtcXml::WString CPtcXml::GetNodeName() const { return GetElementName(currentPos_); }
+
+// ---- Navigation ----
+
+void CPtcXml::ResetPos() {
+  parentPos_ = 0;
+  currentPos_ = 0;
+  childPos_ = 0;
+  currentKind_ = 0;
+}
+
+CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos after,
+                                              const WChar* name, size_t nameLength) const {
+  ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
+  if (nameLength == 0) return e;
+  const WChar* text = text_.c_str();
+  for (; e != 0; e = Rec(e).nextSibling) {
+    const NameToken token = ReadNameToken(text + Rec(e).offset + 1);
+    if (TokenMatches(token.begin, token.length, name, nameLength)) return e;
+  }
+  return 0;
+}
+
+bool CPtcXml::FindElementN(const WChar* name, size_t nameLength) {
+  const ElementPos e = FindNamedElement(parentPos_, currentPos_, name, nameLength);
+  if (e == 0) return false;
+  currentPos_ = e;
+  parentPos_ = Rec(e).parent;
+  childPos_ = 0;
+  currentKind_ = NODE_ELEMENT;
+  return true;
+}
+
+bool CPtcXml::FindChildElementN(const WChar* name, size_t nameLength) {
+  if (currentPos_ == 0) FindElementN(nullptr, 0);
+  if (currentPos_ == 0) return false;
+  const ElementPos c = FindNamedElement(currentPos_, childPos_, name, nameLength);
+  if (c == 0) return false;
+  childPos_ = c;
+  currentPos_ = Rec(c).parent;
+  parentPos_ = Rec(currentPos_).parent;
+  currentKind_ = NODE_ELEMENT;
+  return true;
+}
+
+bool CPtcXml::FindElement(const WChar* name) { return FindElementN(name, WideLength(name)); }
+
+bool CPtcXml::FindChildElement(const WChar* name) {
+  return FindChildElementN(name, WideLength(name));
+}
+
+bool CPtcXml::IntoElement() {
+  if (currentPos_ == 0 || currentKind_ != NODE_ELEMENT) return false;
+  parentPos_ = currentPos_;
+  currentPos_ = childPos_;
+  childPos_ = 0;
+  currentKind_ = currentPos_ != 0 ? NODE_ELEMENT : 0;
+  return true;
+}
+
+bool CPtcXml::OutOfElement() {
+  if (parentPos_ == 0) return false;
+  childPos_ = currentPos_;
+  currentPos_ = parentPos_;
+  parentPos_ = Rec(parentPos_).parent;
+  currentKind_ = NODE_ELEMENT;
+  return true;
+}
+
+// ---- Character data ----
+
+void CPtcXml::AppendCodePoint(uint32_t value, WString& out) {
+  if (value < 0x10000) {
+    out.push_back(static_cast<WChar>(value));
+    return;
+  }
+  const uint32_t v = value - 0x10000;
+  out.push_back(static_cast<WChar>(0xD800 | ((v >> 10) & 0x3FF)));
+  out.push_back(static_cast<WChar>(0xDC00 | (value & 0x3FF)));
+}
+
+namespace {
+
+bool IsNumberSpace(varo::WChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int DigitValue(varo::WChar c, int base) {
+  int d = 99;
+  if (c >= '0' && c <= '9') d = c - '0';
+  else if (c >= 'a' && c <= 'z') d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z') d = c - 'A' + 10;
+  return d < base ? d : -1;
+}
+
+// The C library's long conversion over [p, end), saturating; no digits give 0.
+// Names are at most 9 units, so the 32-bit range is never left in practice.
+int64_t ParseLong(const varo::WChar* p, const varo::WChar* end, int base) {
+  while (p < end && IsNumberSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  if (base == 16 && end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+      DigitValue(p[2], 16) >= 0)
+    p += 2;
+  int64_t value = 0;
+  for (int d; p < end && (d = DigitValue(*p, base)) >= 0; ++p) {
+    value = value * base + d;
+    if (value > 0x7FFFFFFF) value = 0x80000000LL;  // saturates like a 32-bit long
+  }
+  if (negative) value = value >= 0x80000000LL ? -0x80000000LL : -value;
+  return value > 0x7FFFFFFF ? 0x7FFFFFFF : value;
+}
+
+// Value of the reference whose name is [name, name + length), or 0.
+uint32_t ReferenceValue(const varo::WChar* name, size_t length) {
+  if (length > 0 && name[0] == '#') {
+    if (length > 1 && (name[1] == 'x' || name[1] == 'X'))
+      return static_cast<uint32_t>(ParseLong(name + 2, name + length, 16));
+    return static_cast<uint32_t>(ParseLong(name + 1, name + length, 10));
+  }
+  return varo::detail::LookupEntity(name, length);
+}
+
+constexpr size_t kMaxReferenceName = 9;
+
+void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
+  out.reserve(out.size() + length);
+  size_t i = 0;
+  while (i < length) {
+    const varo::WChar* amp = std::find(text + i, text + length, varo::WChar('&'));
+    out.append(text + i, amp);
+    i = static_cast<size_t>(amp - text);
+    if (i >= length) break;
+    // Collect the name up to ';': ASCII only, at most 9 units, inside the range.
+    size_t n = 0;
+    bool collected = false;
+    for (size_t j = i + 1; j < length && n <= kMaxReferenceName; ++j, ++n) {
+      const varo::WChar c = text[j];
+      if (c >= 0x80) break;
+      if (c == ';') {
+        collected = n <= kMaxReferenceName;
+        break;
+      }
+    }
+    const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
+    if (value == 0) {
+      out.push_back('&');
+      ++i;
+      continue;
+    }
+    CPtcXml::AppendCodePoint(value, out);
+    i += n + 2;
+  }
+}
+
+}  // namespace
+
+CPtcXml::WString CPtcXml::DecodeText(const WChar* text, size_t length) {
+  WString out;
+  if (text != nullptr) DecodeInto(text, length, out);
+  return out;
+}
+
+void CPtcXml::ReadElementData(ElementPos pos, WString& out) const {
+  out.clear();
+  if (pos == 0 || !IsLivePos(pos)) return;
+  const ElementRecord& r = Rec(pos);
+  if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) == r.length) return;
+  const WChar* text = text_.c_str();
+  const uint32_t begin = r.offset + r.startTagLength;
+  const uint32_t end = r.offset + static_cast<uint32_t>(r.length) - r.endTagLength;
+  if (end <= begin) return;
+  const WChar* first = text + begin;
+  const WChar* last = text + end;
+  if (std::find(first, last, WChar('<')) == last) {
+    DecodeInto(first, end - begin, out);
+    return;
+  }
+  // Mixed content: text and CDATA sections count, markup does not. Tokens
+  // are clipped to the content so that nothing beyond it is ever read.
+  ScanCursor cursor;
+  cursor.text = text;
+  cursor.next = static_cast<int32_t>(begin);
+  ScanToken token;
+  while (static_cast<uint32_t>(cursor.next) < end) {
+    const int32_t kind = ScanNode(cursor, token);
+    if (kind == NODE_END_OF_TEXT) break;
+    const uint32_t tokenStart = static_cast<uint32_t>(token.offset);
+    const uint32_t tokenEnd = std::min(end, tokenStart + static_cast<uint32_t>(token.length));
+    if (kind == NODE_TEXT) {
+      DecodeInto(text + tokenStart, tokenEnd - tokenStart, out);
+    } else if (kind == NODE_CDATA_SECTION && token.length >= 12) {
+      const uint32_t from = tokenStart + 9;
+      const uint32_t to = std::min(tokenEnd, tokenStart + static_cast<uint32_t>(token.length) - 3);
+      if (to > from) out.append(text + from, text + to);
+    }
+  }
+}
+
+CPtcXml::WString CPtcXml::GetElementData(ElementPos pos) const {
+  WString out;
+  ReadElementData(pos, out);
+  return out;
+}
+
+// ---- Attributes ----
+
+bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                            AttributeSpot& spot) const {
+  if (pos == 0 || !IsLivePos(pos)) return false;
+  const ElementRecord& r = Rec(pos);
+  const WChar* text = text_.c_str();
+  // The walk never leaves the start tag: its final '>' ends it.
+  const uint32_t bound = r.offset + r.startTagLength - 1;
+  uint32_t i = r.offset + 1;
+  bool sawOwnName = false;
+  bool afterEquals = false;
+  bool matched = false;
+  uint32_t matchStart = 0, matchEnd = 0;
+  spot.walkEnd = bound;
+  for (;;) {
+    const uint32_t spaceStart = i;
+    while (i < bound && IsXmlSpace(text[i])) ++i;
+    if (i >= bound || text[i] == 0) {
+      spot.walkEnd = spaceStart;
+      break;
+    }
+    const WChar c = text[i];
+    uint32_t tokenStart, tokenEnd;
+    bool quoted = false, closed = false;
+    if (c == '"' || c == '\'') {
+      quoted = true;
+      tokenStart = i + 1;
+      tokenEnd = tokenStart;
+      while (tokenEnd < bound && text[tokenEnd] != c && text[tokenEnd] != 0) ++tokenEnd;
+      closed = tokenEnd < bound && text[tokenEnd] == c;
+      i = closed ? tokenEnd + 1 : tokenEnd;
+    } else {
+      tokenStart = i;
+      tokenEnd = i;
+      if (afterEquals) {
+        while (tokenEnd < bound && text[tokenEnd] != 0 && !IsXmlSpace(text[tokenEnd]) &&
+               text[tokenEnd] != '>')
+          ++tokenEnd;
+      } else {
+        while (tokenEnd < bound) {
+          const WChar t = text[tokenEnd];
+          if (t == 0 || t == '=' || IsXmlSpace(t) || t == '>' || t == '/' || t == '?') break;
+          ++tokenEnd;
+        }
+      }
+      if (tokenEnd == tokenStart) ++tokenEnd;  // a lone delimiter
+      i = tokenEnd;
+    }
+    if (afterEquals) {
+      afterEquals = false;
+      if (matched) {
+        spot.valueStart = tokenStart;
+        spot.valueEnd = tokenEnd;
+        spot.quoted = quoted && closed;
+        return true;
+      }
+      continue;
+    }
+    if (quoted) {
+      if (matched) break;
+      continue;
+    }
+    const WChar first = text[tokenStart];
+    if (tokenEnd - tokenStart == 1 && first == '=') {
+      afterEquals = true;
+      continue;
+    }
+    if (tokenEnd - tokenStart == 1 && (first == '>' || first == '/' || first == '?')) {
+      spot.walkEnd = spaceStart;
+      break;
+    }
+    if (!sawOwnName) {
+      sawOwnName = true;
+      continue;
+    }
+    if (matched) break;
+    if (TokenMatches(text + tokenStart, tokenEnd - tokenStart, name, nameLength)) {
+      matched = true;
+      matchStart = tokenStart;
+      matchEnd = tokenEnd;
+    }
+  }
+  if (!matched) return false;
+  spot.valueStart = matchStart;  // written without "=": the name is its own value
+  spot.valueEnd = matchEnd;
+  spot.quoted = false;
+  return true;
+}
+
+bool CPtcXml::ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                                   WString& out) const {
+  out.clear();
+  if (pos == 0 || currentKind_ != NODE_ELEMENT) return false;
+  AttributeSpot spot;
+  if (!FindAttribute(pos, name, nameLength, spot)) return false;
+  DecodeInto(text_.c_str() + spot.valueStart, spot.valueEnd - spot.valueStart, out);
+  return true;
+}
+
+CPtcXml::WString CPtcXml::GetElementAttribute(ElementPos pos, const WChar* name) const {
+  WString out;
+  ReadElementAttribute(pos, name, WideLength(name), out);
+  return out;
+}

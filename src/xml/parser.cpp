@@ -1,0 +1,313 @@
+// The document parser: builds the element index from the text in one pass.
+//
+// Forgiving: every text is indexed; unended elements are closed at the end tag
+// of an outer element or at the end of the text, their children promoted to
+// siblings; the first problem met is kept as a message. Time is linear in the
+// text for every input: an end tag finds its open element through an index
+// (built only once a mismatch occurs) rather than a walk of the stack, and a
+// run of open elements closed together is relinked in one pass in which every
+// promoted child gets its new parent once.
+#include <cstring>
+#include <string>
+
+#include "varo/ptc_xml.h"
+#include "xml/chars.h"
+#include "xml/engine_scratch.h"
+
+namespace varo {
+namespace detail {
+
+// ---- The open-element index ----
+
+namespace {
+
+bool ClosesAfterPrefix(WChar c) { return c == '=' || c == '[' || c == ']'; }
+
+// Whether the end tag name [t, t + tLength) closes the start tag name S.
+bool EndTagCloses(const WChar* s, int32_t sLength, const WChar* t, int32_t tLength) {
+  if (tLength > sLength) return false;
+  if (std::memcmp(s, t, static_cast<size_t>(tLength) * sizeof(WChar)) != 0) return false;
+  return tLength == sLength || EndsRequestedName(s, static_cast<size_t>(sLength),
+                                                 static_cast<size_t>(tLength));
+}
+
+}  // namespace
+
+uint64_t NameHashStep(uint64_t hash, WChar c) {
+  // Incremental, so that every prefix of a name is hashed in one pass.
+  uint64_t h = (hash + static_cast<uint64_t>(c) + 1) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+uint64_t NameKey(uint64_t hash, int32_t length) {
+  uint64_t k = hash ^ (static_cast<uint64_t>(static_cast<uint32_t>(length)) << 61);
+  k ^= k >> 33;
+  k *= 0xFF51AFD7ED558CCDull;
+  k ^= k >> 33;
+  return k;
+}
+
+void OpenElementIndex::Clear() {
+  if (!active_) return;
+  active_ = false;
+  keys_.clear();
+  byKey_.clear();
+}
+
+void OpenElementIndex::File(const WChar* text, OpenElement& entry, int32_t stackIndex) {
+  entry.firstKey = static_cast<uint32_t>(keys_.size());
+  const WChar* name = text + entry.nameStart;
+  uint64_t hash = 0;
+  for (int32_t i = 0; i < entry.nameLength; ++i) {
+    hash = NameHashStep(hash, name[i]);
+    if (i + 1 == entry.nameLength || ClosesAfterPrefix(name[i + 1])) {
+      const uint64_t key = NameKey(hash, i + 1);
+      keys_.push_back(key);
+      byKey_[key].push_back(stackIndex);
+    }
+  }
+}
+
+void OpenElementIndex::Build(const WChar* text, std::vector<OpenElement>& stack) {
+  active_ = true;
+  keys_.clear();
+  byKey_.clear();
+  for (size_t j = 0; j < stack.size(); ++j) File(text, stack[j], static_cast<int32_t>(j));
+}
+
+void OpenElementIndex::Push(const WChar* text, std::vector<OpenElement>& stack) {
+  File(text, stack.back(), static_cast<int32_t>(stack.size() - 1));
+}
+
+void OpenElementIndex::Pop(const std::vector<OpenElement>& stack) {
+  const OpenElement& entry = stack.back();
+  for (size_t k = entry.firstKey; k < keys_.size(); ++k) {
+    auto it = byKey_.find(keys_[k]);
+    it->second.pop_back();  // the element being closed is the newest of each key
+    if (it->second.empty()) byKey_.erase(it);
+  }
+  keys_.resize(entry.firstKey);
+}
+
+int32_t OpenElementIndex::Find(const WChar* text, const std::vector<OpenElement>& stack,
+                               const WChar* name, int32_t length) const {
+  uint64_t hash = 0;
+  for (int32_t i = 0; i < length; ++i) hash = NameHashStep(hash, name[i]);
+  const auto it = byKey_.find(NameKey(hash, length));
+  if (it == byKey_.end()) return -1;
+  const std::vector<int32_t>& candidates = it->second;
+  for (size_t k = candidates.size(); k-- > 0;) {  // innermost first; checks hash collisions
+    const OpenElement& e = stack[static_cast<size_t>(candidates[k])];
+    if (EndTagCloses(text + e.nameStart, e.nameLength, name, length)) return candidates[k];
+  }
+  return -1;
+}
+
+}  // namespace detail
+}  // namespace varo
+
+// ---- Parser ----
+
+namespace {
+
+using varo::WString;
+
+void AppendAscii(WString& out, const char* text) {
+  while (*text != '\0') out.push_back(static_cast<varo::WChar>(*text++));
+}
+
+void AppendNumber(WString& out, int64_t value) { AppendAscii(out, std::to_string(value).c_str()); }
+
+}  // namespace
+
+bool CPtcXml::SetDocText(const WChar* text) {
+  if (text != nullptr) {
+    text_.assign(text);
+  } else {
+    text_.clear();
+  }
+  parseError_.clear();
+  return ParseDocument();
+}
+
+bool CPtcXml::ParseDocument() {
+  ResetPos();
+  usedRecords_ = 1;
+  GrowRecords(static_cast<int32_t>(std::min<size_t>(text_.size() / 64 + 8, 0x7FFF0000)));
+  std::memset(&Rec(0), 0, sizeof(ElementRecord));
+  if (text_.empty()) {
+    parseError_.clear();
+    AppendAscii(parseError_, "Empty document");
+  } else {
+    ScanCursor cursor;
+    cursor.text = text_.c_str();
+    const ElementPos root = ParseElement(0, cursor);
+    Rec(0).length = static_cast<int32_t>(text_.size());
+    if (root == 0) {
+      parseError_.clear();
+      AppendAscii(parseError_, "No root element");
+    } else {
+      Rec(0).firstChild = root;
+      if (Rec(root).nextSibling != 0) {
+        parseError_.clear();
+        AppendAscii(parseError_, "Root element has sibling");
+      }
+    }
+  }
+  ResetPos();
+  const ElementRecord& doc = Rec(0);
+  return (doc.flags & REC_PARSE_ERROR) == 0 && doc.firstChild != 0 &&
+         Rec(doc.firstChild).nextSibling == 0;
+}
+
+// Closes the open elements stack[from..top] at once, as if each were closed
+// implicitly, innermost first: each keeps only its start tag, and its children
+// follow it as siblings, so that all of them end up children of `parent`.
+void CPtcXml::CloseRun(ElementPos parent, size_t from) {
+  std::vector<varo::detail::OpenElement>& stack = scratch_->stack;
+  ElementPos last = 0;
+  for (size_t j = from; j < stack.size(); ++j) {
+    const ElementPos e = stack[j].pos;
+    ElementRecord& r = Rec(e);
+    r.flags |= REC_UNENDED;
+    r.endTagLength = 0;
+    r.length = static_cast<int32_t>(r.startTagLength);
+    r.parent = parent;
+    const ElementPos child = r.firstChild;
+    r.firstChild = 0;
+    if (child == 0) {
+      r.nextSibling = 0;
+      last = e;
+      continue;
+    }
+    last = Rec(child).prevSibling;  // its last child
+    r.nextSibling = child;
+    Rec(child).prevSibling = e;
+    Rec(child).flags &= ~REC_FIRST_CHILD;
+    for (ElementPos c = child; c != 0; c = Rec(c).nextSibling) Rec(c).parent = parent;
+  }
+  Rec(Rec(parent).firstChild).prevSibling = last;
+  while (stack.size() > from) {
+    if (scratch_->index.Active()) scratch_->index.Pop(stack);
+    stack.pop_back();
+  }
+}
+
+CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) {
+  parseError_.clear();
+  varo::detail::EngineScratch& scratch = Scratch();
+  std::vector<varo::detail::OpenElement>& stack = scratch.stack;
+  varo::detail::OpenElementIndex& index = scratch.index;
+  stack.clear();
+  index.Clear();
+  const WChar* text = cursor.text;
+  ElementPos open = start;
+  ElementPos first = 0;
+  ScanToken token;
+  auto markProblem = [&]() { Rec(start).flags |= REC_PARSE_ERROR; };
+  auto stackName = [&](const varo::detail::OpenElement& e) {
+    return WString(text + e.nameStart, static_cast<size_t>(e.nameLength));
+  };
+
+  for (;;) {
+    switch (ScanNode(cursor, token)) {
+      case NODE_ELEMENT: {
+        const ElementPos r = NewRecord();
+        if (first == 0) first = r;
+        ElementRecord& rec = Rec(r);
+        ElementRecord& par = Rec(open);
+        rec.parent = open;
+        rec.nextSibling = 0;
+        rec.firstChild = 0;
+        rec.offset = static_cast<uint32_t>(token.offset);
+        rec.startTagLength = static_cast<uint32_t>(token.length);
+        rec.length = token.length;
+        rec.endTagLength = 0;
+        if (par.firstChild == 0) {
+          par.firstChild = r;
+          rec.flags = REC_FIRST_CHILD;
+          rec.prevSibling = r;
+        } else {
+          ElementRecord& firstChild = Rec(par.firstChild);
+          rec.flags = 0;
+          rec.prevSibling = firstChild.prevSibling;
+          Rec(firstChild.prevSibling).nextSibling = r;
+          firstChild.prevSibling = r;
+        }
+        if (!token.empty) {
+          stack.push_back({token.nameStart, token.nameLength, r, 0});
+          if (index.Active()) index.Push(text, stack);
+          open = r;
+        }
+        break;
+      }
+      case NODE_END_TAG: {
+        const WChar* name = text + cursor.nameStart;
+        const int32_t length = cursor.nameEnd - cursor.nameStart + 1;
+        int32_t match = -1;
+        if (!stack.empty()) {
+          const varo::detail::OpenElement& top = stack.back();
+          if (varo::detail::EndTagCloses(text + top.nameStart, top.nameLength, name, length)) {
+            match = static_cast<int32_t>(stack.size() - 1);
+          } else {
+            if (!index.Active()) index.Build(text, stack);
+            match = index.Find(text, stack, name, length);
+          }
+        }
+        if (match < 0) {
+          markProblem();
+          if (parseError_.empty()) {
+            AppendAscii(parseError_, "No start tag for end tag '");
+            parseError_.append(name, static_cast<size_t>(length));
+            AppendAscii(parseError_, "' at offset ");
+            AppendNumber(parseError_, token.offset);
+          }
+          break;
+        }
+        const ElementPos e = stack[static_cast<size_t>(match)].pos;
+        ElementRecord& rec = Rec(e);
+        rec.length = static_cast<int32_t>(token.offset + token.length - static_cast<int64_t>(rec.offset));
+        rec.endTagLength = static_cast<uint32_t>(token.length);
+        if (static_cast<size_t>(match) + 1 < stack.size()) {
+          markProblem();
+          if (parseError_.empty()) {
+            const varo::detail::OpenElement& inner = stack.back();
+            AppendAscii(parseError_, "End tag '");
+            parseError_.append(name, static_cast<size_t>(length));
+            AppendAscii(parseError_, "' at offset ");
+            AppendNumber(parseError_, cursor.nameStart - 1);
+            AppendAscii(parseError_, " does not match start tag '");
+            parseError_ += stackName(inner);
+            AppendAscii(parseError_, "' at offset ");
+            AppendNumber(parseError_, Rec(inner.pos).offset);
+          }
+          CloseRun(e, static_cast<size_t>(match) + 1);
+        }
+        if (index.Active()) index.Pop(stack);
+        stack.pop_back();
+        open = Rec(e).parent;
+        break;
+      }
+      case NODE_ERROR:
+        markProblem();
+        if (parseError_.empty()) parseError_ = token.Message();
+        break;
+      case NODE_END_OF_TEXT:
+        if (!stack.empty()) {
+          markProblem();
+          if (parseError_.empty()) {
+            const varo::detail::OpenElement& inner = stack.back();
+            AppendAscii(parseError_, "Element '");
+            parseError_ += stackName(inner);
+            AppendAscii(parseError_, "' at offset ");
+            AppendNumber(parseError_, Rec(inner.pos).offset);
+            AppendAscii(parseError_, " not ended");
+          }
+          CloseRun(start, 0);
+        }
+        return first;
+      default:  // text, white space, CDATA, comments, PIs, declarations
+        break;
+    }
+  }
+}
