@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the library and its tests with the `default` preset and runs the whole
+# ctest suite (unit tests and packaging checks); exits nonzero on any failure.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash tools/setup.sh
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}"
+cmake --workflow --preset default
