@@ -30,8 +30,16 @@ size_t AnsiToWide(const char* text, size_t length, WChar* out, size_t capacity);
 size_t WideToAnsi(const WChar* text, size_t length, char* out, size_t capacity);
 
 // Whole-string conveniences over the two functions above.
-WString AnsiToWideString(const char* text, size_t length);
-std::string WideToAnsiString(const WChar* text, size_t length);
+inline WString AnsiToWideString(const char* text, size_t length) {
+  WString wide(length, WChar());  // never more units than bytes
+  wide.resize(AnsiToWide(text, length, wide.data(), wide.size()));
+  return wide;
+}
+inline std::string WideToAnsiString(const WChar* text, size_t length) {
+  std::string ansi(WideToAnsi(text, length, nullptr, 0), '\0');
+  WideToAnsi(text, length, ansi.data(), ansi.size());
+  return ansi;
+}
 
 // ---- IPv4 ----
 // The inet_addr contract: a dotted address in network byte order (first
