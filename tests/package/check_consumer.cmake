@@ -8,9 +8,10 @@
 #                    varo-protocol` from the prefix, and runs it
 #
 # Other inputs: SOURCE_DIR, CONFIG, GENERATOR (GENERATOR_PLATFORM,
-# GENERATOR_TOOLSET, MAKE_PROGRAM), CXX, CXX_FLAGS, EXE_LINKER_FLAGS, LIBDIR,
-# VERSION, SOVERSION, READELF, PKG_CONFIG. A check that cannot run here prints
-# "VARO-SKIP: <reason>", which ctest reports as skipped.
+# GENERATOR_TOOLSET, MAKE_PROGRAM), CXX, CXX_FLAGS, EXE_LINKER_FLAGS,
+# SHARED_LINKER_FLAGS, LIBDIR, VERSION, SOVERSION, READELF, PKG_CONFIG. A check
+# that cannot run here prints "VARO-SKIP: <reason>", which ctest reports as
+# skipped.
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix "${WORK_DIR}/prefix")
@@ -56,7 +57,7 @@ function(build_and_run_consumer name)
   run("configure ${name}" COMMAND "${CMAKE_COMMAND}" -S "${consumer_source}" -B "${build}"
       ${generator_args} "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_CXX_COMPILER=${CXX}"
       "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}"
-      "-DCMAKE_SHARED_LINKER_FLAGS=${EXE_LINKER_FLAGS}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      "-DCMAKE_SHARED_LINKER_FLAGS=${SHARED_LINKER_FLAGS}" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
       ${ARGN})
   run("build ${name}" COMMAND "${CMAKE_COMMAND}" --build "${build}" ${config_args})
   find_program(program consumer PATHS "${build}" "${build}/${CONFIG}" NO_DEFAULT_PATH
