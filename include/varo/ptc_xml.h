@@ -167,7 +167,8 @@ class VARO_API CPtcXml {
   struct AttributeSpot {
     uint32_t valueStart = 0;
     uint32_t valueEnd = 0;
-    bool quoted = false;
+    bool quoted = false;   // the value stands between two quotes
+    bool valueless = false;  // written without "=": the range is the name itself
     uint32_t walkEnd = 0;
   };
   bool FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
@@ -194,8 +195,12 @@ class VARO_API CPtcXml {
 
   ElementPos NewRecord();
   void FreeStore();
-  bool InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode, WString& markup,
-                    uint32_t& insertOffset, uint32_t& removed);
+  struct Splice {
+    uint32_t offset = 0;  // where the new element starts, or the content start
+    int32_t growth = 0;   // change of the text length
+  };
+  Splice InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode, WString& markup);
+  void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
   void ShiftOffsets(ElementPos pos, int32_t delta, bool descend);
   void LinkElement(ElementPos parent, ElementPos after, ElementPos pos);

@@ -416,6 +416,7 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
         spot.valueStart = tokenStart;
         spot.valueEnd = tokenEnd;
         spot.quoted = quoted && closed;
+        spot.valueless = false;
         return true;
       }
       continue;
@@ -448,6 +449,7 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   spot.valueStart = matchStart;  // written without "=": the name is its own value
   spot.valueEnd = matchEnd;
   spot.quoted = false;
+  spot.valueless = true;
   return true;
 }
 

@@ -1,0 +1,364 @@
+// Editing: every edit builds the new text for one place, splices it in with
+// one move, then shifts the offsets of the records behind that place and the
+// lengths of the records around it, so the index stays exact without a
+// re-parse. The output layout is decided here: one element per line, CR LF
+// line ends, no indentation, "<name/>" for an empty element.
+#include <cstring>
+
+#include "varo/ptc_xml.h"
+#include "xml/chars.h"
+
+using varo::detail::IsXmlSpace;
+using varo::detail::WideLength;
+
+namespace {
+
+constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
+
+void AppendAscii(varo::WString& out, const char* text) {
+  while (*text != '\0') out.push_back(static_cast<varo::WChar>(*text++));
+}
+
+}  // namespace
+
+void CPtcXml::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length) {
+  const size_t newLength = text_.size() - count + length;
+  if (text_.capacity() < newLength) text_.reserve(newLength + newLength / 2 + 128);
+  if (length == 0) {
+    text_.erase(offset, count);
+  } else {
+    text_.replace(offset, count, text, length);
+  }
+}
+
+// Adds `delta` to the offset of every element of the subtree below pos.
+void CPtcXml::ShiftSubtree(ElementPos pos, int32_t delta) {
+  ElementPos e = Rec(pos).firstChild;
+  while (e != 0) {
+    ElementRecord& r = Rec(e);
+    r.offset += static_cast<uint32_t>(delta);
+    if (r.firstChild != 0) {
+      e = r.firstChild;
+      continue;
+    }
+    while (e != pos && Rec(e).nextSibling == 0) e = Rec(e).parent;
+    if (e == pos) break;
+    e = Rec(e).nextSibling;
+  }
+}
+
+void CPtcXml::ShiftOffsets(ElementPos pos, int32_t delta, bool descend) {
+  if (descend) ShiftSubtree(pos, delta);
+  for (ElementPos e = pos;;) {
+    for (ElementPos s = Rec(e).nextSibling; s != 0; s = Rec(s).nextSibling) {
+      Rec(s).offset += static_cast<uint32_t>(delta);
+      ShiftSubtree(s, delta);
+    }
+    const ElementPos parent = Rec(e).parent;
+    ElementRecord& up = Rec(parent);
+    up.length += delta;
+    if (up.startTagLength == 0) return;  // the document (or a fragment's) record
+    e = parent;
+  }
+}
+
+void CPtcXml::LinkElement(ElementPos parent, ElementPos after, ElementPos pos) {
+  ElementRecord& r = Rec(pos);
+  r.parent = parent;
+  if (after != 0) {
+    ElementRecord& a = Rec(after);
+    r.nextSibling = a.nextSibling;
+    if (a.nextSibling != 0) Rec(a.nextSibling).prevSibling = pos;
+    else Rec(Rec(parent).firstChild).prevSibling = pos;
+    a.nextSibling = pos;
+    r.prevSibling = after;
+    r.flags &= ~REC_FIRST_CHILD;
+    return;
+  }
+  ElementRecord& p = Rec(parent);
+  r.flags |= REC_FIRST_CHILD;
+  if (p.firstChild != 0) {
+    ElementRecord& f = Rec(p.firstChild);
+    r.nextSibling = p.firstChild;
+    r.prevSibling = f.prevSibling;
+    f.prevSibling = pos;
+    f.flags &= ~REC_FIRST_CHILD;
+  } else {
+    r.nextSibling = 0;
+    r.prevSibling = pos;
+  }
+  p.firstChild = pos;
+}
+
+CPtcXml::ElementPos CPtcXml::UnlinkElement(ElementPos pos) {
+  ElementRecord& r = Rec(pos);
+  ElementRecord& p = Rec(r.parent);
+  if (p.firstChild == pos) {
+    p.firstChild = r.nextSibling;
+    if (r.nextSibling != 0) {
+      ElementRecord& next = Rec(r.nextSibling);
+      next.flags |= REC_FIRST_CHILD;
+      next.prevSibling = r.prevSibling;  // the last child
+    }
+    return 0;
+  }
+  const ElementPos prev = r.prevSibling;
+  Rec(prev).nextSibling = r.nextSibling;
+  if (r.nextSibling != 0) Rec(r.nextSibling).prevSibling = prev;
+  else Rec(p.firstChild).prevSibling = prev;
+  return prev;
+}
+
+void CPtcXml::FreeSubtree(ElementPos pos) {
+  ElementPos e = Rec(pos).firstChild;
+  while (e != 0) {
+    ElementRecord& r = Rec(e);
+    r.flags |= kRecRetired;
+    if (r.firstChild != 0) {
+      e = r.firstChild;
+      continue;
+    }
+    while (e != pos && Rec(e).nextSibling == 0) e = Rec(e).parent;
+    if (e == pos) break;
+    e = Rec(e).nextSibling;
+  }
+  Rec(pos).flags |= kRecRetired;
+}
+
+CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode,
+                                      WString& markup) {
+  Splice splice;
+  const bool bare = parent != 0 &&
+                    static_cast<int64_t>(Rec(parent).startTagLength) == Rec(parent).length;
+  const bool hollow = parent != 0 && static_cast<int64_t>(Rec(parent).length) -
+                                             Rec(parent).endTagLength ==
+                                         Rec(parent).startTagLength;
+
+  // A bare parent (<p/>, or unended) gets an end tag around the new text.
+  auto openBare = [&](const WChar* lead, size_t leadLength) {
+    ElementRecord& p = Rec(parent);
+    const WString name = GetElementName(parent);
+    WString inserted(lead, leadLength);
+    inserted += markup;
+    AppendAscii(inserted, "</");
+    inserted += name;
+    uint32_t at;
+    uint32_t removed = 0;
+    if (p.flags & REC_UNENDED) {
+      p.flags &= ~REC_UNENDED;
+      at = p.offset + static_cast<uint32_t>(p.length) - 1;  // before its final '>'
+    } else {
+      at = p.offset + static_cast<uint32_t>(p.length) - 2;  // replaces the '/' of "/>"
+      removed = 1;
+      p.startTagLength -= 1;
+    }
+    p.endTagLength = static_cast<uint32_t>(name.size() + 3);
+    ReplaceText(at, removed, inserted.data(), inserted.size());
+    return static_cast<int32_t>(inserted.size()) - static_cast<int32_t>(removed);
+  };
+
+  if (!elementMode) {
+    ElementRecord& p = Rec(parent);
+    if (bare) {
+      splice.growth = openBare(VARO_W(">"), 1);
+      splice.offset = p.offset + p.startTagLength;
+      return splice;
+    }
+    const uint32_t begin = p.offset + p.startTagLength;
+    const uint32_t end = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
+    ReplaceText(begin, end - begin, markup.data(), markup.size());
+    splice.offset = begin;
+    splice.growth = static_cast<int32_t>(markup.size()) - static_cast<int32_t>(end - begin);
+    return splice;
+  }
+
+  uint32_t o;
+  if (after != 0) {
+    o = Rec(after).offset + static_cast<uint32_t>(Rec(after).length);
+  } else if (bare) {
+    const ElementRecord& p = Rec(parent);
+    o = p.offset + p.startTagLength - ((p.flags & REC_UNENDED) ? 0 : 1);
+  } else {
+    const ElementRecord& p = Rec(parent);
+    o = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
+  }
+  if (!bare) {  // new elements go after the line break that ends their predecessor
+    uint32_t skip = o;
+    while (skip < text_.size() && IsXmlSpace(text_[skip])) ++skip;
+    if (skip >= text_.size() || text_[skip] == '<') o = skip;
+  }
+  if (after == 0 && Rec(parent).firstChild != 0) after = Rec(Rec(parent).firstChild).prevSibling;
+  AppendAscii(markup, "\r\n");
+  if (bare || hollow) o += 2;
+  splice.offset = o;
+  if (bare) {
+    splice.growth = openBare(VARO_W(">\r\n"), 3);
+  } else if (hollow) {
+    WString inserted = VARO_W("\r\n");
+    inserted += markup;
+    ReplaceText(Rec(parent).offset + Rec(parent).startTagLength, 0, inserted.data(),
+                inserted.size());
+    splice.growth = static_cast<int32_t>(inserted.size());
+  } else {
+    ReplaceText(o, 0, markup.data(), markup.size());
+    splice.growth = static_cast<int32_t>(markup.size());
+  }
+  return splice;
+}
+
+bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
+  ElementPos parent, after;
+  if (options & ADD_AS_CHILD) {
+    if (currentPos_ == 0) return false;
+    parent = currentPos_;
+    after = childPos_;
+  } else {
+    parent = parentPos_;
+    after = currentPos_;
+  }
+  if ((parent != 0 && !IsLivePos(parent)) || (after != 0 && !IsLivePos(after))) return false;
+  const ElementPos pos = NewRecord();
+  const size_t nameLength = WideLength(name);
+  WString markup = VARO_W("<");
+  markup.append(name, nameLength);
+  uint32_t startTag, endTag, length;
+  if (value != nullptr && value[0] != 0) {
+    const WString escaped = EscapeText(value, 0);
+    markup.push_back('>');
+    markup += escaped;
+    AppendAscii(markup, "</");
+    markup.append(name, nameLength);
+    markup.push_back('>');
+    startTag = static_cast<uint32_t>(nameLength + 2);
+    endTag = static_cast<uint32_t>(nameLength + 3);
+    length = static_cast<uint32_t>(escaped.size() + 2 * nameLength + 5);
+  } else {
+    AppendAscii(markup, "/>");
+    startTag = length = static_cast<uint32_t>(nameLength + 3);
+    endTag = 0;
+  }
+  const Splice splice = InsertMarkup(parent, after, true, markup);
+  ElementRecord& r = Rec(pos);
+  r.offset = splice.offset;
+  r.length = static_cast<int32_t>(length);
+  r.startTagLength = startTag;
+  r.endTagLength = endTag;
+  r.flags = 0;
+  r.firstChild = 0;
+  LinkElement(parent, after, pos);
+  ShiftOffsets(pos, splice.growth, true);
+  if (options & ADD_AS_CHILD) {
+    childPos_ = pos;
+  } else {
+    parentPos_ = parent;
+    currentPos_ = pos;
+    childPos_ = 0;
+  }
+  currentKind_ = NODE_ELEMENT;
+  return true;
+}
+
+bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
+  return AddElement(name, FormatInt(value).c_str(), options);
+}
+
+bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
+  if (pos == 0 || !IsLivePos(pos) || Rec(pos).firstChild != 0) return false;
+  WString escaped = EscapeText(value, 0);
+  ElementPos none = 0;
+  const Splice splice = InsertMarkup(pos, none, false, escaped);
+  ShiftOffsets(pos, splice.growth, true);
+  Rec(pos).length += splice.growth;
+  return true;
+}
+
+bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
+  return SetElementData(pos, FormatInt(value).c_str());
+}
+
+bool CPtcXml::SetElementContent(const WChar* markup) {
+  if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
+  const ElementPos current = currentPos_;
+  for (ElementPos c = Rec(current).firstChild; c != 0;) {
+    const ElementPos next = Rec(c).nextSibling;
+    FreeSubtree(c);
+    c = next;
+  }
+  Rec(current).firstChild = 0;
+  const ElementPos scratch = NewRecord();
+  std::memset(&Rec(scratch), 0, sizeof(ElementRecord));
+  WString fragment = markup != nullptr ? WString(markup) : WString();
+  ScanCursor cursor;
+  cursor.text = fragment.c_str();
+  const ElementPos first = ParseElement(scratch, cursor);
+  const bool wellFormed = (Rec(scratch).flags & REC_PARSE_ERROR) == 0;
+  ElementPos none = 0;
+  const Splice splice = InsertMarkup(current, none, false, fragment);
+  if (first != 0) {
+    Rec(first).offset += splice.offset;
+    ShiftOffsets(first, static_cast<int32_t>(splice.offset), true);
+    for (ElementPos e = first; e != 0; e = Rec(e).nextSibling) Rec(e).parent = current;
+  }
+  Rec(current).firstChild = first;
+  Rec(scratch).flags |= kRecRetired;
+  ShiftOffsets(current, splice.growth, false);
+  Rec(current).length += splice.growth;
+  childPos_ = 0;
+  currentKind_ = NODE_ELEMENT;
+  return wellFormed;
+}
+
+bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
+  if (pos == 0 || !IsLivePos(pos) || currentKind_ != NODE_ELEMENT) return false;
+  WString quoted = VARO_W("\"");
+  quoted += EscapeText(value, ESCAPE_QUOTES);
+  quoted.push_back('"');
+  const size_t nameLength = WideLength(name);
+  AttributeSpot spot;
+  uint32_t at, removed = 0;
+  WString inserted;
+  if (!FindAttribute(pos, name, nameLength, spot)) {
+    at = spot.walkEnd;
+    inserted = VARO_W(" ");
+    inserted.append(name, nameLength);
+    inserted.push_back('=');
+    inserted += quoted;
+  } else if (spot.valueless) {  // <a type>: give the attribute its value
+    at = spot.valueEnd;
+    inserted = VARO_W("=");
+    inserted += quoted;
+  } else {
+    at = spot.quoted ? spot.valueStart - 1 : spot.valueStart;
+    removed = (spot.quoted ? spot.valueEnd + 1 : spot.valueEnd) - at;
+    inserted = quoted;
+  }
+  ReplaceText(at, removed, inserted.data(), inserted.size());
+  const int32_t growth = static_cast<int32_t>(inserted.size()) - static_cast<int32_t>(removed);
+  ElementRecord& r = Rec(pos);
+  r.startTagLength = static_cast<uint32_t>(static_cast<int64_t>(r.startTagLength) + growth);
+  r.length += growth;
+  ShiftOffsets(pos, growth, true);
+  return true;
+}
+
+void CPtcXml::RemoveNode(ElementPos pos) {
+  const ElementRecord& r = Rec(pos);
+  const uint32_t offset = r.offset;
+  uint32_t end = offset + static_cast<uint32_t>(r.length);
+  uint32_t skip = end;
+  while (skip < text_.size() && IsXmlSpace(text_[skip])) ++skip;
+  if (skip >= text_.size() || text_[skip] == '<') end = skip;  // the line break goes too
+  ReplaceText(offset, end - offset, nullptr, 0);
+  ShiftOffsets(pos, -static_cast<int32_t>(end - offset), false);
+  const ElementPos previous = UnlinkElement(pos);
+  FreeSubtree(pos);
+  currentPos_ = previous;
+}
+
+bool CPtcXml::RemoveElement() {
+  if (currentPos_ == 0 || currentKind_ != NODE_ELEMENT || !IsLivePos(currentPos_)) return false;
+  RemoveNode(currentPos_);
+  childPos_ = 0;
+  currentKind_ = currentPos_ != 0 ? NODE_ELEMENT : 0;
+  return true;
+}
