@@ -97,10 +97,11 @@ TEST(Edit, NestedLayout) {
   ASSERT_TRUE(doc.SetElementAttribute(doc.GetCurrentPos(), W("type").c_str(), W("s").c_str()));
   ASSERT_TRUE(doc.OutOfElement());
   ASSERT_TRUE(doc.AddElement(W("item2").c_str(), nullptr, ADD_AS_CHILD));
-  EXPECT_EQ(U8(doc.GetDocText()),
-            std::string(kDeclaration) +
-                "<boot>\r\n<ver>1.0</ver>\r\n<cmd>7</cmd>\r\n<data>\r\n<list>\r\n"
-                "<item1 type=\"s\">x&lt;y</item1>\r\n<item2/>\r\n</list>\r\n</data>\r\n</boot>\r\n");
+  EXPECT_EQ(
+      U8(doc.GetDocText()),
+      std::string(kDeclaration) +
+          "<boot>\r\n<ver>1.0</ver>\r\n<cmd>7</cmd>\r\n<data>\r\n<list>\r\n"
+          "<item1 type=\"s\">x&lt;y</item1>\r\n<item2/>\r\n</list>\r\n</data>\r\n</boot>\r\n");
   ExpectIndexMatchesText(doc);
 }
 
@@ -148,7 +149,8 @@ TEST(Edit, Attributes) {
     CPtcXml doc;
     doc.SetDocText(W(c.text).c_str());
     ASSERT_TRUE(doc.FindElement());
-    ASSERT_TRUE(doc.SetElementAttribute(doc.GetCurrentPos(), W("type").c_str(), W(c.value).c_str()));
+    ASSERT_TRUE(
+        doc.SetElementAttribute(doc.GetCurrentPos(), W("type").c_str(), W(c.value).c_str()));
     EXPECT_EQ(U8(doc.GetDocText()), c.expected);
     EXPECT_EQ(U8(doc.GetElementAttribute(doc.GetCurrentPos(), W("type").c_str())), c.value);
     ExpectIndexMatchesText(doc);

@@ -101,9 +101,8 @@ TEST(Parse, EmptyElementTags) {
   struct Case {
     const char* text;
     bool empty;
-  } cases[] = {{"<a/>", true},         {"<a />", true},        {"<a x='1'/>", true},
-               {"<a x=\"1\"/>", true}, {"<a x=1/>", false},    {"<a x/>", false},
-               {"<a\t/>", true},       {"<a x='/>'/>", true}};
+  } cases[] = {{"<a/>", true},      {"<a />", true},   {"<a x='1'/>", true}, {"<a x=\"1\"/>", true},
+               {"<a x=1/>", false}, {"<a x/>", false}, {"<a\t/>", true},     {"<a x='/>'/>", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     CPtcXml::ScanCursor cursor;
@@ -151,7 +150,8 @@ TEST(Parse, TokenKinds) {
 // whose low byte is a markup character (U+013C, U+013E, U+0120, U+0100).
 TEST(Parse, WideUnitsAreNeverMarkup) {
   CPtcXml doc;
-  ASSERT_TRUE(doc.SetDocText(W("<a\u013Cb\u0120\u013E>\u0100\u013C</a\u013Cb\u0120\u013E>").c_str()))
+  ASSERT_TRUE(
+      doc.SetDocText(W("<a\u013Cb\u0120\u013E>\u0100\u013C</a\u013Cb\u0120\u013E>").c_str()))
       << U8(doc.GetParseError());
   EXPECT_EQ(U8(doc.GetElementName(1)), "a\u013Cb\u0120\u013E");
   EXPECT_EQ(U8(doc.GetElementData(1)), "\u0100\u013C");
@@ -164,8 +164,8 @@ TEST(Parse, TagsOfAnyLength) {
   const size_t longValue = (size_t{1} << 22) + 10;
   const varo::WString start = W("<a v=\"") + varo::WString(longValue, 'y') + W("\">");
   const varo::WString endName(1100, 'n');
-  const varo::WString text = W("<r>") + start + W("t</a><") + endName + W(">u</") + endName +
-                             W("  ></r>");
+  const varo::WString text =
+      W("<r>") + start + W("t</a><") + endName + W(">u</") + endName + W("  ></r>");
   CPtcXml doc;
   ASSERT_TRUE(doc.SetDocText(text.c_str())) << U8(doc.GetParseError());
   const auto& a = doc.GetRecord(2);
@@ -189,8 +189,10 @@ TEST(Parse, UnclosedRunsArePromotedOnce) {
   EXPECT_EQ(Shape(doc), "r(a~ b~ c d~)");
   // Unmatched end tags under many open elements are dropped one by one.
   std::string text;
-  for (int i = 0; i < 50; ++i) text += "<e" + std::to_string(i) + ">";
-  for (int i = 0; i < 50; ++i) text += "</x>";
+  for (int i = 0; i < 50; ++i)
+    text += "<e" + std::to_string(i) + ">";
+  for (int i = 0; i < 50; ++i)
+    text += "</x>";
   EXPECT_FALSE(doc.SetDocText(W(text).c_str()));
   EXPECT_EQ(U8(doc.GetParseError()), "Root element has sibling");
   EXPECT_EQ(doc.GetUsedRecords(), 51);
@@ -220,7 +222,8 @@ TEST(Parse, RecordStoreGrowth) {
   EXPECT_EQ(big.GetRecordCapacity(), 131072);
   // 70,000 elements span two segments; positions encode segment and index.
   std::string text = "<r>";
-  for (int i = 0; i < 70000; ++i) text += "<a/>";
+  for (int i = 0; i < 70000; ++i)
+    text += "<a/>";
   text += "</r>";
   ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
   EXPECT_EQ(doc.GetUsedRecords(), 70002);
@@ -237,7 +240,8 @@ TEST(Parse, GrowRecordsByHalf) {
   doc.GrowRecords(0);
   EXPECT_EQ(doc.GetRecordCapacity(), 12);
   std::string text = "<r>";
-  for (int i = 0; i < 65534; ++i) text += "<a/>";
+  for (int i = 0; i < 65534; ++i)
+    text += "<a/>";
   text += "</r>";
   ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
   ASSERT_EQ(doc.GetUsedRecords(), 65536);

@@ -43,9 +43,9 @@ TEST(Read, NameMatching) {
   struct Case {
     const char* request;
     bool found;
-  } cases[] = {{"item", true},    {"item=x", true}, {"item[2]", true}, {"item/x", true},
-               {"ite", false},    {"Cmd", false},   {"cmd", true},     {"items", false},
-               {"item1 ", true}};
+  } cases[] = {{"item", true},   {"item=x", true}, {"item[2]", true},
+               {"item/x", true}, {"ite", false},   {"Cmd", false},
+               {"cmd", true},    {"items", false}, {"item1 ", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     doc.ResetPos();
@@ -61,7 +61,7 @@ TEST(Read, NameMatching) {
 TEST(Read, IntoAndOutOf) {
   CPtcXml doc;
   ASSERT_TRUE(doc.SetDocText(W("<a><b/></a>").c_str()));
-  EXPECT_FALSE(doc.IntoElement());  // no current element
+  EXPECT_FALSE(doc.IntoElement());   // no current element
   EXPECT_FALSE(doc.OutOfElement());  // at the document level
   ASSERT_TRUE(doc.FindElement());
   ASSERT_TRUE(doc.IntoElement());  // no current child: succeeds, nothing current
@@ -99,12 +99,17 @@ TEST(Read, Attributes) {
     const char* text;
     const char* name;
     const char* value;
-  } cases[] = {{"<p type=\"r\"/>", "type", "r"},      {"<p type = 'r'/>", "type", "r"},
-               {"<p type=r/>", "type", "r/"},         {"<p type=r>t</p>", "type", "r"},
+  } cases[] = {{"<p type=\"r\"/>", "type", "r"},
+               {"<p type = 'r'/>", "type", "r"},
+               {"<p type=r/>", "type", "r/"},
+               {"<p type=r>t</p>", "type", "r"},
                {"<p hidden type=\"r\"/>", "hidden", "hidden"},
-               {"<p a=\"&amp;\"/>", "a", "&"},        {"<p a=\"1\" a=\"2\"/>", "a", "1"},
-               {"<p x=\"type\"/>", "type", ""},       {"<p typex=\"1\"/>", "type", ""},
-               {"<p type/>", "type", "type"},         {"<p/>", "p", ""},
+               {"<p a=\"&amp;\"/>", "a", "&"},
+               {"<p a=\"1\" a=\"2\"/>", "a", "1"},
+               {"<p x=\"type\"/>", "type", ""},
+               {"<p typex=\"1\"/>", "type", ""},
+               {"<p type/>", "type", "type"},
+               {"<p/>", "p", ""},
                {"<p a='x>y'/>", "a", "x>y"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -137,7 +142,7 @@ TEST(Read, References) {
       {"&abcdefghij;", "&abcdefghij;"},
       {"&\u00e9;", "&\u00e9;"},
       {"&#65abc;", "A"},
-      {"&#123456789;", "&#123456789;"},     // a 10-character one is not
+      {"&#123456789;", "&#123456789;"},  // a 10-character one is not
       {"&thetasym;&alefsym;", "\u03d1\u2135"},
       {"&Dagger;&dagger;&Prime;&prime;&hArr;&harr;", "\u2021\u2020\u2033\u2032\u21d4\u2194"},
       {"&& &amp;&", "&& &&"},
@@ -167,7 +172,8 @@ TEST(Read, EntityTableLayout) {
       ++entries;
       const std::string name(e + 5, static_cast<size_t>(e[0] - '0'));
       int sum = 0;
-      for (char ch : name) sum += (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch;
+      for (char ch : name)
+        sum += (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch;
       EXPECT_EQ(sum % 130, b) << name;
     }
   }

@@ -7,17 +7,18 @@
 #include "varo/export.h"
 
 // Status codes returned by every operation (the Base64 codec returns 1 or 0).
-constexpr int32_t PTC_OK = 0x0;                // success
-constexpr int32_t PTC_ERR_CONVERT = 0x1;       // input cannot be taken over (conversion, list position)
-constexpr int32_t PTC_ERR_ITEM = 0x3;          // an item of a list lacks one of its values
-constexpr int32_t PTC_ERR_PARAM = 0x10;        // null pointer, or zero length, count or capacity
-constexpr int32_t PTC_ERR_BUFFER = 0x11;       // caller's buffer or record array too small
-constexpr int32_t PTC_ERR_SEGMENT = 0x13;      // address-segment index is odd
-constexpr int32_t PTC_ERR_CMD = 0x1000001;     // unexpected command code
-constexpr int32_t PTC_ERR_MISSING = 0x1000101; // required value absent, empty or too long
-constexpr int32_t PTC_ERR_VALUE = 0x1000102;   // value out of range or not convertible
-constexpr int32_t PTC_ERR_PATH = 0x1000104;    // element on a parameter path, or destination list, absent
-constexpr int32_t PTC_ERR_NODE = 0x1000105;    // text not well formed, or a required element absent
+constexpr int32_t PTC_OK = 0x0;            // success
+constexpr int32_t PTC_ERR_CONVERT = 0x1;   // input cannot be taken over (conversion, list position)
+constexpr int32_t PTC_ERR_ITEM = 0x3;      // an item of a list lacks one of its values
+constexpr int32_t PTC_ERR_PARAM = 0x10;    // null pointer, or zero length, count or capacity
+constexpr int32_t PTC_ERR_BUFFER = 0x11;   // caller's buffer or record array too small
+constexpr int32_t PTC_ERR_SEGMENT = 0x13;  // address-segment index is odd
+constexpr int32_t PTC_ERR_CMD = 0x1000001;      // unexpected command code
+constexpr int32_t PTC_ERR_MISSING = 0x1000101;  // required value absent, empty or too long
+constexpr int32_t PTC_ERR_VALUE = 0x1000102;    // value out of range or not convertible
+constexpr int32_t PTC_ERR_PATH =
+    0x1000104;  // element on a parameter path, or destination list, absent
+constexpr int32_t PTC_ERR_NODE = 0x1000105;  // text not well formed, or a required element absent
 
 // Command codes fixed by the library; all others are the caller's choice.
 constexpr int32_t CMD_SEARCH = 1;         // search request
@@ -54,8 +55,8 @@ constexpr uint32_t REC_UNENDED = 0x100000;      // closed by the parser without 
 constexpr uint32_t REC_PARSE_ERROR = 0x800000;  // the parse started here met a problem
 
 // Editing options.
-constexpr uint32_t ADD_AS_CHILD = 0x4000;   // AddElement under the current element
-constexpr uint32_t ESCAPE_QUOTES = 0x100;   // EscapeText also escapes ' and "
+constexpr uint32_t ADD_AS_CHILD = 0x4000;  // AddElement under the current element
+constexpr uint32_t ESCAPE_QUOTES = 0x100;  // EscapeText also escapes ' and "
 
 namespace varo {
 // A short English description of a status code, for logs and diagnostics.

@@ -74,7 +74,7 @@ class VARO_API CPtcXml {
     int32_t nameStart = 0;   // element or processing-instruction name
     int32_t nameLength = 0;  //   (offset and length in the scanned text)
     ScanError error = ScanError::None;
-    int32_t errorOffset = 0;           // the N of the "Incorrect ..." messages
+    int32_t errorOffset = 0;            // the N of the "Incorrect ..." messages
     const char* unterminatedWord = "";  // the word of an "unterminated" message
     // The message of a NODE_ERROR token, or the empty text.
     WString Message() const;
@@ -167,7 +167,7 @@ class VARO_API CPtcXml {
   struct AttributeSpot {
     uint32_t valueStart = 0;
     uint32_t valueEnd = 0;
-    bool quoted = false;   // the value stands between two quotes
+    bool quoted = false;     // the value stands between two quotes
     bool valueless = false;  // written without "=": the range is the name itself
     uint32_t walkEnd = 0;
   };
@@ -189,6 +189,8 @@ class VARO_API CPtcXml {
   // Appends the attribute's decoded value to `out` (cleared first); false if absent.
   bool ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
                             WString& out) const;
+  // Working storage reused between calls (parser stack, reader buffers).
+  varo::detail::EngineScratch& Scratch();
 
  private:
   friend struct varo::detail::EngineScratch;
@@ -208,7 +210,6 @@ class VARO_API CPtcXml {
   void FreeSubtree(ElementPos pos);
   void RemoveNode(ElementPos pos);
   void CloseRun(ElementPos start, size_t keep);
-  varo::detail::EngineScratch& Scratch();
 
   WString text_;
   WString parseError_;
@@ -217,9 +218,9 @@ class VARO_API CPtcXml {
   ElementPos childPos_ = 0;
   int32_t usedRecords_ = 0;
   int32_t currentKind_ = 0;
-  ElementRecord** segments_ = nullptr;  // segment table
-  int32_t segmentSlots_ = 0;            // slots in the segment table
-  int32_t recordCapacity_ = 0;          // records allocated
+  ElementRecord** segments_ = nullptr;              // segment table
+  int32_t segmentSlots_ = 0;                        // slots in the segment table
+  int32_t recordCapacity_ = 0;                      // records allocated
   varo::detail::EngineScratch* scratch_ = nullptr;  // parser stack, reused between parses
 };
 

@@ -11,13 +11,28 @@ namespace varo {
 namespace detail {
 
 // Space, tab, line feed, carriage return.
-inline bool IsXmlSpace(WChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsXmlSpace(WChar c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Ends a name token: NUL, white space and < > = \ / ? ! " ' ;
 inline bool EndsNameToken(WChar c) {
   switch (c) {
-    case 0: case ' ': case '\t': case '\n': case '\r': case '<': case '>': case '=':
-    case '\\': case '/': case '?': case '!': case '"': case '\'': case ';':
+    case 0:
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '<':
+    case '>':
+    case '=':
+    case '\\':
+    case '/':
+    case '?':
+    case '!':
+    case '"':
+    case '\'':
+    case ';':
       return true;
     default:
       return false;
@@ -35,7 +50,8 @@ inline bool EndsRequestedName(const WChar* name, size_t length, size_t at) {
 inline size_t WideLength(const WChar* text) {
   size_t n = 0;
   if (text != nullptr)
-    while (text[n] != 0) ++n;
+    while (text[n] != 0)
+      ++n;
   return n;
 }
 

@@ -21,9 +21,13 @@ constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the inde
 
 // ---- Lifetime ----
 
-CPtcXml::CPtcXml() { SetDocText(nullptr); }
+CPtcXml::CPtcXml() {
+  SetDocText(nullptr);
+}
 
-CPtcXml::CPtcXml(const CPtcXml& source) { CopyDocument(source); }
+CPtcXml::CPtcXml(const CPtcXml& source) {
+  CopyDocument(source);
+}
 
 CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
   CopyDocument(source);
@@ -44,7 +48,8 @@ varo::detail::EngineScratch& CPtcXml::Scratch() {
 
 void CPtcXml::FreeStore() {
   const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
-  for (int32_t s = 0; s < segments; ++s) delete[] segments_[s];
+  for (int32_t s = 0; s < segments; ++s)
+    delete[] segments_[s];
   delete[] segments_;
   segments_ = nullptr;
   segmentSlots_ = 0;
@@ -64,7 +69,8 @@ bool CPtcXml::GrowRecords(int32_t requested) {
   if (newLast >= segmentSlots_) {
     const int32_t slots = static_cast<int32_t>(newLast * 2 + 4);
     ElementRecord** table = new ElementRecord*[slots]();
-    for (int32_t s = 0; s < segmentSlots_; ++s) table[s] = segments_[s];
+    for (int32_t s = 0; s < segmentSlots_; ++s)
+      table[s] = segments_[s];
     delete[] segments_;
     segments_ = table;
     segmentSlots_ = slots;
@@ -72,7 +78,8 @@ bool CPtcXml::GrowRecords(int32_t requested) {
   const int32_t heldInLast = recordCapacity_ - last * kSegmentSize;
   if (newLast > last && heldInLast < kSegmentSize) {
     ElementRecord* full = new ElementRecord[kSegmentSize];
-    if (segments_[last] != nullptr) std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
+    if (segments_[last] != nullptr)
+      std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
     delete[] segments_[last];
     segments_[last] = full;
   }
@@ -133,10 +140,12 @@ struct NameToken {
 };
 
 NameToken ReadNameToken(const varo::WChar* tag) {
-  while (IsXmlSpace(*tag)) ++tag;
+  while (IsXmlSpace(*tag))
+    ++tag;
   if (EndsNameToken(*tag)) return {tag, *tag == 0 ? 0u : 1u};
   size_t n = 0;
-  while (!EndsNameToken(tag[n])) ++n;
+  while (!EndsNameToken(tag[n]))
+    ++n;
   return {tag, n};
 }
 
@@ -158,7 +167,9 @@ CPtcXml::WString CPtcXml::GetElementName(ElementPos pos) const {
   return WString(token.begin, token.length);
 }
 
-CPtcXml::WString CPtcXml::GetNodeName() const { return GetElementName(currentPos_); }
+CPtcXml::WString CPtcXml::GetNodeName() const {
+  return GetElementName(currentPos_);
+}
 
 // ---- Navigation ----
 
@@ -203,7 +214,9 @@ bool CPtcXml::FindChildElementN(const WChar* name, size_t nameLength) {
   return true;
 }
 
-bool CPtcXml::FindElement(const WChar* name) { return FindElementN(name, WideLength(name)); }
+bool CPtcXml::FindElement(const WChar* name) {
+  return FindElementN(name, WideLength(name));
+}
 
 bool CPtcXml::FindChildElement(const WChar* name) {
   return FindChildElementN(name, WideLength(name));
@@ -241,20 +254,26 @@ void CPtcXml::AppendCodePoint(uint32_t value, WString& out) {
 
 namespace {
 
-bool IsNumberSpace(varo::WChar c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsNumberSpace(varo::WChar c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int DigitValue(varo::WChar c, int base) {
   int d = 99;
-  if (c >= '0' && c <= '9') d = c - '0';
-  else if (c >= 'a' && c <= 'z') d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z') d = c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    d = c - '0';
+  else if (c >= 'a' && c <= 'z')
+    d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'Z')
+    d = c - 'A' + 10;
   return d < base ? d : -1;
 }
 
 // The C library's long conversion over [p, end), saturating; no digits give 0.
 // Names are at most 9 units, so the 32-bit range is never left in practice.
 int64_t ParseLong(const varo::WChar* p, const varo::WChar* end, int base) {
-  while (p < end && IsNumberSpace(*p)) ++p;
+  while (p < end && IsNumberSpace(*p))
+    ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (base == 16 && end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
@@ -378,7 +397,8 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   spot.walkEnd = bound;
   for (;;) {
     const uint32_t spaceStart = i;
-    while (i < bound && IsXmlSpace(text[i])) ++i;
+    while (i < bound && IsXmlSpace(text[i]))
+      ++i;
     if (i >= bound || text[i] == 0) {
       spot.walkEnd = spaceStart;
       break;
@@ -390,7 +410,8 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
       quoted = true;
       tokenStart = i + 1;
       tokenEnd = tokenStart;
-      while (tokenEnd < bound && text[tokenEnd] != c && text[tokenEnd] != 0) ++tokenEnd;
+      while (tokenEnd < bound && text[tokenEnd] != c && text[tokenEnd] != 0)
+        ++tokenEnd;
       closed = tokenEnd < bound && text[tokenEnd] == c;
       i = closed ? tokenEnd + 1 : tokenEnd;
     } else {

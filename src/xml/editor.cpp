@@ -16,7 +16,8 @@ namespace {
 constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
 
 void AppendAscii(varo::WString& out, const char* text) {
-  while (*text != '\0') out.push_back(static_cast<varo::WChar>(*text++));
+  while (*text != '\0')
+    out.push_back(static_cast<varo::WChar>(*text++));
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ void CPtcXml::ShiftSubtree(ElementPos pos, int32_t delta) {
       e = r.firstChild;
       continue;
     }
-    while (e != pos && Rec(e).nextSibling == 0) e = Rec(e).parent;
+    while (e != pos && Rec(e).nextSibling == 0)
+      e = Rec(e).parent;
     if (e == pos) break;
     e = Rec(e).nextSibling;
   }
@@ -68,8 +70,10 @@ void CPtcXml::LinkElement(ElementPos parent, ElementPos after, ElementPos pos) {
   if (after != 0) {
     ElementRecord& a = Rec(after);
     r.nextSibling = a.nextSibling;
-    if (a.nextSibling != 0) Rec(a.nextSibling).prevSibling = pos;
-    else Rec(Rec(parent).firstChild).prevSibling = pos;
+    if (a.nextSibling != 0)
+      Rec(a.nextSibling).prevSibling = pos;
+    else
+      Rec(Rec(parent).firstChild).prevSibling = pos;
     a.nextSibling = pos;
     r.prevSibling = after;
     r.flags &= ~REC_FIRST_CHILD;
@@ -104,8 +108,10 @@ CPtcXml::ElementPos CPtcXml::UnlinkElement(ElementPos pos) {
   }
   const ElementPos prev = r.prevSibling;
   Rec(prev).nextSibling = r.nextSibling;
-  if (r.nextSibling != 0) Rec(r.nextSibling).prevSibling = prev;
-  else Rec(p.firstChild).prevSibling = prev;
+  if (r.nextSibling != 0)
+    Rec(r.nextSibling).prevSibling = prev;
+  else
+    Rec(p.firstChild).prevSibling = prev;
   return prev;
 }
 
@@ -118,7 +124,8 @@ void CPtcXml::FreeSubtree(ElementPos pos) {
       e = r.firstChild;
       continue;
     }
-    while (e != pos && Rec(e).nextSibling == 0) e = Rec(e).parent;
+    while (e != pos && Rec(e).nextSibling == 0)
+      e = Rec(e).parent;
     if (e == pos) break;
     e = Rec(e).nextSibling;
   }
@@ -128,11 +135,11 @@ void CPtcXml::FreeSubtree(ElementPos pos) {
 CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode,
                                       WString& markup) {
   Splice splice;
-  const bool bare = parent != 0 &&
-                    static_cast<int64_t>(Rec(parent).startTagLength) == Rec(parent).length;
-  const bool hollow = parent != 0 && static_cast<int64_t>(Rec(parent).length) -
-                                             Rec(parent).endTagLength ==
-                                         Rec(parent).startTagLength;
+  const bool bare =
+      parent != 0 && static_cast<int64_t>(Rec(parent).startTagLength) == Rec(parent).length;
+  const bool hollow =
+      parent != 0 && static_cast<int64_t>(Rec(parent).length) - Rec(parent).endTagLength ==
+                         Rec(parent).startTagLength;
 
   // A bare parent (<p/>, or unended) gets an end tag around the new text.
   auto openBare = [&](const WChar* lead, size_t leadLength) {
@@ -184,7 +191,8 @@ CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool
   }
   if (!bare) {  // new elements go after the line break that ends their predecessor
     uint32_t skip = o;
-    while (skip < text_.size() && IsXmlSpace(text_[skip])) ++skip;
+    while (skip < text_.size() && IsXmlSpace(text_[skip]))
+      ++skip;
     if (skip >= text_.size() || text_[skip] == '<') o = skip;
   }
   if (after == 0 && Rec(parent).firstChild != 0) after = Rec(Rec(parent).firstChild).prevSibling;
@@ -297,7 +305,8 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
   if (first != 0) {
     Rec(first).offset += splice.offset;
     ShiftOffsets(first, static_cast<int32_t>(splice.offset), true);
-    for (ElementPos e = first; e != 0; e = Rec(e).nextSibling) Rec(e).parent = current;
+    for (ElementPos e = first; e != 0; e = Rec(e).nextSibling)
+      Rec(e).parent = current;
   }
   Rec(current).firstChild = first;
   Rec(scratch).flags |= kRecRetired;
@@ -346,7 +355,8 @@ void CPtcXml::RemoveNode(ElementPos pos) {
   const uint32_t offset = r.offset;
   uint32_t end = offset + static_cast<uint32_t>(r.length);
   uint32_t skip = end;
-  while (skip < text_.size() && IsXmlSpace(text_[skip])) ++skip;
+  while (skip < text_.size() && IsXmlSpace(text_[skip]))
+    ++skip;
   if (skip >= text_.size() || text_[skip] == '<') end = skip;  // the line break goes too
   ReplaceText(offset, end - offset, nullptr, 0);
   ShiftOffsets(pos, -static_cast<int32_t>(end - offset), false);

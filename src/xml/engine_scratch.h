@@ -54,7 +54,9 @@ class OpenElementIndex {
 struct EngineScratch {
   std::vector<OpenElement> stack;
   OpenElementIndex index;
-  WString text;  // scratch for readers
+  WString path;   // parameter paths being formed
+  WString value;  // values being read
+  WString spare;  // a second value buffer
 };
 
 // Hash key of a name prefix: its length and polynomial hash, combined.

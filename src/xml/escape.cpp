@@ -11,7 +11,8 @@ CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
   out.reserve(length + length / 10 + 7);
   const bool quotes = (options & ESCAPE_QUOTES) != 0;
   auto append = [&out](const char* entity) {
-    while (*entity != '\0') out.push_back(static_cast<WChar>(*entity++));
+    while (*entity != '\0')
+      out.push_back(static_cast<WChar>(*entity++));
   };
   for (size_t i = 0; i < length; ++i) {
     const WChar c = value[i];
@@ -26,12 +27,16 @@ CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
         append("&gt;");
         break;
       case '\'':
-        if (quotes) append("&apos;");
-        else out.push_back(c);
+        if (quotes)
+          append("&apos;");
+        else
+          out.push_back(c);
         break;
       case '"':
-        if (quotes) append("&quot;");
-        else out.push_back(c);
+        if (quotes)
+          append("&quot;");
+        else
+          out.push_back(c);
         break;
       default:
         out.push_back(c);

@@ -21,14 +21,16 @@ namespace detail {
 
 namespace {
 
-bool ClosesAfterPrefix(WChar c) { return c == '=' || c == '[' || c == ']'; }
+bool ClosesAfterPrefix(WChar c) {
+  return c == '=' || c == '[' || c == ']';
+}
 
 // Whether the end tag name [t, t + tLength) closes the start tag name S.
 bool EndTagCloses(const WChar* s, int32_t sLength, const WChar* t, int32_t tLength) {
   if (tLength > sLength) return false;
   if (std::memcmp(s, t, static_cast<size_t>(tLength) * sizeof(WChar)) != 0) return false;
-  return tLength == sLength || EndsRequestedName(s, static_cast<size_t>(sLength),
-                                                 static_cast<size_t>(tLength));
+  return tLength == sLength ||
+         EndsRequestedName(s, static_cast<size_t>(sLength), static_cast<size_t>(tLength));
 }
 
 }  // namespace
@@ -72,7 +74,8 @@ void OpenElementIndex::Build(const WChar* text, std::vector<OpenElement>& stack)
   active_ = true;
   keys_.clear();
   byKey_.clear();
-  for (size_t j = 0; j < stack.size(); ++j) File(text, stack[j], static_cast<int32_t>(j));
+  for (size_t j = 0; j < stack.size(); ++j)
+    File(text, stack[j], static_cast<int32_t>(j));
 }
 
 void OpenElementIndex::Push(const WChar* text, std::vector<OpenElement>& stack) {
@@ -92,7 +95,8 @@ void OpenElementIndex::Pop(const std::vector<OpenElement>& stack) {
 int32_t OpenElementIndex::Find(const WChar* text, const std::vector<OpenElement>& stack,
                                const WChar* name, int32_t length) const {
   uint64_t hash = 0;
-  for (int32_t i = 0; i < length; ++i) hash = NameHashStep(hash, name[i]);
+  for (int32_t i = 0; i < length; ++i)
+    hash = NameHashStep(hash, name[i]);
   const auto it = byKey_.find(NameKey(hash, length));
   if (it == byKey_.end()) return -1;
   const std::vector<int32_t>& candidates = it->second;
@@ -113,10 +117,13 @@ namespace {
 using varo::WString;
 
 void AppendAscii(WString& out, const char* text) {
-  while (*text != '\0') out.push_back(static_cast<varo::WChar>(*text++));
+  while (*text != '\0')
+    out.push_back(static_cast<varo::WChar>(*text++));
 }
 
-void AppendNumber(WString& out, int64_t value) { AppendAscii(out, std::to_string(value).c_str()); }
+void AppendNumber(WString& out, int64_t value) {
+  AppendAscii(out, std::to_string(value).c_str());
+}
 
 }  // namespace
 
@@ -184,7 +191,8 @@ void CPtcXml::CloseRun(ElementPos parent, size_t from) {
     r.nextSibling = child;
     Rec(child).prevSibling = e;
     Rec(child).flags &= ~REC_FIRST_CHILD;
-    for (ElementPos c = child; c != 0; c = Rec(c).nextSibling) Rec(c).parent = parent;
+    for (ElementPos c = child; c != 0; c = Rec(c).nextSibling)
+      Rec(c).parent = parent;
   }
   Rec(Rec(parent).firstChild).prevSibling = last;
   while (stack.size() > from) {
@@ -266,7 +274,8 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
         }
         const ElementPos e = stack[static_cast<size_t>(match)].pos;
         ElementRecord& rec = Rec(e);
-        rec.length = static_cast<int32_t>(token.offset + token.length - static_cast<int64_t>(rec.offset));
+        rec.length =
+            static_cast<int32_t>(token.offset + token.length - static_cast<int64_t>(rec.offset));
         rec.endTagLength = static_cast<uint32_t>(token.length);
         if (static_cast<size_t>(match) + 1 < stack.size()) {
           markProblem();

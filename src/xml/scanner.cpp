@@ -19,13 +19,13 @@ using WChar = varo::WChar;
 constexpr int32_t kKindUnset = -100;
 
 enum class Pending : uint8_t {
-  First,          // nothing read yet
-  Whitespace,     // inside a white-space run
-  AfterLt,        // just after '<'
-  AfterBang,      // after "<!"
-  AfterBangDash,  // after "<!-"
+  First,             // nothing read yet
+  Whitespace,        // inside a white-space run
+  AfterLt,           // just after '<'
+  AfterBang,         // after "<!"
+  AfterBangDash,     // after "<!-"
   AfterBangBracket,  // after "<!["
-  None,           // inside a document type declaration, nothing pending
+  None,              // inside a document type declaration, nothing pending
 };
 
 enum class Quote : uint8_t { None, AfterEquals, Single, Double };
@@ -74,7 +74,7 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
   Pending pending = Pending::First;
   bool inDoctype = false;
   Quote quote = Quote::None;
-  int32_t nameStart = -1;     // >= 0 while a name is being read
+  int32_t nameStart = -1;        // >= 0 while a name is being read
   int32_t historyStart = start;  // characters before this are forgotten
   int32_t errorOffset = start;   // N of the "Incorrect ..." messages
   int32_t i = start;
@@ -102,7 +102,8 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
     }
 
     if (nameStart >= 0) {  // every unit but white space, '/' and '>' belongs to the name
-      while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>') c = p[++i];
+      while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
+        c = p[++i];
       if (c == 0) continue;
       if (kind == NODE_END_TAG) {
         cursor.nameStart = nameStart;
@@ -159,13 +160,17 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
               // Skip to the next unit that matters here.
               const bool stopAtLt = kind == NODE_ERROR;
               WChar n = p[i + 1];
-              while (n != 0 && n != '>' && n != '=' && !(stopAtLt && n == '<')) n = p[++i + 1];
+              while (n != 0 && n != '>' && n != '=' && !(stopAtLt && n == '<'))
+                n = p[++i + 1];
             }
             break;
           case Quote::AfterEquals:
-            if (c == '"') quote = Quote::Double;
-            else if (c == '\'') quote = Quote::Single;
-            else if (!IsXmlSpace(c)) quote = Quote::None;
+            if (c == '"')
+              quote = Quote::Double;
+            else if (c == '\'')
+              quote = Quote::Single;
+            else if (!IsXmlSpace(c))
+              quote = Quote::None;
             break;
           case Quote::Double:
           case Quote::Single: {
@@ -175,21 +180,25 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
             } else {
               const bool stopAtLt = kind == NODE_ERROR;
               WChar n = p[i + 1];
-              while (n != 0 && n != closing && !(stopAtLt && n == '<')) n = p[++i + 1];
+              while (n != 0 && n != closing && !(stopAtLt && n == '<'))
+                n = p[++i + 1];
             }
             break;
           }
         }
       } else if (kind == NODE_DOCUMENT_TYPE) {
-        if (c == '"' && quote != Quote::Single) quote = quote == Quote::Double ? Quote::None : Quote::Double;
+        if (c == '"' && quote != Quote::Single)
+          quote = quote == Quote::Double ? Quote::None : Quote::Double;
         else if (c == '\'' && quote != Quote::Double)
           quote = quote == Quote::Single ? Quote::None : Quote::Single;
       } else if (kind == NODE_TEXT) {
         WChar n = p[i + 1];
-        while (n != 0 && n != '<' && n != '>') n = p[++i + 1];
+        while (n != 0 && n != '<' && n != '>')
+          n = p[++i + 1];
       } else {  // end tags, comments, CDATA sections, processing instructions
         WChar n = p[i + 1];
-        while (n != 0 && n != '>') n = p[++i + 1];
+        while (n != 0 && n != '>')
+          n = p[++i + 1];
       }
       ++i;
       continue;
@@ -219,7 +228,8 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
           terminatorLength = 1;
           break;
         }
-        while (IsXmlSpace(p[i + 1])) ++i;
+        while (IsXmlSpace(p[i + 1]))
+          ++i;
         break;
       case Pending::AfterLt:
         if (StartsElementName(c)) {
@@ -314,8 +324,8 @@ CPtcXml::WString CPtcXml::ScanToken::Message() const {
       message = "Incorrect tag";
       break;
     case ScanError::Unterminated:
-      message = std::string(unterminatedWord) + " at offset " + std::to_string(offset) +
-                " unterminated";
+      message =
+          std::string(unterminatedWord) + " at offset " + std::to_string(offset) + " unterminated";
       return WString(message.begin(), message.end());
   }
   message += " at offset " + std::to_string(errorOffset);

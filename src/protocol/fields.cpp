@@ -1,0 +1,171 @@
+#include "protocol/fields.h"
+
+#include <cstring>
+
+#include "protocol/numbers.h"
+
+namespace varo {
+namespace detail {
+namespace {
+
+const unsigned char* At(const void* record, const Field& field) {
+  return static_cast<const unsigned char*>(record) + field.offset;
+}
+
+unsigned char* At(void* record, const Field& field) {
+  return static_cast<unsigned char*>(record) + field.offset;
+}
+
+WString Path(const WString& prefix, const Field& field) {
+  WString path = prefix;
+  path += field.key;
+  return path;
+}
+
+// Numbers are read into a 16-unit text unless the table says otherwise.
+constexpr int32_t kNumberCapacity = 16;
+constexpr int32_t kMaxNumberCapacity = 64;
+
+}  // namespace
+
+uint32_t FieldNumber(const void* record, const Field& field) {
+  const unsigned char* p = At(record, field);
+  switch (field.size) {
+    case 1:
+      return *p;
+    case 2: {
+      uint16_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+    default: {
+      uint32_t v;
+      std::memcpy(&v, p, sizeof v);
+      return v;
+    }
+  }
+}
+
+void SetFieldNumber(void* record, const Field& field, uint32_t value) {
+  unsigned char* p = At(record, field);
+  switch (field.size) {
+    case 1:
+      *p = static_cast<uint8_t>(value);
+      break;
+    case 2: {
+      const uint16_t v = static_cast<uint16_t>(value);
+      std::memcpy(p, &v, sizeof v);
+      break;
+    }
+    default:
+      std::memcpy(p, &value, sizeof value);
+  }
+}
+
+int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, const Field& field) {
+  const WString path = Path(prefix, field);
+  if (field.store == Store::Text) {
+    const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
+    const size_t units = field.size / sizeof(WChar);
+    size_t length = 0;
+    while (length < units && text[length] != 0)
+      ++length;
+    return doc.SetParamString(path.c_str(), WString(text, length).c_str());
+  }
+  return doc.SetParamInt(path.c_str(), static_cast<int32_t>(FieldNumber(record, field)));
+}
+
+int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table) {
+  for (const Field& field : table) {
+    if (!field.written) continue;
+    const int32_t status = WriteField(doc, prefix, record, field);
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
+int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
+                  bool* found) {
+  const WString path = Path(prefix, field);
+  uint8_t type = 0;
+  bool ok;
+  if (field.store == Store::Text) {
+    WChar* text = reinterpret_cast<WChar*>(At(record, field));
+    ok = doc.GetParam(path.c_str(), type, text, field.capacity) == PTC_OK;
+    if (ok && field.fail.nonEmpty && text[0] == 0) ok = false;
+    if (!ok && field.fail.action == OnFail::Default) text[0] = 0;
+  } else {
+    WChar digits[kMaxNumberCapacity];
+    const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
+                             : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
+                                                                   : field.capacity;
+    ok = doc.GetParam(path.c_str(), type, digits, capacity) == PTC_OK;
+    if (ok) {
+      const uint32_t value = ParseUnsigned(digits);
+      switch (field.store) {
+        case Store::Flag:
+          SetFieldNumber(record, field, value != 0 ? 1 : 0);
+          break;
+        case Store::Low16:
+          SetFieldNumber(record, field, value & 0xFFFF);
+          break;
+        default:
+          SetFieldNumber(record, field, value);
+      }
+    } else if (field.fail.action == OnFail::Default) {
+      SetFieldNumber(record, field, field.fail.fallback);
+    }
+  }
+  if (found != nullptr) *found = ok;
+  if (!ok && field.fail.action == OnFail::Stop) return field.fail.status;
+  return PTC_OK;
+}
+
+int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table) {
+  for (const Field& field : table) {
+    const int32_t status = ReadField(doc, prefix, record, field);
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
+WString SectionPrefix(const WChar* section) {
+  WString prefix;
+  if (section != nullptr && section[0] != 0) {
+    prefix = section;
+    prefix.push_back('\\');
+  }
+  return prefix;
+}
+
+WString ItemPrefix(const WChar* section, uint32_t item) {
+  WString prefix = SectionPrefix(section);
+  prefix += VARO_W("item");
+  prefix += CPtcXml::FormatInt(static_cast<int32_t>(item));
+  prefix.push_back('\\');
+  return prefix;
+}
+
+int32_t StartSection(CPtcParse& doc, int32_t cmd, const WChar* section) {
+  doc.StartMessage(cmd);
+  return doc.SetParamBranch(section);
+}
+
+int32_t SetItem(CPtcParse& doc, int32_t cmd, uint32_t item, const WChar* section,
+                const void* record, FieldTable table) {
+  if (record == nullptr) return PTC_ERR_PARAM;
+  if (item == 1) {
+    const int32_t status = StartSection(doc, cmd, section);
+    if (status != PTC_OK) return status;
+  }
+  return WriteFields(doc, ItemPrefix(section, item), record, table);
+}
+
+int32_t GetItem(CPtcParse& doc, uint32_t item, const WChar* section, void* record,
+                FieldTable table) {
+  if (record == nullptr) return PTC_ERR_PARAM;
+  return ReadFields(doc, ItemPrefix(section, item), record, table);
+}
+
+}  // namespace detail
+}  // namespace varo

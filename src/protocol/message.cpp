@@ -1,0 +1,83 @@
+// Received messages (command and result codes) and the outgoing envelope.
+#include <cstring>
+
+#include "platform/platform.h"
+#include "protocol/numbers.h"
+#include "varo/clt_protocol.h"
+#include "xml/engine_scratch.h"
+
+namespace {
+
+const varo::WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>");
+
+}  // namespace
+
+int32_t CPtcParse::ParseMessage(const WChar* text) {
+  return SetDocText(text) ? PTC_OK : PTC_ERR_NODE;
+}
+
+namespace {
+
+// Reads the text of the root's child `name` as a signed decimal.
+int32_t ReadEnvelopeCode(CPtcParse& doc, const varo::WChar* name, int32_t& code) {
+  doc.ResetPos();
+  doc.FindElement();
+  if (!doc.FindChildElement(name)) return PTC_ERR_NODE;
+  doc.IntoElement();
+  code = varo::detail::ParseSigned(doc.GetElementData(doc.GetCurrentPos()).c_str());
+  return PTC_OK;
+}
+
+}  // namespace
+
+int32_t CPtcParse::GetCmd(int32_t& cmd) {
+  return ReadEnvelopeCode(*this, VARO_W("cmd"), cmd);
+}
+
+int32_t CPtcParse::GetResult(int32_t& result) {
+  return ReadEnvelopeCode(*this, VARO_W("result"), result);
+}
+
+int32_t CPtcParse::StartMessage(int32_t cmd) {
+  SetDocText(nullptr);
+  SetDocText(kDeclaration);
+  AddElement(VARO_W("boot"));
+  IntoElement();
+  AddElement(VARO_W("ver"), VARO_W("1.0"));
+  AddElementInt(VARO_W("cmd"), static_cast<int8_t>(cmd & 0xFF));  // only the low 8 bits travel
+  AddElement(VARO_W("data"));
+  return PTC_OK;
+}
+
+int32_t CPtcParse::SetResult(uint32_t result) {
+  ResetPos();
+  FindElement();
+  if (FindChildElement(VARO_W("result"))) {
+    IntoElement();
+    SetElementDataInt(GetCurrentPos(), static_cast<int32_t>(result));
+    return PTC_OK;
+  }
+  FindChildElement(VARO_W("cmd"));  // the new element goes right after cmd
+  AddElementInt(VARO_W("result"), static_cast<int32_t>(result), ADD_AS_CHILD);
+  return PTC_OK;
+}
+
+int32_t CPtcParse::SerializeAnsi(char* buffer, uint32_t& length) {
+  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+  const WString& text = GetDocText();
+  const size_t bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
+  const uint32_t required = static_cast<uint32_t>(bytes + 1);
+  if (static_cast<int32_t>(length) < static_cast<int32_t>(required)) {
+    if (length >= 4) std::memcpy(buffer, &required, sizeof required);
+    return PTC_ERR_BUFFER;
+  }
+  varo::platform::WideToAnsi(text.data(), text.size(), buffer, bytes);
+  buffer[bytes] = '\0';
+  length = required;
+  return PTC_OK;
+}
+
+int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
+  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+  return work_doc->SerializeAnsi(buffer, length);
+}

@@ -1,0 +1,242 @@
+// The typed parameter tree under data\param.
+//
+// Values are escaped once more than element text needs, so that after the
+// engine decodes references on reading, one more unescape gives the value
+// back: '<' travels as "&amp;lt;". This double form is part of the wire format.
+#include <cstring>
+
+#include "varo/ptc_parse.h"
+#include "xml/chars.h"
+#include "xml/engine_scratch.h"
+
+using varo::WChar;
+using varo::WString;
+using varo::detail::WideLength;
+
+namespace {
+
+const WChar kBackslash = '\\';
+const WChar kDataParam[] = VARO_W("data\\param");
+
+void AppendAscii(WString& out, const char* text) {
+  while (*text != '\0')
+    out.push_back(static_cast<WChar>(*text++));
+}
+
+// Replaces every occurrence of `from` by `to`, left to right.
+void ReplaceAll(WString& text, const char* from, WChar to) {
+  const size_t n = std::strlen(from);
+  size_t write = 0;
+  for (size_t read = 0; read < text.size();) {
+    bool hit = read + n <= text.size();
+    for (size_t k = 0; hit && k < n; ++k)
+      hit = text[read + k] == static_cast<WChar>(from[k]);
+    if (hit) {
+      text[write++] = to;
+      read += n;
+    } else {
+      text[write++] = text[read++];
+    }
+  }
+  text.resize(write);
+}
+
+// The value's unescaping, in place: five passes in a fixed order.
+void UnescapeValue(WString& text) {
+  if (text.find('&') == WString::npos) return;
+  ReplaceAll(text, "&lt;", '<');
+  ReplaceAll(text, "&gt;", '>');
+  ReplaceAll(text, "&amp;", '&');
+  ReplaceAll(text, "&apos;", '\'');
+  ReplaceAll(text, "&quot;", '"');
+}
+
+// Maps a `type` attribute to its code; other letters leave `type` unchanged.
+void ReadTypeLetter(const WString& letter, uint8_t& type) {
+  if (letter.size() != 1) return;
+  switch (letter[0]) {
+    case 'r':
+      type = PARAM_BRANCH;
+      break;
+    case 's':
+      type = PARAM_STRING;
+      break;
+    case 'i':
+      type = PARAM_INT;
+      break;
+    case 'f':
+      type = PARAM_FLOAT;
+      break;
+    default:
+      break;
+  }
+}
+
+const WChar* TypeLetter(uint8_t type) {
+  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
+                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
+  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
+}
+
+// Copies `value` and a NUL into a caller buffer of `capacity` units;
+// PTC_ERR_BUFFER (buffer untouched) when it does not fit.
+int32_t CopyOut(const WString& value, WChar* buffer, int32_t capacity) {
+  if (capacity <= 0 || value.size() >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
+  std::memcpy(buffer, value.data(), value.size() * sizeof(WChar));
+  buffer[value.size()] = 0;
+  return PTC_OK;
+}
+
+}  // namespace
+
+WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
+  WString out;
+  if (text == nullptr) return out;
+  if (!toEntities) {
+    out = text;
+    UnescapeValue(out);
+    return out;
+  }
+  const size_t length = WideLength(text);
+  out.reserve(length + length / 8 + 8);
+  for (size_t i = 0; i < length; ++i) {
+    switch (text[i]) {
+      case '<':  // "&lt;", whose '&' the next step escapes again
+        AppendAscii(out, "&amp;lt;");
+        break;
+      case '>':
+        AppendAscii(out, "&amp;gt;");
+        break;
+      case '&':
+        AppendAscii(out, "&amp;");
+        break;
+      case '\'':
+        AppendAscii(out, "&apos;");
+        break;
+      case '"':
+        AppendAscii(out, "&quot;");
+        break;
+      default:
+        out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+  ResetPos();
+  FindElement();
+  if (FindChildElement(VARO_W("data"))) {
+    IntoElement();
+  } else {
+    AddElement(VARO_W("data"));  // next to the root, or the only element
+  }
+  if (!FindChildElement(VARO_W("param"))) AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
+  IntoElement();
+  const WChar* segment = path != nullptr ? path : VARO_W("");
+  WString& name = Scratch().path;
+  for (const WChar* slash;
+       (slash = std::char_traits<WChar>::find(segment, WideLength(segment), kBackslash)) != nullptr;
+       segment = slash + 1) {
+    name.assign(segment, slash);
+    if (FindChildElement(name.c_str())) {
+      IntoElement();
+    } else {
+      AddElement(name.c_str(), nullptr, ADD_AS_CHILD);
+      IntoElement();
+      SetElementAttribute(GetCurrentPos(), VARO_W("type"), VARO_W("r"));
+    }
+  }
+  if (!FindChildElement(segment)) AddElement(segment, nullptr, ADD_AS_CHILD);
+  IntoElement();
+  const WString escaped = EscapeValue(text != nullptr ? text : VARO_W(""), true);
+  if (type == PARAM_OPTION) {
+    AddElement(VARO_W("option"), escaped.c_str(), ADD_AS_CHILD);
+  } else {
+    SetElementContent(escaped.c_str());
+  }
+  SetElementAttribute(GetCurrentPos(), VARO_W("type"), TypeLetter(type));
+  while (OutOfElement()) {
+  }
+  return PTC_OK;
+}
+
+int32_t CPtcParse::SetParamInt(const WChar* path, int32_t value) {
+  return SetParam(path, PARAM_INT, FormatInt(value).c_str());
+}
+
+int32_t CPtcParse::SetParamBool(const WChar* path, bool flag) {
+  return SetParam(path, PARAM_BOOL, flag ? VARO_W("1") : VARO_W("0"));
+}
+
+int32_t CPtcParse::SetParamString(const WChar* path, const WChar* text) {
+  return SetParam(path, PARAM_STRING, text);
+}
+
+int32_t CPtcParse::SetParamBranch(const WChar* path) {
+  return SetParam(path, PARAM_BRANCH, VARO_W(""));
+}
+
+int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
+  ResetPos();
+  FindElement();
+  const WChar* rest = path != nullptr ? path : VARO_W("");
+  WString& name = Scratch().path;
+  for (;;) {
+    const size_t length = WideLength(rest);
+    const WChar* slash =
+        length > 1 ? std::char_traits<WChar>::find(rest + 1, length - 1, kBackslash) : nullptr;
+    if (slash == nullptr) break;
+    name.assign(rest, slash);
+    if (!FindChildElement(name.c_str())) return PTC_ERR_PATH;
+    IntoElement();
+    rest = slash + 1;
+  }
+  if (*rest == kBackslash) ++rest;
+  for (int32_t k = 0; k <= index; ++k)
+    if (!FindChildElement(rest)) return PTC_ERR_PATH;
+  IntoElement();
+  return PTC_OK;
+}
+
+int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  // The path is formed in its own buffer: FindPath reuses the scratch one.
+  WString full = kDataParam;
+  full.push_back(kBackslash);
+  if (path != nullptr) full += path;
+  if (FindPath(full.c_str(), 0) != PTC_OK) return PTC_ERR_PATH;
+  varo::detail::EngineScratch& scratch = Scratch();
+  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
+    ReadTypeLetter(scratch.spare, type);
+  ReadElementData(GetCurrentPos(), scratch.value);
+  UnescapeValue(scratch.value);
+  return CopyOut(scratch.value, buffer, capacity);
+}
+
+uint32_t CPtcParse::CountChildren(const WChar* path) {
+  ResetPos();
+  if (FindPath(path, 0) != PTC_OK) return 0;
+  uint32_t count = 0;
+  while (FindChildElement())
+    ++count;
+  return count;
+}
+
+int32_t CPtcParse::GetParamChild(const WChar* section, int32_t index, WChar* name,
+                                 int32_t nameCapacity, uint8_t& type, WChar* value,
+                                 int32_t valueCapacity) {
+  if (name == nullptr || value == nullptr) return PTC_ERR_PARAM;
+  WString full = kDataParam;
+  full.push_back(kBackslash);
+  if (section != nullptr) full += section;
+  full.push_back(kBackslash);
+  if (FindPath(full.c_str(), index) != PTC_OK) return PTC_ERR_PATH;
+  varo::detail::EngineScratch& scratch = Scratch();
+  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
+    ReadTypeLetter(scratch.spare, type);
+  ReadElementData(GetCurrentPos(), scratch.value);
+  const int32_t status = CopyOut(scratch.value, value, valueCapacity);
+  if (status != PTC_OK) return status;
+  return CopyOut(GetNodeName(), name, nameCapacity);
+}
