@@ -3,6 +3,7 @@
 #define VARO_PROTOCOL_H
 
 #include "varo/clt_protocol.h"
+#include "varo/codepage.h"
 #include "varo/codes.h"
 #include "varo/export.h"
 #include "varo/ptc_parse.h"

@@ -1,0 +1,129 @@
+// Round trips generated from a domain's own key table.
+//
+// A test fills a record field by field from the table (typical values, texts
+// at full capacity, texts one unit over, numbers at chosen values), sends it
+// through the ANSI bytes of a built message, parses the bytes in a fresh
+// object and compares what the Get operation read with what the table's rules
+// say it must read.
+#ifndef VARO_TESTS_SUPPORT_TABLE_ROUNDTRIP_H
+#define VARO_TESTS_SUPPORT_TABLE_ROUNDTRIP_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "protocol/fields.h"
+#include "support/wide.h"
+#include "varo/clt_protocol.h"
+#include "varo/codepage.h"
+
+namespace roundtrip {
+
+using varo::detail::Field;
+using varo::detail::FieldTable;
+using varo::detail::OnFail;
+using varo::detail::Store;
+
+enum class Texts {
+  Typical,  // short texts with markup characters and Chinese
+  Full,     // capacity - 1 units and a NUL
+  OneOver,  // the whole array without a NUL: one unit more than a read takes
+};
+
+inline varo::WChar* TextOf(void* record, const Field& f) {
+  return reinterpret_cast<varo::WChar*>(static_cast<unsigned char*>(record) + f.offset);
+}
+inline const varo::WChar* TextOf(const void* record, const Field& f) {
+  return reinterpret_cast<const varo::WChar*>(static_cast<const unsigned char*>(record) + f.offset);
+}
+
+// Fills every field of the table: texts as asked, numbers with `number`
+// (taken to the field's width) plus the field's index, so that swapped keys show.
+inline void Fill(void* record, FieldTable table, Texts texts, uint32_t number) {
+  const varo::WString typical = testwide::W("值<&>\"' ");
+  uint32_t index = 0;
+  for (const Field& f : table) {
+    ++index;
+    if (f.store == Store::Text) {
+      varo::WChar* text = TextOf(record, f);
+      const size_t units = f.size / sizeof(varo::WChar);
+      const size_t readable = f.capacity;  // the read takes capacity - 1 units
+      size_t n = texts == Texts::Typical ? std::min(typical.size() + 2, readable - 1)
+                 : texts == Texts::Full  ? readable - 1
+                                         : std::min(readable, units);
+      for (size_t i = 0; i < n; ++i)
+        text[i] = texts == Texts::Typical && i < typical.size()
+                      ? typical[i]
+                      : static_cast<varo::WChar>(i % 2 ? 0x4E2D : 'a' + (index + i) % 26);
+      if (n < units) text[n] = 0;
+    } else {
+      varo::detail::SetFieldNumber(record, f, number + index);
+    }
+  }
+}
+
+// Builds with `set` (which writes into `console`), carries the message as
+// ANSI bytes, parses them into `terminal` and returns ParseInit's status.
+template <class SetFn>
+int32_t Carry(CCltProtocol& console, SetFn set, CCltProtocol& terminal) {
+  int32_t status = set(console);
+  if (status != PTC_OK) return status;
+  std::vector<char> bytes(1 << 20);
+  uint32_t length = static_cast<uint32_t>(bytes.size());
+  status = console.GetProtocolBuf(bytes.data(), length);
+  if (status != PTC_OK) return status;
+  const varo::WString wide = varo::AnsiToWide(bytes.data(), length - 1);
+  return terminal.ParseInit(wide.c_str(), static_cast<uint32_t>(wide.size()));
+}
+
+// What the table's rules make of a written field that the wire carries
+// (`present`) or lacks, after the read: compares `read` with `written`.
+inline testing::AssertionResult FieldReadBack(const Field& f, const void* written, const void* read,
+                                              const void* before, bool present) {
+  const std::string key = testwide::U8(f.key);
+  if (f.store == Store::Text) {
+    const size_t units = f.size / sizeof(varo::WChar);
+    const varo::WChar* w = TextOf(written, f);
+    size_t n = 0;
+    while (n < units && w[n] != 0)
+      ++n;
+    varo::WString expected(w, n);
+    const bool fits = n < f.capacity && (n > 0 || !f.fail.nonEmpty);
+    if (!present || !fits) {
+      if (f.fail.action == OnFail::Default)
+        expected.clear();
+      else {
+        const varo::WChar* b = TextOf(before, f);
+        size_t m = 0;
+        while (m < units && b[m] != 0)
+          ++m;
+        expected.assign(b, m);
+      }
+    }
+    const varo::WChar* r = TextOf(read, f);
+    size_t m = 0;
+    while (m < units && r[m] != 0)
+      ++m;
+    if (varo::WString(r, m) == expected) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << key << ": read \"" << testwide::U8(varo::WString(r, m))
+                                       << "\", expected \"" << testwide::U8(expected) << "\"";
+  }
+  uint32_t expected = varo::detail::FieldNumber(written, f);
+  if (!present) {
+    expected =
+        f.fail.action == OnFail::Default ? f.fail.fallback : varo::detail::FieldNumber(before, f);
+  } else if (f.store == Store::Flag) {
+    expected = expected != 0 ? 1 : 0;
+  } else if (f.store == Store::Low16) {
+    expected &= 0xFFFF;
+  }
+  const uint32_t got = varo::detail::FieldNumber(read, f);
+  if (got == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << key << ": read " << got << ", expected " << expected;
+}
+
+}  // namespace roundtrip
+
+#endif  // VARO_TESTS_SUPPORT_TABLE_ROUNDTRIP_H
