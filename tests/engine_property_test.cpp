@@ -140,9 +140,9 @@ TEST(EngineProperty, BrokenDocumentsKeepAConsistentIndex) {
 }
 
 // Applies one random edit to a random element; checks what the edit promises.
-// Never removes the root nor adds a sibling to it, so a well-formed document
-// stays well formed.
-void RandomEdit(DocGen& gen, CPtcXml& doc) {
+// Never removes the root nor adds a sibling to it; clears `wellFormed` when it
+// placed a fragment with an element left open.
+void RandomEdit(DocGen& gen, CPtcXml& doc, bool& wellFormed) {
   std::vector<Pos> live;
   varo_test::WalkIndex(doc, [&](Pos pos, size_t) {
     if (pos != 0) live.push_back(pos);
@@ -155,7 +155,10 @@ void RandomEdit(DocGen& gen, CPtcXml& doc) {
   const WString name = gen.Name();
   const WString value = gen.RawValue();
   const WString before = doc.GetDocText();
-  switch (gen.Below(6)) {
+  int kind = gen.Below(7);
+  if (topLevel && kind == 2) return;
+  if (topLevel && kind == 6) kind = 5;  // the root stays
+  switch (kind) {
     case 0:
     case 1: {
       SCOPED_TRACE("AddElement as child '" + ToUtf8(name) + "' = \"" + ToUtf8(value) + "\"");
@@ -167,7 +170,6 @@ void RandomEdit(DocGen& gen, CPtcXml& doc) {
       break;
     }
     case 2: {
-      if (topLevel) return;
       SCOPED_TRACE("AddElement as sibling '" + ToUtf8(name) + "'");
       ASSERT_TRUE(doc.AddElement(name.c_str(), value.empty() ? nullptr : value.c_str()));
       ASSERT_EQ(ToUtf8(doc.GetElementName(doc.GetCurrentPos())), ToUtf8(name));
@@ -191,13 +193,19 @@ void RandomEdit(DocGen& gen, CPtcXml& doc) {
       ASSERT_EQ(ToUtf8(doc.GetElementAttribute(target, VARO_W("type"))), ToUtf8(value));
       break;
     }
+    case 5: {
+      bool unclosed = false;
+      const WString fragment = gen.Fragment(&unclosed);
+      SCOPED_TRACE("SetElementContent \"" + varo_test::Excerpt(fragment) + "\"");
+      // An element left open in the fragment is closed at the fragment's end,
+      // as the parent's end tag closes it in a re-parse: the indexes agree.
+      ASSERT_EQ(doc.SetElementContent(fragment.c_str()), !unclosed);
+      ASSERT_EQ(ToUtf8(doc.GetParseError()).empty(), !unclosed);
+      ASSERT_EQ(doc.GetCurrentPos(), target);
+      if (unclosed) wellFormed = false;
+      break;
+    }
     default: {
-      if (topLevel) {
-        const WString fragment = gen.Fragment();
-        SCOPED_TRACE("SetElementContent \"" + varo_test::Excerpt(fragment) + "\"");
-        ASSERT_TRUE(doc.SetElementContent(fragment.c_str())) << ToUtf8(doc.GetParseError());
-        break;
-      }
       SCOPED_TRACE("RemoveElement");
       const Pos previous =
           (doc.GetRecord(target).flags & REC_FIRST_CHILD) ? 0 : doc.GetRecord(target).prevSibling;
@@ -217,16 +225,18 @@ TEST(EngineProperty, EditsKeepTheIndexExact) {
     const GeneratedDoc g = run % 4 == 3 ? gen.Broken() : gen.WellFormed();
     SCOPED_TRACE(Context(run, g));
     doc.SetDocText(g.text.c_str());
+    bool wellFormed = g.wellFormed;
     for (int step = 0; step < 6; ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
-      RandomEdit(gen, doc);
+      RandomEdit(gen, doc, wellFormed);
       if (HasFatalFailure()) return;
       ASSERT_TRUE(CheckIndex(doc));
       if (g.wellFormed) {
-        // The edited text parses back to the very same index.
-        ASSERT_TRUE(reparsed.SetDocText(doc.GetDocText().c_str()))
-            << ToUtf8(reparsed.GetParseError()) << '\n'
-            << varo_test::Dump(doc);
+        // The edited text parses back to the very same index (and stays well
+        // formed unless an element was left open; a later edit may drop it).
+        const bool ok = reparsed.SetDocText(doc.GetDocText().c_str());
+        ASSERT_TRUE(ok || !wellFormed) << ToUtf8(reparsed.GetParseError()) << '\n'
+                                       << varo_test::Dump(doc);
         ASSERT_TRUE(SameIndex(doc, reparsed));
       }
     }

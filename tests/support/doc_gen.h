@@ -100,10 +100,22 @@ class DocGen {
     return doc;
   }
 
-  // Well-formed content for SetElementContent: text and elements.
-  varo::WString Fragment() {
+  // Content for SetElementContent: text and elements, well formed unless
+  // `unclosed` is given; then, now and again, one element is left open and
+  // *unclosed tells so. That element gets a name of its own ("open1",
+  // "open2", ...) that no end tag elsewhere can close.
+  varo::WString Fragment(bool* unclosed = nullptr) {
     Reset(1 + Below(3), Below(6));
     Content(1);
+    if (unclosed != nullptr) *unclosed = !endTags_.empty() && Chance(3);
+    if (unclosed != nullptr && *unclosed) {
+      const ElementSpan& span = SomeEndTagged();
+      text_.erase(span.offset + span.length - span.endTagLength, span.endTagLength);
+      varo::WString name = VARO_W("open");
+      for (char digit : std::to_string(++openElements_))
+        name += static_cast<varo::WChar>(digit);
+      text_.replace(span.offset + 1, span.name.size(), name);
+    }
     return text_;
   }
 
@@ -423,6 +435,7 @@ class DocGen {
   size_t rootEnd_ = 0;
   int maxDepth_ = 1;
   int budget_ = 1;
+  int openElements_ = 0;  // elements left open by Fragment so far
 };
 
 }  // namespace varo_test
