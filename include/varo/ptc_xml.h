@@ -181,7 +181,7 @@ class VARO_API CPtcXml {
   // Name-matching search used by the navigation and by the protocol layer's
   // path walk: `name` is `nameLength` units, the end acting as a terminator.
   ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
-                              size_t nameLength) const;
+                              size_t nameLength);
   bool FindElementN(const WChar* name, size_t nameLength);
   bool FindChildElementN(const WChar* name, size_t nameLength);
   // Appends the element's data to `out` (which is cleared first).

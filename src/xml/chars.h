@@ -46,6 +46,23 @@ inline bool EndsRequestedName(const WChar* name, size_t length, size_t at) {
   return c == 0 || c == ' ' || c == '=' || c == '/' || c == '[' || c == ']';
 }
 
+// The name token of a start tag whose '<' precedes `tag`: white space
+// skipped, then the longest run of units that EndsNameToken accepts, or one
+// delimiter. Returns its start; `length` receives its length.
+inline const WChar* NameTokenAt(const WChar* tag, size_t& length) {
+  while (IsXmlSpace(*tag))
+    ++tag;
+  if (EndsNameToken(*tag)) {
+    length = *tag == 0 ? 0 : 1;
+    return tag;
+  }
+  size_t n = 0;
+  while (!EndsNameToken(tag[n]))
+    ++n;
+  length = n;
+  return tag;
+}
+
 // Length of a NUL-terminated wide text (0 for null).
 inline size_t WideLength(const WChar* text) {
   size_t n = 0;

@@ -108,6 +108,7 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 
 void CPtcXml::CopyDocument(const CPtcXml& source) {
   if (&source == this) return;
+  if (scratch_ != nullptr) scratch_->names.Clear();
   text_ = source.text_;
   parseError_ = source.parseError_;
   parentPos_ = source.parentPos_;
@@ -181,15 +182,22 @@ void CPtcXml::ResetPos() {
 }
 
 CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos after,
-                                              const WChar* name, size_t nameLength) const {
+                                              const WChar* name, size_t nameLength) {
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
   if (nameLength == 0) return e;
-  const WChar* text = text_.c_str();
-  for (; e != 0; e = Rec(e).nextSibling) {
-    const NameToken token = ReadNameToken(text + Rec(e).offset + 1);
-    if (TokenMatches(token.begin, token.length, name, nameLength)) return e;
+  if (scratch_ != nullptr) {
+    ElementPos found = 0;
+    if (scratch_->names.Find(*this, parent, after, name, nameLength, found)) return found;
   }
-  return 0;
+  const WChar* text = text_.c_str();
+  int walked = 0;
+  for (; e != 0; e = Rec(e).nextSibling, ++walked) {
+    const NameToken token = ReadNameToken(text + Rec(e).offset + 1);
+    if (TokenMatches(token.begin, token.length, name, nameLength)) break;
+  }
+  if (walked > varo::detail::ChildNameIndex::kIndexAfter && !Scratch().names.Indexed(parent))
+    Scratch().names.Build(*this, parent);
+  return e;
 }
 
 bool CPtcXml::FindElementN(const WChar* name, size_t nameLength) {

@@ -7,6 +7,7 @@
 
 #include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/engine_scratch.h"
 
 using varo::detail::IsXmlSpace;
 using varo::detail::WideLength;
@@ -254,6 +255,7 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
   r.flags = 0;
   r.firstChild = 0;
   LinkElement(parent, after, pos);
+  if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
   ShiftOffsets(pos, splice.growth, true);
   if (options & ADD_AS_CHILD) {
     childPos_ = pos;
@@ -287,6 +289,7 @@ bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
 bool CPtcXml::SetElementContent(const WChar* markup) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
   const ElementPos current = currentPos_;
+  if (scratch_ != nullptr) scratch_->names.Forget(current);
   for (ElementPos c = Rec(current).firstChild; c != 0;) {
     const ElementPos next = Rec(c).nextSibling;
     FreeSubtree(c);
@@ -351,6 +354,7 @@ bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar
 }
 
 void CPtcXml::RemoveNode(ElementPos pos) {
+  if (scratch_ != nullptr) scratch_->names.Unlinking(*this, Rec(pos).parent, pos);
   const ElementRecord& r = Rec(pos);
   const uint32_t offset = r.offset;
   uint32_t end = offset + static_cast<uint32_t>(r.length);

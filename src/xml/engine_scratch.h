@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "varo/ptc_xml.h"
+#include "xml/name_index.h"
 
 namespace varo {
 namespace detail {
@@ -54,6 +55,7 @@ class OpenElementIndex {
 struct EngineScratch {
   std::vector<OpenElement> stack;
   OpenElementIndex index;
+  ChildNameIndex names;
   WString path;   // parameter paths being formed
   WString value;  // values being read
   WString spare;  // a second value buffer

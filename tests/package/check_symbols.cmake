@@ -25,7 +25,7 @@ list(JOIN CLASSES "|" classes)
 set(allowed
     "^(${classes})::"
     "^(typeinfo|typeinfo name|vtable|VTT) for (${classes})(::.*)?$"
-    "^varo::[A-Za-z_][A-Za-z0-9_]*\\("
+    "^varo::[A-Za-z_][A-Za-z0-9_]*(\\[abi:[A-Za-z0-9_]+\\])?\\("
     "^(_init|_fini|_edata|_end|__bss_start)$")
 
 string(REPLACE "\n" ";" lines "${listing}")

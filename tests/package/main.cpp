@@ -17,6 +17,24 @@ int main() {
     std::fprintf(stderr, "DescribeStatus(PTC_OK) returned no text\n");
     return 1;
   }
-  std::printf("varo consumer: %s\n", text);
+  // A message built and serialized by one object is read back by another.
+  CCltProtocol console;
+  console.StartMessage(7);
+  console.SetResult(3);
+  char bytes[512];
+  uint32_t length = sizeof bytes;
+  if (console.GetProtocolBuf(bytes, length) != PTC_OK) {
+    std::fprintf(stderr, "GetProtocolBuf failed\n");
+    return 1;
+  }
+  const varo::WString wide = varo::AnsiToWide(bytes, length - 1);
+  CCltProtocol terminal;
+  int32_t result = 0;
+  if (terminal.ParseInit(wide.c_str(), static_cast<uint32_t>(wide.size())) != PTC_OK ||
+      terminal.GetResult(result) != PTC_OK || result != 3) {
+    std::fprintf(stderr, "the message did not read back\n");
+    return 1;
+  }
+  std::printf("varo consumer: %s, result %d\n", text, result);
   return 0;
 }
