@@ -1,0 +1,105 @@
+// Process control: the terminal's process list in pages, and the kill command.
+//
+// A process-list message (command code 40) holds item0, item1, ... directly
+// under data\param, numbered from 0 in every page whatever list position the
+// page started at. Both list operations use the own document; the kill
+// command is read from the working document.
+#include "client/process_control.h"
+
+#include "protocol/numbers.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// A Stop rule with this status leaves the item out of the list; it is never
+// returned to the caller.
+constexpr int32_t kSkipItem = PTC_ERR_ITEM;
+
+// clang-format off
+#define M(member) VARO_MEMBER(ProcessInfo, member)
+constexpr Field kProcessFields[] = {
+    //  key                    field          store          cap   when the read fails
+    Key(VARO_W("pro_name"),    M(pro_name),   Store::Text,   256,  Required(kSkipItem)),
+    Key(VARO_W("path"),        M(path),       Store::Text,   1024, Default()),
+    Key(VARO_W("user"),        M(user),       Store::Text,   256,  Default()),
+    Key(VARO_W("pid"),         M(pid),        Store::Number, 16,   Stop(kSkipItem)),
+};
+#undef M
+constexpr Field kKillCommandFields[] = {
+    Key(VARO_W("pid"),         VARO_MEMBER(KillCommand, pid), Store::Number, 16, Stop()),
+};
+// clang-format on
+static_assert(FitsRecord(kProcessFields, sizeof(ProcessInfo)), "table matches the record");
+static_assert(FitsRecord(kKillCommandFields, sizeof(KillCommand)), "table matches the record");
+
+const FieldTable kProcessTable(kProcessFields);
+const FieldTable kKillCommandTable(kKillCommandFields);
+
+namespace {
+
+// Whether the stretch of `count` positions from `position` that the list
+// holds has a null record in it.
+bool HasNullRecord(const PtrList& list, uint32_t position, uint32_t count) {
+  for (size_t i = position; i < list.size() && i - position < count; ++i)
+    if (list[i] == nullptr) return true;
+  return false;
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace varo
+
+// A null list with items to write, or a null record in the stretch to write,
+// is PTC_ERR_PARAM before anything is built. Running past the list's end
+// ends the call with PTC_ERR_CONVERT: the page stays unserialized and the
+// position stands past the last record written.
+int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const varo::PtrList* list,
+                                          uint32_t& position, uint32_t count) {
+  using namespace varo::detail;
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
+    return PTC_ERR_PARAM;
+  StartMessage(CMD_PROCESS_LIST);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (position >= list->size()) return PTC_ERR_CONVERT;
+    const ProcessInfo* record = (*list)[position];
+    ++position;
+    WString branch = ItemPrefix(nullptr, k);  // "item<k>\"
+    branch.pop_back();
+    int32_t status = SetParamBranch(branch.c_str());
+    branch.push_back('\\');
+    if (status == PTC_OK) status = WriteFields(*this, branch, record, kProcessTable);
+    if (status != PTC_OK) return status;
+  }
+  return SerializeAnsi(buffer, length);
+}
+
+// Every child of data\param is an item; an item without a non-empty
+// "pro_name" or without "pid" is left out, and the records stay packed.
+int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t length,
+                                         ProcessInfo* records, uint32_t& count) {
+  using namespace varo::detail;
+  if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
+  int32_t status = ParseMessage(text);
+  if (status != PTC_OK) return status;
+  int32_t cmd = 0;
+  status = GetCmd(cmd);
+  if (status != PTC_OK) return status;
+  const uint32_t items = CountChildren(VARO_W("data\\param"));
+  if (items == 0) return PTC_ERR_NODE;
+  if (count < items) return PTC_ERR_BUFFER;
+  count = 0;
+  for (uint32_t i = 0; i < items; ++i)
+    if (ReadFields(*this, ItemPrefix(nullptr, i), &records[count], kProcessTable) == PTC_OK)
+      ++count;
+  return PTC_OK;
+}
+
+int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
+  using namespace varo::detail;
+  KillCommand command{pid};
+  const int32_t status = ReadFields(*work_doc, WString(), &command, kKillCommandTable);
+  if (status == PTC_OK) pid = command.pid;
+  return status;
+}

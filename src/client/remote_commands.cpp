@@ -1,0 +1,79 @@
+// Remote shutdown, on-screen message and rename: commands that the console
+// sends to a terminal, with their keys directly under data\param.
+//
+// Only the shutdown command is built here (command code 48, without its
+// "execmd": a command to run is read when a peer sends one, never written and
+// never run by the library). The message and rename commands are only read.
+#include "client/remote_commands.h"
+
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(RmtShutDownParam, member)
+constexpr Field kShutdownFields[] = {
+    //  key                          field          store          cap  when the read fails
+    Key(VARO_W("type"),              M(type),       Store::Number, 16,  Stop()),
+    Key(VARO_W("confirm"),           M(confirm),    Store::Flag,   16,  Stop()),
+    Key(VARO_W("delay"),             M(delay),      Store::Number, 16,  Stop()),
+    ReadOnly(Key(VARO_W("execmd"),   M(execmd),     Store::Text,   256, Keep())),
+};
+#undef M
+#define M(member) VARO_MEMBER(RmtSendMsgParam, member)
+constexpr Field kSendMessageFields[] = {
+    ReadOnly(Key(VARO_W("length"),   M(length),     Store::Number, 16,   Stop())),
+    ReadOnly(Key(VARO_W("content"),  M(content),    Store::Text,   1000, Stop())),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kShutdownFields, sizeof(RmtShutDownParam)), "table matches the record");
+static_assert(FitsRecord(kSendMessageFields, sizeof(RmtSendMsgParam)), "table matches the record");
+
+const FieldTable kShutdownTable(kShutdownFields);
+const FieldTable kSendMessageTable(kSendMessageFields);
+const WChar kRenameKey[] = VARO_W("name");
+
+namespace {
+
+// The text is read only when the length announces one; the length is not
+// compared with the text.
+int32_t ReadSendMessage(CPtcParse& doc, RmtSendMsgParam* info) {
+  const WString prefix;
+  const int32_t status = ReadField(doc, prefix, info, kSendMessageFields[0]);
+  if (status != PTC_OK || info->length == 0) return status;
+  return ReadField(doc, prefix, info, kSendMessageFields[1]);
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  work_doc->StartMessage(CMD_SHUTDOWN);
+  return WriteFields(*work_doc, WString(), info, kShutdownTable);
+}
+
+int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  return ReadFields(*work_doc, WString(), info, kShutdownTable);
+}
+
+int32_t CCltProtocol::GetRmtSendMsgParam(RmtSendMsgParam* info) {
+  if (info == nullptr) return PTC_ERR_PARAM;
+  return varo::detail::ReadSendMessage(*work_doc, info);
+}
+
+int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacity) {
+  if (name == nullptr) return PTC_ERR_PARAM;
+  // A capacity beyond the signed range of the read is as good as unlimited.
+  const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
+  uint8_t type = 0;
+  return work_doc->GetParam(varo::detail::kRenameKey, type, name, units) == PTC_OK
+             ? PTC_OK
+             : PTC_ERR_MISSING;
+}

@@ -1,0 +1,16 @@
+// Shutdown, message and rename commands: the key tables, for the operations
+// and tests. Their keys lie directly under data\param.
+#ifndef VARO_CLIENT_REMOTE_COMMANDS_H
+#define VARO_CLIENT_REMOTE_COMMANDS_H
+
+#include "protocol/fields.h"
+
+namespace varo {
+namespace detail {
+extern const FieldTable kShutdownTable;     // RmtShutDownParam
+extern const FieldTable kSendMessageTable;  // RmtSendMsgParam, never written here
+extern const WChar kRenameKey[];            // the new terminal name
+}  // namespace detail
+}  // namespace varo
+
+#endif  // VARO_CLIENT_REMOTE_COMMANDS_H

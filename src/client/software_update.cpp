@@ -1,0 +1,77 @@
+// Software update: a command naming the FTP server, account, path and
+// configuration to fetch an update from, and the reply with its result code
+// and a status value, all directly under data\param.
+//
+// The keys travel in the table's order, which is not the record's: ftp_ip
+// comes before ftp_port. The account password is an ordinary string value,
+// as the peers expect it; it goes into the message document and nowhere else.
+#include "client/software_update.h"
+
+#include "protocol/numbers.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(UpdateCmdParam, member)
+constexpr Field kSoftwareUpdateFields[] = {
+    //  key                       field            store          cap   when the read fails
+    Key(VARO_W("type"),           M(type),         Store::Number, 16,   Stop()),
+    Key(VARO_W("ftp_ip"),         M(ftp_ip),       Store::Text,   16,   Stop()),
+    Key(VARO_W("ftp_port"),       M(ftp_port),     Store::Number, 16,   Stop()),
+    Key(VARO_W("ftp_user"),       M(ftp_user),     Store::Text,   256,  Stop()),
+    Key(VARO_W("ftp_pws"),        M(ftp_pws),      Store::Text,   256,  Stop()),
+    Key(VARO_W("ftp_path"),       M(ftp_path),     Store::Text,   1024, Stop()),
+    Key(VARO_W("config_name"),    M(config_name),  Store::Text,   256,  Stop()),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kSoftwareUpdateFields, sizeof(UpdateCmdParam)),
+              "table matches the record");
+
+const FieldTable kSoftwareUpdateTable(kSoftwareUpdateFields);
+const WChar kUpdateStatusKey[] = VARO_W("status");
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  work_doc->StartMessage(cmd);
+  return WriteFields(*work_doc, WString(), info, kSoftwareUpdateTable);
+}
+
+int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  return ReadFields(*work_doc, WString(), info, kSoftwareUpdateTable);
+}
+
+int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_t cmd,
+                                          uint32_t result, uint32_t status) {
+  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+  work_doc->StartMessage(cmd);
+  work_doc->SetResult(result);
+  work_doc->SetParamInt(varo::detail::kUpdateStatusKey, static_cast<int32_t>(status));
+  return work_doc->SerializeAnsi(buffer, length);
+}
+
+// Reads the own document. A reply without "status" keeps the GetParam status
+// (PTC_ERR_PATH, or PTC_ERR_BUFFER when it is too long), with the result code
+// already stored.
+int32_t CCltProtocol::GetSWUpdateResult(const varo::WChar* text, uint32_t length, int32_t& result,
+                                        int32_t& status) {
+  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+  int32_t step = ParseMessage(text);
+  if (step != PTC_OK) return step;
+  step = GetResult(result);
+  if (step != PTC_OK) return step;
+  varo::WChar digits[16];
+  uint8_t type = 0;
+  step = GetParam(varo::detail::kUpdateStatusKey, type, digits, 16);
+  if (step != PTC_OK) return step;
+  status = static_cast<int32_t>(varo::detail::ParseUnsigned(digits));
+  return PTC_OK;
+}

@@ -1,0 +1,56 @@
+// Terminal-emulation entries: one item per entry under "prm_emul", numbered
+// from 1 by the item pattern.
+//
+// The writer writes name, file and size; opt_type is read when a peer sends
+// it and is 0 otherwise. A message may also carry the section alone.
+#include "client/terminal_emulation.h"
+
+#include "client/item_values.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(TelnetDataInfo, member)
+constexpr Field kTelnetFields[] = {
+    //  key                            field         store          cap   when the read fails
+    Key(VARO_W("name"),                M(name),      Store::Text,   256,  Stop()),
+    Key(VARO_W("file"),                M(file),      Store::Text,   1024, Stop()),
+    ReadOnly(Key(VARO_W("opt_type"),   M(opt_type),  Store::Number, 16,   Default(0))),
+    Key(VARO_W("size"),                M(size),      Store::Number, 16,   Default(1024)),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kTelnetFields, sizeof(TelnetDataInfo)), "table matches the record");
+
+const FieldTable kTelnetTable(kTelnetFields);
+const WChar kTelnetSection[] = VARO_W("prm_emul");
+
+namespace {
+// GetTelnetItemsParam: the name of every entry; a missing one fails the list.
+constexpr ItemValueRule kTelnetNames{VARO_W("name"), 256, 0, PTC_ERR_MISSING};
+static_assert(ValidRule(kTelnetNames), "rule fits the lister");
+}  // namespace
+
+}  // namespace detail
+}  // namespace varo
+
+// With the section-only switch set, item 1 starts the message with the empty
+// section and any other item writes nothing; the record is then not needed.
+int32_t CCltProtocol::SetTelnetItemsParam(int32_t cmd, uint32_t item, int32_t sectionOnly,
+                                          const TelnetDataInfo* info) {
+  using namespace varo::detail;
+  if (sectionOnly != 0) return item == 1 ? StartSection(*work_doc, cmd, kTelnetSection) : PTC_OK;
+  return SetItem(*work_doc, cmd, item, kTelnetSection, info, kTelnetTable);
+}
+
+int32_t CCltProtocol::GetTelParam(uint32_t item, TelnetDataInfo* info) {
+  using namespace varo::detail;
+  return GetItem(*work_doc, item, kTelnetSection, info, kTelnetTable);
+}
+
+int32_t CCltProtocol::GetTelnetItemsParam(varo::WString section, varo::WStringArray* names) {
+  using namespace varo::detail;
+  return CollectItemValues(*work_doc, section, kTelnetNames, names);
+}
