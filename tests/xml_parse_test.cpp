@@ -251,3 +251,39 @@ TEST(Parse, GrowRecordsByHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Small instances of the shapes that would be slow or deep if handled naively.
+TEST(Parse, HostileShapes) {
+  CPtcXml doc;
+  std::string attributes = "<a";
+  for (int i = 0; i < 1000; ++i)
+    attributes += " x" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  attributes += ">t</a>";
+  ASSERT_TRUE(doc.SetDocText(W(attributes).c_str()));
+  EXPECT_EQ(doc.GetRecord(1).startTagLength, attributes.size() - 5);
+  doc.FindElement();
+  EXPECT_EQ(U8(doc.GetElementAttribute(1, W("x999").c_str())), "999");
+
+  const std::string name(10000, 'n');
+  ASSERT_TRUE(doc.SetDocText(W("<" + name + ">v</" + name + ">").c_str()));
+  EXPECT_EQ(U8(doc.GetElementName(1)), name);
+  EXPECT_EQ(U8(doc.GetElementData(1)), "v");
+
+  const std::string amps(1000, '&');
+  ASSERT_TRUE(doc.SetDocText(W("<a>" + amps + "</a>").c_str()));
+  EXPECT_EQ(U8(doc.GetElementData(1)), amps);
+
+  ASSERT_FALSE(doc.SetDocText(W("<a>" + std::string(1000, '<') + "</a>").c_str()));
+  EXPECT_EQ(U8(doc.GetParseError()), "Incorrect tag name character at offset 3");
+  EXPECT_EQ(doc.GetUsedRecords(), 2);
+
+  ASSERT_FALSE(doc.SetDocText(W(std::string(5000, ' ') + "\r\n\t").c_str()));
+  EXPECT_EQ(U8(doc.GetParseError()), "No root element");
+
+  ASSERT_FALSE(doc.SetDocText(W(std::string(1000, '&') + "<!--" + "<!--").c_str()));
+  EXPECT_EQ(U8(doc.GetParseError()), "No root element");
+}
+
+}  // namespace
