@@ -354,7 +354,8 @@ TEST(ProtocolObject, CopiesShareTheLockAndTheWorkingDocument) {
   copy.lock->Lock();
   copy.lock->Unlock();
   assigned = copy;
-  assigned = assigned;
+  const CCltProtocol& self = assigned;
+  assigned = self;
   EXPECT_EQ(assigned.lock, copy.lock);
 }
 

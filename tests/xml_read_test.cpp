@@ -189,7 +189,8 @@ TEST(Read, CopyKeepsPositions) {
   EXPECT_EQ(copy.GetRecordCapacity(), 8);
   EXPECT_EQ(copy.GetChildPos(), source.GetChildPos());
   EXPECT_EQ(U8(copy.GetElementData(copy.GetChildPos())), "x");
-  copy = copy;  // self-assignment leaves it unchanged
+  const CPtcXml& self = copy;
+  copy = self;  // self-assignment leaves it unchanged
   EXPECT_EQ(U8(copy.GetElementData(copy.GetChildPos())), "x");
   CPtcXml other;
   other = source;
