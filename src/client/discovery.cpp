@@ -1,0 +1,164 @@
+// Discovery, heartbeat and replies: the short messages with which console,
+// server and terminals find each other, and the generic reply.
+//
+// The announcement and the search request are written from their key tables
+// in the own document; the heartbeat arrives as ANSI bytes and is parsed and
+// read under the object's lock, the only operation of the library that takes
+// it. Numbers travel as signed decimals, so values of 2^31 or more arrive as
+// negative numbers and the reader's unsigned conversion restores them.
+#include "client/discovery.h"
+
+#include "platform/platform.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(DiscoveryValues, member)
+constexpr Field kNotifyFields[] = {
+    //  key                      field            store          cap  when the read fails
+    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
+    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
+    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
+    Key(VARO_W("l"),             M(l),            Store::Number, 16,  Stop()),
+    Key(VARO_W("h"),             M(h),            Store::Number, 16,  Stop()),
+};
+constexpr Field kSearchFields[] = {
+    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
+    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
+    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
+    Key(VARO_W("type"),          M(type),         Store::Number, 16,  Stop()),
+};
+#undef M
+
+// Every failed read is PTC_ERR_MISSING, whatever GetParam said; only the MAC
+// address may be empty.
+#define M(member) VARO_MEMBER(HeartBeatValues, member)
+constexpr Field kHeartBeatFields[] = {
+    Key(VARO_W("manu"),          M(manu),         Store::Text,   10,  Required()),
+    Key(VARO_W("type"),          M(type),         Store::Text,   10,  Required()),
+    Key(VARO_W("sn"),            M(sn),           Store::Text,   20,  Required()),
+    Key(VARO_W("mac"),           M(mac),          Store::Text,   18,  Stop()),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kNotifyFields, sizeof(DiscoveryValues)), "table matches the values");
+static_assert(FitsRecord(kSearchFields, sizeof(DiscoveryValues)), "table matches the values");
+static_assert(FitsRecord(kHeartBeatFields, sizeof(HeartBeatValues)), "table matches the values");
+
+const FieldTable kNotifyTable(kNotifyFields);
+const FieldTable kSearchTable(kSearchFields);
+const FieldTable kHeartBeatTable(kHeartBeatFields);
+
+namespace {
+
+// A heartbeat converts into at most this many units and a NUL.
+constexpr size_t kHeartBeatUnits = 511;
+
+// Starts the message in the own document, writes the table's keys and
+// serializes; a zero capacity surfaces from the serialization, after the build.
+int32_t SendValues(CPtcParse& doc, int32_t cmd, FieldTable table, const DiscoveryValues& values,
+                   char* buffer, uint32_t& length) {
+  doc.StartMessage(cmd);
+  const int32_t status = WriteFields(doc, WString(), &values, table);
+  if (status != PTC_OK) return status;
+  return doc.SerializeAnsi(buffer, length);
+}
+
+// Holds the object's lock for one heartbeat read; `locked` is 1 while it is
+// held. The flag is written inside the lock, so that threads reading
+// heartbeats on one object never write it at the same time.
+class HeartBeatLock {
+ public:
+  explicit HeartBeatLock(CVAROProtocol& object) : object_(object) {
+    object_.lock->Lock();
+    object_.locked = 1;
+  }
+  ~HeartBeatLock() {
+    object_.locked = 0;
+    object_.lock->Unlock();
+  }
+  HeartBeatLock(const HeartBeatLock&) = delete;
+  HeartBeatLock& operator=(const HeartBeatLock&) = delete;
+
+ private:
+  CVAROProtocol& object_;
+};
+
+// Parses the heartbeat into the own document and reads its values.
+int32_t ReadHeartBeat(CPtcParse& doc, const WChar* text, HeartBeatValues& values) {
+  int32_t status = doc.ParseMessage(text);
+  if (status != PTC_OK) return status;
+  int32_t cmd = 0;
+  status = doc.GetCmd(cmd);
+  if (status != PTC_OK) return status;
+  if (cmd != CMD_HEARTBEAT) return PTC_ERR_CMD;
+  return ReadFields(doc, WString(), &values, kHeartBeatTable);
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t hopPort,
+                                     uint32_t hopInterval, uint16_t upPort,
+                                     const varo::FileTime* time) {
+  using namespace varo::detail;
+  if (buffer == nullptr || time == nullptr) return PTC_ERR_PARAM;
+  DiscoveryValues values{};
+  values.hop_port = hopPort;
+  values.hop_internel = hopInterval;
+  values.up_port = upPort;
+  values.l = time->dwLowDateTime;
+  values.h = time->dwHighDateTime;
+  return SendValues(*this, CMD_NOTIFY, kNotifyTable, values, buffer, length);
+}
+
+int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint16_t hopPort,
+                                            uint32_t hopInterval, uint16_t upPort, uint32_t type) {
+  using namespace varo::detail;
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  DiscoveryValues values{};
+  values.hop_port = hopPort;
+  values.hop_internel = hopInterval;
+  values.up_port = upPort;
+  values.type = type;
+  return SendValues(*this, CMD_SEARCH, kSearchTable, values, buffer, length);
+}
+
+int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                                       varo::WString& type, varo::WString& sn, varo::WString& mac) {
+  using namespace varo::detail;
+  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+  WChar wide[kHeartBeatUnits + 1];
+  const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+  if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
+  wide[units] = 0;
+  HeartBeatValues values{};
+  int32_t status;
+  {
+    HeartBeatLock held(*this);
+    status = ReadHeartBeat(*this, wide, values);
+  }
+  if (status != PTC_OK) return status;  // the caller's strings stay as they were
+  manu = values.manu;
+  type = values.type;
+  sn = values.sn;
+  mac = values.mac;
+  return PTC_OK;
+}
+
+int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
+  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+  work_doc->StartMessage(cmd);
+  work_doc->SetResult(result);
+  return work_doc->SerializeAnsi(buffer, length);
+}
+
+int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int32_t& result) {
+  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+  const int32_t status = ParseMessage(text);
+  if (status != PTC_OK) return status;
+  return GetResult(result);
+}

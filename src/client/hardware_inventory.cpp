@@ -1,0 +1,142 @@
+// Hardware inventory: one branch per device class under "prm_hardware" of a
+// CMD_TERM_QUERY answer, one item%d per device from item0.
+//
+// Each class is its key table, in reading order: capacity, whether the key
+// is required (a device that lacks it is dropped, its record reused) or what
+// a failed read leaves, and whether the read counts, that is whether its
+// status can become the result. The result is the status of the last
+// counted read performed: PTC_OK for a complete last device, or for one
+// dropped because a required text was empty; the failing read's status
+// (PTC_ERR_PATH absent, PTC_ERR_BUFFER too long) otherwise.
+#include "client/inventory.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define K(...) VARO_INVENTORY_KEY(TermCpuInfo, __VA_ARGS__)
+constexpr InventoryKey kCpuRows[] = {
+    //key       store   cap  on failure  counts
+    K(cpu_manu, Text,   256, Required(), Yes),
+    K(cpu_type, Text,   256, Required(), Yes),
+    K(cpu_freq, Number, 16,  Required(), Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermSoundCardInfo, __VA_ARGS__)
+constexpr InventoryKey kSoundCardRows[] = {
+    //key              store cap  on failure  counts
+    K(audio_card_type, Text, 256, Required(), Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermDisplayCardInfo, __VA_ARGS__)
+constexpr InventoryKey kDisplayCardRows[] = {
+    //key                store   cap  on failure  counts
+    K(display_card_type, Text,   256, Required(), Yes),
+    K(display_card_size, Number, 16,  Required(), Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermMemoryInfo, __VA_ARGS__)
+constexpr InventoryKey kMemoryRows[] = {
+    //key       store   cap  on failure  counts
+    K(ram_size, Number, 16,  Required(), Yes),
+    K(ram_type, Text,   256, Default(),  Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermLogicalDiskInfo, __VA_ARGS__)
+constexpr InventoryKey kLogicalDiskRows[] = {
+    //key                      store   cap  on failure  counts
+    K(logical_disk_symbol,     Low16,  16,  Required(), Yes),
+    K(logical_disk_type,       Low16,  16,  Required(), Yes),
+    K(logical_disk_name,       Text,   256, Default(),  No),
+    K(logical_disk_format,     Text,   256, Default(),  No),
+    K(logical_disk_total_size, Number, 16,  Default(0), No),
+    K(logical_disk_free_size,  Number, 16,  Default(0), No),
+    K(logical_disk_volume,     Number, 16,  Default(0), Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermPhysicalDiskInfo, __VA_ARGS__)
+constexpr InventoryKey kPhysicalDiskRows[] = {
+    //key       store   cap  on failure  counts
+    K(hdd_type, Text,   256, Required(), Yes),
+    K(hdd_size, Number, 16,  Required(), Yes),
+    K(hdd_sn,   Text,   256, Required(), Yes),
+};
+#undef K
+#define K(...) VARO_INVENTORY_KEY(TermNetworkCardInfo, __VA_ARGS__)
+constexpr InventoryKey kNetworkCardRows[] = {
+    //key            store cap  on failure  counts
+    K(net_card_desc, Text, 256, Required(), Yes),
+    K(net_card_mac,  Text, 18,  Required(), Yes),
+};
+#undef K
+// clang-format on
+static_assert(KeysFitRecord(kCpuRows, sizeof(TermCpuInfo)), "table matches the record");
+static_assert(KeysFitRecord(kSoundCardRows, sizeof(TermSoundCardInfo)), "table matches");
+static_assert(KeysFitRecord(kDisplayCardRows, sizeof(TermDisplayCardInfo)), "table matches");
+static_assert(KeysFitRecord(kMemoryRows, sizeof(TermMemoryInfo)), "table matches");
+static_assert(KeysFitRecord(kLogicalDiskRows, sizeof(TermLogicalDiskInfo)), "table matches");
+static_assert(KeysFitRecord(kPhysicalDiskRows, sizeof(TermPhysicalDiskInfo)), "table matches");
+static_assert(KeysFitRecord(kNetworkCardRows, sizeof(TermNetworkCardInfo)), "table matches");
+
+const InventoryList kCpuList{VARO_W("prm_hardware\\cpu"), kCpuRows, sizeof(TermCpuInfo)};
+const InventoryList kSoundCardList{VARO_W("prm_hardware\\audio_card"), kSoundCardRows,
+                                   sizeof(TermSoundCardInfo)};
+const InventoryList kDisplayCardList{VARO_W("prm_hardware\\display_card"), kDisplayCardRows,
+                                     sizeof(TermDisplayCardInfo)};
+const InventoryList kMemoryList{VARO_W("prm_hardware\\ram"), kMemoryRows, sizeof(TermMemoryInfo)};
+const InventoryList kLogicalDiskList{VARO_W("prm_hardware\\logical_disk"), kLogicalDiskRows,
+                                     sizeof(TermLogicalDiskInfo)};
+const InventoryList kPhysicalDiskList{VARO_W("prm_hardware\\hdd"), kPhysicalDiskRows,
+                                      sizeof(TermPhysicalDiskInfo)};
+const InventoryList kNetworkCardList{VARO_W("prm_hardware\\net_card"), kNetworkCardRows,
+                                     sizeof(TermNetworkCardInfo)};
+
+}  // namespace detail
+}  // namespace varo
+
+using varo::detail::ReadInventoryList;
+
+int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
+  StartMessage(CMD_TERM_QUERY);
+  SetParamBranch(VARO_W("prm_hardware"));
+  return SerializeAnsi(buffer, length);
+}
+
+int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length) {
+  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+  return varo::detail::ParseAnswer(*this, text, CMD_TERM_QUERY);
+}
+
+int32_t CCltProtocol::GetTermCpuResponseParam(TermCpuInfo* records, uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kCpuList, records, count);
+}
+
+int32_t CCltProtocol::GetTermSoundCrdResponseParam(TermSoundCardInfo* records, uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kSoundCardList, records, count);
+}
+
+int32_t CCltProtocol::GetTermDisplayCrdResponseParam(TermDisplayCardInfo* records,
+                                                     uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kDisplayCardList, records, count);
+}
+
+int32_t CCltProtocol::GetTermMemoryResponseParam(TermMemoryInfo* records, uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kMemoryList, records, count);
+}
+
+int32_t CCltProtocol::GetTermLogicalDskResponseParam(TermLogicalDiskInfo* records,
+                                                     uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kLogicalDiskList, records, count);
+}
+
+int32_t CCltProtocol::GetTermPhysicalDskResponseParam(TermPhysicalDiskInfo* records,
+                                                      uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kPhysicalDiskList, records, count);
+}
+
+int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* records,
+                                                     uint32_t& count) {
+  return ReadInventoryList(*this, varo::detail::kNetworkCardList, records, count);
+}
