@@ -192,15 +192,8 @@ TEST(RemoteCommands, RenameReadsIntoTheCallersCapacity) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CCltProtocol console, terminal;
-    ASSERT_EQ(roundtrip::Carry(
-                  console,
-                  [&](CCltProtocol& p) {
-                    roundtrip::Build(p, 51, c.values);
-                    return PTC_OK;
-                  },
-                  terminal),
-              PTC_OK);
+    CCltProtocol terminal;
+    ASSERT_EQ(roundtrip::Receive(terminal, 51, c.values), PTC_OK);
     varo::WChar name[256];
     roundtrip::SetText(name, "keep");
     EXPECT_EQ(terminal.GetModifyTermNameParam(name, c.capacity), c.status);

@@ -45,6 +45,19 @@ inline void Build(CPtcParse& doc, int32_t cmd, const Values& values) {
     doc.SetParamString(testwide::W(v.first).c_str(), testwide::W(v.second).c_str());
 }
 
+// A hand-made message as a peer sends it: built, carried as ANSI bytes and
+// parsed into `terminal`. Returns ParseInit's status.
+inline int32_t Receive(CCltProtocol& terminal, int32_t cmd, const Values& values) {
+  CCltProtocol console;
+  return Carry(
+      console,
+      [&](CCltProtocol& p) {
+        Build(p, cmd, values);
+        return PTC_OK;
+      },
+      terminal);
+}
+
 // The message's ANSI bytes, NUL included, from GetProtocolBuf.
 inline std::string Bytes(CCltProtocol& doc) {
   std::vector<char> bytes(1 << 16);
