@@ -6,7 +6,6 @@
 // command is read from the working document.
 #include "client/process_control.h"
 
-#include "protocol/numbers.h"
 #include "varo/clt_protocol.h"
 
 namespace varo {
