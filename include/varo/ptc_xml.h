@@ -45,6 +45,7 @@ class VARO_API CPtcXml {
     ElementPos firstChild;    // 0 when none
     ElementPos nextSibling;   // 0 for the last child
     ElementPos prevSibling;   // for the first child: the last child
+    uint32_t nameHash;        // hash of the name token, for quick sibling search
   };
 
   // Read position of the scanner over a NUL-terminated text.
@@ -158,6 +159,8 @@ class VARO_API CPtcXml {
   const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
   // Tag name of the element at pos (empty for 0).
   WString GetElementName(ElementPos pos) const;
+  // Whether the name of the live element at pos is exactly [name, name + length).
+  bool NameIs(ElementPos pos, const WChar* name, size_t length) const;
   // Enlarges the record store (0: by half of the used count); always true.
   bool GrowRecords(int32_t requested);
   // Finds the attribute `name` in the start tag of the element at pos. Sets
@@ -182,6 +185,7 @@ class VARO_API CPtcXml {
   // path walk: `name` is `nameLength` units, the end acting as a terminator.
   ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
                               size_t nameLength);
+
   bool FindElementN(const WChar* name, size_t nameLength);
   bool FindChildElementN(const WChar* name, size_t nameLength);
   // Appends the element's data to `out` (which is cleared first).

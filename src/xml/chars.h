@@ -4,6 +4,7 @@
 #define VARO_XML_CHARS_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "varo/types.h"
 
@@ -62,6 +63,47 @@ inline const WChar* NameTokenAt(const WChar* tag, size_t& length) {
   length = n;
   return tag;
 }
+
+// Hash of a name token, as stored in each element's record.
+inline uint32_t NameHash(const WChar* name, size_t length) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < length; ++i)
+    h = (h ^ static_cast<uint32_t>(name[i])) * 16777619u;
+  return h;
+}
+
+// Hash of the name token of a start tag whose '<' precedes `tag`.
+inline uint32_t TagNameHash(const WChar* tag) {
+  size_t length = 0;
+  const WChar* token = NameTokenAt(tag, length);
+  return NameHash(token, length);
+}
+
+// A requested name and the name tokens it matches: the request itself and
+// each prefix of it that ends before one of " =/[]" (the engine's rule).
+struct NameRequest {
+  static constexpr int kMax = 4;
+  const WChar* name;
+  size_t length;
+  int count = 0;          // prefixes held in hash/size
+  bool overflow = false;  // more than kMax: compare the slow way
+  uint32_t hash[kMax];
+  uint32_t size[kMax];
+
+  NameRequest(const WChar* n, size_t l) : name(n), length(l) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < l; ++i) {
+      h = (h ^ static_cast<uint32_t>(n[i])) * 16777619u;
+      if (i + 1 < l && !EndsRequestedName(n, l, i + 1)) continue;
+      if (count == kMax) {
+        overflow = true;
+        continue;
+      }
+      hash[count] = h;
+      size[count++] = static_cast<uint32_t>(i + 1);
+    }
+  }
+};
 
 // Length of a NUL-terminated wide text (0 for null).
 inline size_t WideLength(const WChar* text) {

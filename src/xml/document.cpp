@@ -181,19 +181,34 @@ void CPtcXml::ResetPos() {
   currentKind_ = 0;
 }
 
+bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
+  size_t tokenLength = 0;
+  const WChar* token = varo::detail::NameTokenAt(text_.c_str() + Rec(pos).offset + 1, tokenLength);
+  return tokenLength == length && std::char_traits<WChar>::compare(token, name, length) == 0;
+}
+
 CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos after,
                                               const WChar* name, size_t nameLength) {
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
   if (nameLength == 0) return e;
+  const varo::detail::NameRequest request(name, nameLength);
   if (scratch_ != nullptr) {
     ElementPos found = 0;
-    if (scratch_->names.Find(*this, parent, after, name, nameLength, found)) return found;
+    if (scratch_->names.Find(*this, parent, after, request, found)) return found;
   }
-  const WChar* text = text_.c_str();
+  // Siblings are told apart by the name hash in their records; only a hash
+  // that matches is compared with the text.
   int walked = 0;
   for (; e != 0; e = Rec(e).nextSibling, ++walked) {
-    const NameToken token = ReadNameToken(text + Rec(e).offset + 1);
-    if (TokenMatches(token.begin, token.length, name, nameLength)) break;
+    const uint32_t hash = Rec(e).nameHash;
+    bool match = false;
+    for (int k = 0; k < request.count && !match; ++k)
+      match = hash == request.hash[k] && NameIs(e, name, request.size[k]);
+    if (match) break;
+    if (request.overflow) {
+      const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
+      if (TokenMatches(token.begin, token.length, name, nameLength)) break;
+    }
   }
   if (walked > varo::detail::ChildNameIndex::kIndexAfter && !Scratch().names.Indexed(parent))
     Scratch().names.Build(*this, parent);

@@ -254,6 +254,7 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
   r.endTagLength = endTag;
   r.flags = 0;
   r.firstChild = 0;
+  r.nameHash = varo::detail::TagNameHash(markup.c_str() + 1);
   LinkElement(parent, after, pos);
   if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
   ShiftOffsets(pos, splice.growth, true);

@@ -1,29 +1,7 @@
 #include "xml/name_index.h"
 
-#include "xml/chars.h"
-
 namespace varo {
 namespace detail {
-namespace {
-
-uint64_t Mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return h;
-}
-
-uint64_t Step(uint64_t h, WChar c) {
-  return (h ^ static_cast<uint64_t>(c)) * 0x100000001B3ull;
-}
-
-bool MayEndRequest(WChar c) {
-  return c == ' ' || c == '=' || c == '/' || c == '[' || c == ']';
-}
-
-}  // namespace
 
 void ChildNameIndex::Clear() {
   if (parents_.empty() && firsts_.empty()) return;
@@ -31,48 +9,33 @@ void ChildNameIndex::Clear() {
   firsts_.clear();
 }
 
-uint64_t ChildNameIndex::Key(ElementPos parent, const WChar* name, size_t length) {
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (size_t i = 0; i < length; ++i)
-    h = Step(h, name[i]);
-  return Mix(h ^ (static_cast<uint64_t>(static_cast<uint32_t>(parent)) << 20) ^ length);
-}
-
-uint64_t ChildNameIndex::KeyOf(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
-  size_t length = 0;
-  const WChar* token =
-      NameTokenAt(doc.GetDocText().c_str() + doc.GetRecord(pos).offset + 1, length);
-  return Key(parent, token, length);
+uint64_t ChildNameIndex::Key(ElementPos parent, uint32_t nameHash) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(parent)) << 32) | nameHash;
 }
 
 void ChildNameIndex::Build(const CPtcXml& doc, ElementPos parent) {
   const uint32_t version = ++versions_;
   parents_[parent] = version;
   for (ElementPos c = doc.GetRecord(parent).firstChild; c != 0; c = doc.GetRecord(c).nextSibling) {
-    Entry& e = firsts_[KeyOf(doc, parent, c)];
+    Entry& e = firsts_[Key(parent, doc.GetRecord(c).nameHash)];
     if (e.parent != parent || e.version != version) e = {c, parent, version};
   }
 }
 
 bool ChildNameIndex::Find(const CPtcXml& doc, ElementPos parent, ElementPos after,
-                          const WChar* name, size_t length, ElementPos& found) const {
+                          const NameRequest& request, ElementPos& found) const {
+  if (request.overflow) return false;
   const auto indexed = parents_.find(parent);
   if (indexed == parents_.end()) return false;
-  const WChar* text = doc.GetDocText().c_str();
   ElementPos best = 0;
-  // The element names a request matches: its prefixes that end where the
-  // request may continue (the whole request, or before one of " =/[]").
-  for (size_t n = 1; n <= length; ++n) {
-    if (n < length && !MayEndRequest(name[n])) continue;
-    const auto hit = firsts_.find(Key(parent, name, n));
+  for (int k = 0; k < request.count; ++k) {
+    const auto hit = firsts_.find(Key(parent, request.hash[k]));
     if (hit == firsts_.end()) continue;
     const Entry& e = hit->second;
-    if (e.parent != parent) return false;        // a collision: walk
     if (e.version != indexed->second) continue;  // filed before a rebuild: none now
     if (!doc.IsLivePos(e.first) || doc.GetRecord(e.first).parent != parent) return false;
-    size_t tokenLength = 0;
-    const WChar* token = NameTokenAt(text + doc.GetRecord(e.first).offset + 1, tokenLength);
-    if (tokenLength != n || std::char_traits<WChar>::compare(token, name, n) != 0) return false;
+    // Two names with one hash share an entry: only the exact name settles it.
+    if (!doc.NameIs(e.first, request.name, request.size[k])) return false;
     const uint32_t offset = doc.GetRecord(e.first).offset;
     if (after != 0 && offset <= doc.GetRecord(after).offset) return false;  // a later one: walk
     if (best == 0 || offset < doc.GetRecord(best).offset) best = e.first;
@@ -84,10 +47,10 @@ bool ChildNameIndex::Find(const CPtcXml& doc, ElementPos parent, ElementPos afte
 void ChildNameIndex::Linked(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
   const auto indexed = parents_.find(parent);
   if (indexed == parents_.end()) return;
-  Entry& e = firsts_[KeyOf(doc, parent, pos)];
+  Entry& e = firsts_[Key(parent, doc.GetRecord(pos).nameHash)];
   // Siblings behind the new element still hold their old offsets, which are
   // at or after the new one's.
-  if (e.parent != parent || e.version != indexed->second || !doc.IsLivePos(e.first) ||
+  if (e.version != indexed->second || !doc.IsLivePos(e.first) ||
       doc.GetRecord(pos).offset <= doc.GetRecord(e.first).offset)
     e = {pos, parent, indexed->second};
 }
@@ -95,7 +58,7 @@ void ChildNameIndex::Linked(const CPtcXml& doc, ElementPos parent, ElementPos po
 void ChildNameIndex::Unlinking(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
   const auto indexed = parents_.find(parent);
   if (indexed == parents_.end()) return;
-  const auto hit = firsts_.find(KeyOf(doc, parent, pos));
+  const auto hit = firsts_.find(Key(parent, doc.GetRecord(pos).nameHash));
   if (hit != firsts_.end() && hit->second.first == pos) parents_.erase(indexed);
 }
 

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "varo/ptc_xml.h"
+#include "xml/chars.h"
 
 namespace varo {
 namespace detail {
@@ -23,20 +24,20 @@ namespace detail {
 class ChildNameIndex {
  public:
   // A walk longer than this many siblings indexes the parent.
-  static constexpr int kIndexAfter = 24;
+  static constexpr int kIndexAfter = 64;
 
   void Clear();
   bool Indexed(ElementPos parent) const { return parents_.count(parent) != 0; }
   // Files every child of `parent` under its name.
   void Build(const CPtcXml& doc, ElementPos parent);
   // The first child of `parent` after `after` (0: from the first) whose name
-  // the request [name, name + length) matches. False when the index cannot
-  // settle it and the caller must walk.
-  bool Find(const CPtcXml& doc, ElementPos parent, ElementPos after, const WChar* name,
-            size_t length, ElementPos& found) const;
+  // the request matches. False when the index cannot settle it and the
+  // caller must walk.
+  bool Find(const CPtcXml& doc, ElementPos parent, ElementPos after, const NameRequest& request,
+            ElementPos& found) const;
   // `pos` was just linked under `parent` at its final offset.
   void Linked(const CPtcXml& doc, ElementPos parent, ElementPos pos);
-  // `pos` is about to be unlinked from `parent` (its text still in place).
+  // `pos` is about to be unlinked from `parent`.
   void Unlinking(const CPtcXml& doc, ElementPos parent, ElementPos pos);
   // The children of `parent` are being replaced.
   void Forget(ElementPos parent) { parents_.erase(parent); }
@@ -47,8 +48,7 @@ class ChildNameIndex {
     ElementPos parent;
     uint32_t version;
   };
-  static uint64_t Key(ElementPos parent, const WChar* name, size_t length);
-  static uint64_t KeyOf(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  static uint64_t Key(ElementPos parent, uint32_t nameHash);
 
   std::unordered_map<ElementPos, uint32_t> parents_;  // indexed parent -> its version
   std::unordered_map<uint64_t, Entry> firsts_;
