@@ -1,0 +1,108 @@
+// GetHeartBeatInfo from several threads at once: on one object, and on
+// copies that share its lock, mixed with heartbeats that fail. Every call
+// must return its own message's values or its own failure. Run it under
+// ThreadSanitizer too (the tsan preset).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/wide.h"
+#include "varo/protocol.h"
+
+using testwide::W;
+
+namespace {
+
+struct Beat {
+  std::string bytes;  // ANSI, no NUL
+  int32_t status;
+  varo::WString manu, type, sn, mac;  // what a successful read returns
+};
+
+// Message number n: most are good heartbeats with values of their own; some
+// carry another command, some lack their MAC address, some are cut short.
+Beat MakeBeat(int n) {
+  Beat beat;
+  beat.manu = W("厂" + std::to_string(n % 1000));
+  beat.type = W("T" + std::to_string(n));
+  beat.sn = W("SN" + std::to_string(n * 7919));
+  beat.mac = n % 3 == 0 ? varo::WString() : W("00-00-00-00-" + std::to_string(10 + n % 90) + "-01");
+  const int kind = n % 5;
+  beat.status = kind == 1 ? PTC_ERR_CMD : kind == 3 ? PTC_ERR_MISSING : PTC_OK;
+  CCltProtocol sender;
+  sender.StartMessage(kind == 1 ? CMD_TERM_QUERY : CMD_HEARTBEAT);
+  sender.SetParamString(W("manu").c_str(), beat.manu.c_str());
+  sender.SetParamString(W("type").c_str(), beat.type.c_str());
+  sender.SetParamString(W("sn").c_str(), beat.sn.c_str());
+  if (kind != 3) sender.SetParamString(W("mac").c_str(), beat.mac.c_str());
+  const varo::WString& text = sender.GetDocText();
+  beat.bytes = varo::WideToAnsi(text.data(), text.size());
+  if (n % 11 == 4) {
+    beat.bytes.resize(beat.bytes.size() / 2);  // not well formed
+    beat.status = PTC_ERR_NODE;
+  }
+  return beat;
+}
+
+TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
+  constexpr int kMessages = 64;
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 150;
+  std::vector<Beat> beats;
+  for (int n = 0; n < kMessages; ++n)
+    beats.push_back(MakeBeat(n));
+
+  CCltProtocol shared;
+  // Copies made before the threads start: each has its own document and
+  // shares the lock of `shared`.
+  std::vector<CCltProtocol> copies(kThreads / 2, shared);
+  for (const CCltProtocol& copy : copies)
+    ASSERT_EQ(copy.lock, shared.lock);
+
+  std::atomic<int> mismatches{0};
+  std::atomic<int> calls{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    // Even threads share one object; odd threads each use a copy, two
+    // threads per copy.
+    CCltProtocol& object = t % 2 == 0 ? shared : copies[(t / 2) % copies.size()];
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const Beat& beat = beats[(t * 13 + round * 7) % kMessages];
+        varo::WString manu = W("keep"), type = W("keep"), sn = W("keep"), mac = W("keep");
+        const int32_t status = object.GetHeartBeatInfo(
+            beat.bytes.data(), static_cast<uint32_t>(beat.bytes.size()), manu, type, sn, mac);
+        calls.fetch_add(1, std::memory_order_relaxed);
+        const bool ok =
+            status == beat.status &&
+            (status == PTC_OK
+                 ? manu == beat.manu && type == beat.type && sn == beat.sn && mac == beat.mac
+                 : manu == W("keep") && type == W("keep") && sn == W("keep") && mac == W("keep"));
+        if (!ok) mismatches.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(calls.load(), kThreads * kRounds);
+  EXPECT_EQ(shared.locked, 0);
+  for (const CCltProtocol& copy : copies)
+    EXPECT_EQ(copy.locked, 0);
+
+  // The lock is free again: a last call on each object proceeds.
+  varo::WString manu, type, sn, mac;
+  const Beat& good = beats[0];
+  EXPECT_EQ(shared.GetHeartBeatInfo(good.bytes.data(), static_cast<uint32_t>(good.bytes.size()),
+                                    manu, type, sn, mac),
+            PTC_OK);
+  EXPECT_EQ(copies[0].GetHeartBeatInfo(good.bytes.data(), static_cast<uint32_t>(good.bytes.size()),
+                                       manu, type, sn, mac),
+            PTC_OK);
+  EXPECT_EQ(sn, good.sn);
+}
+
+}  // namespace
