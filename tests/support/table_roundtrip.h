@@ -39,28 +39,51 @@ inline const varo::WChar* TextOf(const void* record, const Field& f) {
   return reinterpret_cast<const varo::WChar*>(static_cast<const unsigned char*>(record) + f.offset);
 }
 
+// Fills one text field as asked; `index` (the row's place in its table, from
+// 1) varies the letters, so that swapped keys show.
+inline void FillText(void* record, const Field& f, Texts texts, uint32_t index) {
+  const varo::WString typical = testwide::W("值<&>\"' ");
+  varo::WChar* text = TextOf(record, f);
+  const size_t units = f.size / sizeof(varo::WChar);
+  const size_t readable = f.capacity;  // the read takes capacity - 1 units
+  size_t n = texts == Texts::Typical ? std::min(typical.size() + 2, readable - 1)
+             : texts == Texts::Full  ? readable - 1
+                                     : std::min(readable, units);
+  for (size_t i = 0; i < n; ++i)
+    text[i] = texts == Texts::Typical && i < typical.size()
+                  ? typical[i]
+                  : static_cast<varo::WChar>(i % 2 ? 0x4E2D : 'a' + (index + i) % 26);
+  if (n < units) text[n] = 0;
+}
+
 // Fills every field of the table: texts as asked, numbers with `number`
 // (taken to the field's width) plus the field's index, so that swapped keys show.
 inline void Fill(void* record, FieldTable table, Texts texts, uint32_t number) {
-  const varo::WString typical = testwide::W("值<&>\"' ");
   uint32_t index = 0;
   for (const Field& f : table) {
     ++index;
-    if (f.store == Store::Text) {
-      varo::WChar* text = TextOf(record, f);
-      const size_t units = f.size / sizeof(varo::WChar);
-      const size_t readable = f.capacity;  // the read takes capacity - 1 units
-      size_t n = texts == Texts::Typical ? std::min(typical.size() + 2, readable - 1)
-                 : texts == Texts::Full  ? readable - 1
-                                         : std::min(readable, units);
-      for (size_t i = 0; i < n; ++i)
-        text[i] = texts == Texts::Typical && i < typical.size()
-                      ? typical[i]
-                      : static_cast<varo::WChar>(i % 2 ? 0x4E2D : 'a' + (index + i) % 26);
-      if (n < units) text[n] = 0;
-    } else {
+    if (f.store == Store::Text)
+      FillText(record, f, texts, index);
+    else
       varo::detail::SetFieldNumber(record, f, number + index);
-    }
+  }
+}
+
+// Sets every number of the table to exactly `value`, taken to the field's
+// width. A value whose signed decimal text would not fit the row's read
+// capacity (a 10-unit row and -2147483648) becomes the largest that fits,
+// (capacity - 1) nines: such a value cannot travel, which the domain's own
+// tests show.
+inline void SetNumbers(void* record, FieldTable table, uint32_t value) {
+  for (const Field& f : table) {
+    if (f.store == Store::Text) continue;
+    varo::detail::SetFieldNumber(record, f, value);
+    const uint32_t sent = varo::detail::FieldNumber(record, f);
+    if (CPtcXml::FormatInt(static_cast<int32_t>(sent)).size() < f.capacity) continue;
+    uint32_t nines = 0;
+    for (uint16_t i = 1; i < f.capacity; ++i)
+      nines = nines * 10 + 9;
+    varo::detail::SetFieldNumber(record, f, nines);
   }
 }
 

@@ -1,0 +1,42 @@
+// Disk write protection: one EWFInfo record directly under "prm_disk".
+//
+// Every key is required; the three codes are 8 bits wide and keep the low
+// bits of the number received. The writing order is the table's, not the
+// record's: the volume comes first.
+#include "client/disk_protection.h"
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(EWFInfo, member)
+constexpr Field kDiskProtectionFields[] = {
+    //  key                     field           store          cap  when the read fails
+    Key(VARO_W("safe_vol"),     M(safe_vol),    Store::Text,   8,   Required()),
+    Key(VARO_W("safe_type"),    M(safe_type),   Store::Number, 16,  Stop()),
+    Key(VARO_W("safe_state"),   M(safe_state),  Store::Number, 16,  Stop()),
+    Key(VARO_W("safe_cmd"),     M(safe_cmd),    Store::Number, 16,  Stop()),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kDiskProtectionFields, sizeof(EWFInfo)), "table matches EWFInfo");
+static_assert(TextsReadWholeFields(kDiskProtectionFields), "texts read their whole fields");
+
+const FieldTable kDiskProtectionTable(kDiskProtectionFields);
+const WChar kDiskProtectionSection[] = VARO_W("prm_disk");
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
+  using namespace varo::detail;
+  return SetSectionRecord(*work_doc, cmd, kDiskProtectionSection, info, kDiskProtectionTable);
+}
+
+int32_t CCltProtocol::GetDskCtrlParam(EWFInfo* info) {
+  using namespace varo::detail;
+  return GetSectionRecord(*work_doc, kDiskProtectionSection, info, kDiskProtectionTable);
+}

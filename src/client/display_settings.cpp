@@ -1,0 +1,41 @@
+// Display mode: one DisplayCfgInfo record directly under "prm_display".
+//
+// Every value is required; refresh keeps only the low 16 bits of the number
+// received. The numbers carry no unit and no range check.
+#include "client/display_settings.h"
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(DisplayCfgInfo, member)
+constexpr Field kDisplaySettingsFields[] = {
+    //  key                 field          store          cap  when the read fails
+    Key(VARO_W("x"),        M(x),          Store::Number, 16,  Stop()),
+    Key(VARO_W("y"),        M(y),          Store::Number, 16,  Stop()),
+    Key(VARO_W("color"),    M(color),      Store::Number, 16,  Stop()),
+    Key(VARO_W("refresh"),  M(refresh),    Store::Low16,  16,  Stop()),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kDisplaySettingsFields, sizeof(DisplayCfgInfo)),
+              "table matches DisplayCfgInfo");
+
+const FieldTable kDisplaySettingsTable(kDisplaySettingsFields);
+const WChar kDisplaySettingsSection[] = VARO_W("prm_display");
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetDisplayParam(int32_t cmd, const DisplayCfgInfo* info) {
+  using namespace varo::detail;
+  return SetSectionRecord(*work_doc, cmd, kDisplaySettingsSection, info, kDisplaySettingsTable);
+}
+
+int32_t CCltProtocol::GetDisplayParam(DisplayCfgInfo* info) {
+  using namespace varo::detail;
+  return GetSectionRecord(*work_doc, kDisplaySettingsSection, info, kDisplaySettingsTable);
+}

@@ -1,0 +1,36 @@
+// Firewall switch: one FirewallParamInfo record directly under "prm_firewall".
+//
+// The switch is required; the writer sends the stored value whole, the reader
+// stores 0 or 1.
+#include "client/firewall_settings.h"
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+constexpr Field kFirewallSettingsFields[] = {
+    //  key                     field                                           store        cap  when the read fails
+    Key(VARO_W("b_firewall"),   VARO_MEMBER(FirewallParamInfo, b_firewall),     Store::Flag, 16,  Stop()),
+};
+// clang-format on
+static_assert(FitsRecord(kFirewallSettingsFields, sizeof(FirewallParamInfo)),
+              "table matches FirewallParamInfo");
+
+const FieldTable kFirewallSettingsTable(kFirewallSettingsFields);
+const WChar kFirewallSettingsSection[] = VARO_W("prm_firewall");
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetFirewallParam(int32_t cmd, const FirewallParamInfo* info) {
+  using namespace varo::detail;
+  return SetSectionRecord(*work_doc, cmd, kFirewallSettingsSection, info, kFirewallSettingsTable);
+}
+
+int32_t CCltProtocol::GetFirewallParam(FirewallParamInfo* info) {
+  using namespace varo::detail;
+  return GetSectionRecord(*work_doc, kFirewallSettingsSection, info, kFirewallSettingsTable);
+}

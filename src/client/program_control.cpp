@@ -1,0 +1,165 @@
+// Program control: one item per rule under "prm_program", in two forms.
+//
+// Every item names the same users, the literal "非管理员" (non-administrators);
+// a user text in the caller's record is never written, though the record read
+// delivers whatever the message carries. The record form takes wide lists and
+// a 32-bit mem_list and writes b_control as an integer; the scalar form takes
+// narrow lists in the ANSI code page and an 8-bit mem_list and writes
+// b_control as a boolean. Both forms use the same paths, and the reads do not
+// look at the type, so either reads what the other wrote.
+#include "client/program_control.h"
+
+#include <cstring>
+
+#include "client/policy_rules.h"
+#include "platform/platform.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+namespace {
+// A list is at most 4096 units of wide text or 4096 bytes of ANSI text, the
+// terminator included in both.
+constexpr size_t kListUnits = 4096;
+constexpr size_t kListBytes = 4096;
+// "非管理员"
+constexpr WChar kNonAdministrators[] = VARO_W("\u975E\u7BA1\u7406\u5458");
+
+// The scalar form's view of an item: the lists in wide scratch texts, an
+// 8-bit mem_list, and values that the read leaves as the caller had them
+// when their key is absent. It never reads the user.
+struct ProgramScalars {
+  WChar file_lst[kListUnits];
+  WChar dir_lst[kListUnits];
+  uint8_t mem_list;
+  int32_t b_control;
+};
+}  // namespace
+
+// clang-format off
+#define M(member) VARO_MEMBER(ProgramCtrlParamInfo, member)
+constexpr Field kProgramControlFields[] = {
+    //  key                          field            store          cap   when the read fails
+    ReadOnly(Key(VARO_W("user"),     M(user),         Store::Text,   256,  Required())),  // written: the literal
+    Key(VARO_W("file_lst"),          M(file_lst),     Store::Text,   4096, Default()),
+    Key(VARO_W("dir_lst"),           M(dir_lst),      Store::Text,   4096, Default()),
+    Key(VARO_W("mem_list"),          M(mem_list),     Store::Number, 16,   Stop()),
+    Key(VARO_W("b_control"),         M(b_control),    Store::Flag,   16,   Stop()),
+};
+#undef M
+
+#define S(member) VARO_MEMBER(ProgramScalars, member)
+constexpr Field kProgramScalarFields[] = {
+    //  key                          field            store          cap   when the read fails
+    Key(VARO_W("file_lst"),          S(file_lst),     Store::Text,   4096, Default()),
+    Key(VARO_W("dir_lst"),           S(dir_lst),      Store::Text,   4096, Default()),
+    Key(VARO_W("mem_list"),          S(mem_list),     Store::Number, 16,   Keep()),
+    ReadOnly(Key(VARO_W("b_control"), S(b_control),   Store::Flag,   16,   Keep())),  // written: SetParamBool
+};
+#undef S
+// clang-format on
+static_assert(FitsRecord(kProgramControlFields, sizeof(ProgramCtrlParamInfo)),
+              "table matches ProgramCtrlParamInfo");
+static_assert(TextsReadWholeFields(kProgramControlFields), "texts read their whole fields");
+static_assert(FitsRecord(kProgramScalarFields, sizeof(ProgramScalars)),
+              "table matches ProgramScalars");
+static_assert(TextsReadWholeFields(kProgramScalarFields), "texts read their whole fields");
+
+const FieldTable kProgramControlTable(kProgramControlFields);
+const WChar kProgramControlSection[] = VARO_W("prm_program");
+
+namespace {
+
+const Field& kUserRow = kProgramControlFields[0];
+const Field& kScalarControlRow = kProgramScalarFields[3];
+
+WString KeyPath(const WString& prefix, const Field& row) {
+  return prefix + row.key;
+}
+
+// Item 1 starts the message; every item begins with the users literal.
+int32_t StartProgramItem(CPtcParse& doc, int32_t cmd, uint32_t item, WString& prefix) {
+  if (item == 1) {
+    const int32_t status = StartSection(doc, cmd, kProgramControlSection);
+    if (status != PTC_OK) return status;
+  }
+  prefix = ItemPrefix(kProgramControlSection, item);
+  return doc.SetParamString(KeyPath(prefix, kUserRow).c_str(), kNonAdministrators);
+}
+
+// A narrow list as wide text with its terminator in `out`; false when it
+// needs more than kListUnits units.
+bool ListToWide(const char* list, WChar (&out)[kListUnits]) {
+  const size_t units = platform::AnsiToWide(list, std::strlen(list), out, kListUnits - 1);
+  if (units > kListUnits - 1) return false;
+  out[units] = 0;
+  return true;
+}
+
+// A wide list as ANSI text with its terminator in the caller's buffer of
+// kListBytes; false, and the buffer untouched, when it needs more.
+bool ListToAnsi(const WChar* list, char* out) {
+  size_t length = 0;
+  while (length < kListUnits && list[length] != 0)
+    ++length;
+  const size_t bytes = platform::WideToAnsi(list, length, out, kListBytes - 1);
+  if (bytes > kListBytes - 1) return false;
+  out[bytes] = 0;
+  return true;
+}
+
+}  // namespace
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
+                                          const ProgramCtrlParamInfo* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  varo::WString prefix;
+  const int32_t status = StartProgramItem(*work_doc, cmd, item, prefix);
+  if (status != PTC_OK) return status;
+  return WriteFields(*work_doc, prefix, info, kProgramControlTable);
+}
+
+int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t mem_list,
+                                          bool b_control, const char* fileList,
+                                          const char* dirList) {
+  using namespace varo::detail;
+  if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
+  // Both lists are converted before anything is written: one that does not
+  // fit leaves the document as it was.
+  ProgramScalars scalars;
+  if (!ListToWide(fileList, scalars.file_lst) || !ListToWide(dirList, scalars.dir_lst))
+    return PTC_ERR_PARAM;
+  scalars.mem_list = mem_list;
+  scalars.b_control = b_control ? 1 : 0;
+  varo::WString prefix;
+  int32_t status = StartProgramItem(*work_doc, cmd, item, prefix);
+  if (status == PTC_OK) status = WriteFields(*work_doc, prefix, &scalars, kProgramScalarFields);
+  if (status != PTC_OK) return status;
+  return work_doc->SetParamBool(KeyPath(prefix, kScalarControlRow).c_str(), b_control);
+}
+
+int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info) {
+  using namespace varo::detail;
+  return GetItem(*work_doc, item, kProgramControlSection, info, kProgramControlTable);
+}
+
+int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_control,
+                                      char* fileList, char* dirList) {
+  using namespace varo::detail;
+  if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
+  ProgramScalars scalars;
+  scalars.mem_list = mem_list;
+  scalars.b_control = b_control ? 1 : 0;
+  // No row of the scalar view stops the read.
+  ReadFields(*work_doc, ItemPrefix(kProgramControlSection, item), &scalars, kProgramScalarFields);
+  if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
+    return PTC_ERR_PARAM;
+  mem_list = scalars.mem_list;
+  b_control = scalars.b_control != 0;
+  return PTC_OK;
+}

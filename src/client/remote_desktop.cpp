@@ -1,0 +1,51 @@
+// Remote desktop (VNC): one record directly under "prm_vnc".
+//
+// The password is required only while b_password is set (absent b_password
+// reads as 1): without that flag an absent, too long or empty password reads
+// as the empty text. It travels as a plain string parameter, as the peers
+// expect it, and is read straight into the caller's record.
+#include "client/remote_desktop.h"
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(VncParamInfo, member)
+constexpr Field kRemoteDesktopFields[] = {
+    //  key                     field             store        cap  when the read fails
+    Key(VARO_W("b_auto"),       M(b_auto),        Store::Flag, 16,  Default(1)),
+    Key(VARO_W("b_user"),       M(b_user),        Store::Flag, 16,  Default(0)),
+    Key(VARO_W("b_control"),    M(b_control),     Store::Flag, 16,  Default(1)),
+    Key(VARO_W("b_password"),   M(b_password),    Store::Flag, 16,  Default(1)),
+    Key(VARO_W("vnc_password"), M(vnc_password),  Store::Text, 256, Required()),  // if b_password
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kRemoteDesktopFields, sizeof(VncParamInfo)), "table matches VncParamInfo");
+static_assert(TextsReadWholeFields(kRemoteDesktopFields), "texts read their whole fields");
+
+const FieldTable kRemoteDesktopTable(kRemoteDesktopFields);
+const WChar kRemoteDesktopSection[] = VARO_W("prm_vnc");
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetVncParam(int32_t cmd, const VncParamInfo* info) {
+  using namespace varo::detail;
+  return SetSectionRecord(*work_doc, cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
+}
+
+int32_t CCltProtocol::GetVncParam(VncParamInfo* info) {
+  using namespace varo::detail;
+  // Only the password row can fail: the flags all have defaults.
+  const int32_t status =
+      GetSectionRecord(*work_doc, kRemoteDesktopSection, info, kRemoteDesktopTable);
+  if (status == PTC_ERR_MISSING && info->b_password == 0) {
+    info->vnc_password[0] = 0;  // a password that is not required may be missing
+    return PTC_OK;
+  }
+  return status;
+}

@@ -1,0 +1,76 @@
+// USB control: a control type and a list of at most ten devices under
+// "prm_usb", the items numbered from 0.
+//
+// The message carries no count: the reader takes items 0, 1, ... until one
+// has no device name, and never more than the record's ten entries. An item
+// with a name but a missing number fails the list with PTC_ERR_ITEM. bEnable
+// and RW are numbers, not flags. A device is written in the table's order
+// (PID, VID, bEnable, RW), not the record's.
+#include "client/usb_control.h"
+
+#include <cstring>
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+constexpr Field kUsbControlFields[] = {
+    //  key                 field                               store          cap  when the read fails
+    Key(VARO_W("type"),     VARO_MEMBER(usbInfo, type),         Store::Number, 16,  Stop()),
+};
+
+#define M(member) VARO_MEMBER(usbDevInfo, member)
+constexpr Field kUsbDeviceFields[] = {
+    //  key                 field           store          cap  when the read fails
+    Key(VARO_W("DevName"),  M(DevName),     Store::Text,   256, Stop(kUsbEndOfList)),
+    Key(VARO_W("PID"),      M(PID),         Store::Number, 10,  Stop(PTC_ERR_ITEM)),
+    Key(VARO_W("VID"),      M(VID),         Store::Number, 16,  Stop(PTC_ERR_ITEM)),
+    Key(VARO_W("bEnable"),  M(bEnable),     Store::Number, 16,  Stop(PTC_ERR_ITEM)),
+    Key(VARO_W("RW"),       M(RW),          Store::Number, 16,  Stop(PTC_ERR_ITEM)),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kUsbControlFields, sizeof(usbInfo)), "table matches usbInfo");
+static_assert(FitsRecord(kUsbDeviceFields, sizeof(usbDevInfo)), "table matches usbDevInfo");
+static_assert(kUsbDeviceFields[0].capacity == 256, "a read fills at most 256 units of DevName");
+
+const FieldTable kUsbControlTable(kUsbControlFields);
+const FieldTable kUsbDeviceTable(kUsbDeviceFields);
+const WChar kUsbControlSection[] = VARO_W("prm_usb");
+
+namespace {
+constexpr uint32_t kMaxDevices = sizeof(usbInfo::items) / sizeof(usbInfo::items[0]);
+}  // namespace
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
+  using namespace varo::detail;
+  // A count above the record's ten entries would read past them.
+  if (info == nullptr || info->count > kMaxDevices) return PTC_ERR_PARAM;
+  int32_t status = SetSectionRecord(*work_doc, cmd, kUsbControlSection, info, kUsbControlTable);
+  for (uint32_t n = 0; status == PTC_OK && n < info->count; ++n)
+    status =
+        WriteFields(*work_doc, ItemPrefix(kUsbControlSection, n), &info->items[n], kUsbDeviceTable);
+  return status;
+}
+
+int32_t CCltProtocol::GetUsbCtrlParam(usbInfo* info) {
+  using namespace varo::detail;
+  int32_t status = GetSectionRecord(*work_doc, kUsbControlSection, info, kUsbControlTable);
+  if (status != PTC_OK) return status;
+  info->count = 0;
+  for (uint32_t n = 0; n < kMaxDevices; ++n) {
+    usbDevInfo& device = info->items[n];
+    std::memset(&device, 0, sizeof device);
+    status = ReadFields(*work_doc, ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable);
+    if (status == kUsbEndOfList) return PTC_OK;
+    if (status != PTC_OK) return status;
+    ++info->count;
+  }
+  return PTC_OK;
+}

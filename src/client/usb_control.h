@@ -1,0 +1,20 @@
+// USB control (section "prm_usb"): the key tables of the record's head and of
+// one device entry, for the operations and tests.
+#ifndef VARO_CLIENT_USB_CONTROL_H
+#define VARO_CLIENT_USB_CONTROL_H
+
+#include <cstdint>
+
+#include "protocol/fields.h"
+
+namespace varo {
+namespace detail {
+extern const FieldTable kUsbControlTable;  // usbInfo: the keys below the section
+extern const FieldTable kUsbDeviceTable;   // usbDevInfo: the keys of each item
+extern const WChar kUsbControlSection[];
+// A device row's status for an item without a name: the list has ended.
+constexpr int32_t kUsbEndOfList = -1;
+}  // namespace detail
+}  // namespace varo
+
+#endif  // VARO_CLIENT_USB_CONTROL_H

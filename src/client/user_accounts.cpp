@@ -1,0 +1,95 @@
+// User accounts: one item per account under "prm_user".
+//
+// Two linked pairs: new_name is read only when b_mdy_name asks for a rename,
+// pwd only when b_mdy_pwd asks for a password change; otherwise the text is
+// emptied. The writer empties the caller's new_name or pwd when its flag is 0
+// and always writes both keys. The password travels as a plain string
+// parameter, as the peers expect it; it goes into the message document and
+// nowhere else.
+#include "client/user_accounts.h"
+
+#include <cstddef>
+
+#include "client/policy_rules.h"
+#include "varo/clt_protocol.h"
+
+namespace varo {
+namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(UserParamInfo, member)
+constexpr Field kUserAccountsFields[] = {
+    //  key                         field                 store          cap   when the read fails
+    Key(VARO_W("user"),             M(user),              Store::Text,   256,  Required()),
+    Key(VARO_W("as_group"),         M(as_group),          Store::Text,   256,  Default()),
+    Key(VARO_W("name"),             M(name),              Store::Text,   256,  Default()),
+    Key(VARO_W("desc"),             M(desc),              Store::Text,   1024, Default()),
+    Key(VARO_W("b_chg_pw_nxt_log"), M(b_chg_pw_nxt_log),  Store::Flag,   16,   Default(0)),
+    Key(VARO_W("b_chg_pws"),        M(b_chg_pws),         Store::Flag,   16,   Default(0)),
+    Key(VARO_W("b_pws_long_time"),  M(b_pws_long_time),   Store::Flag,   16,   Default(0)),
+    Key(VARO_W("acct_stoped"),      M(acct_stoped),       Store::Flag,   16,   Default(0)),
+    Key(VARO_W("acct_locked"),      M(acct_locked),       Store::Flag,   16,   Default(0)),
+    Key(VARO_W("opt_type"),         M(opt_type),          Store::Number, 16,   Default(0)),
+    Key(VARO_W("b_mdy_name"),       M(b_mdy_name),        Store::Flag,   16,   Default(0)),  // then new_name
+    Key(VARO_W("new_name"),         M(new_name),          Store::Text,   256,  Required()),  // if b_mdy_name
+    Key(VARO_W("b_mdy_pwd"),        M(b_mdy_pwd),         Store::Flag,   16,   Default(0)),  // then pwd
+    Key(VARO_W("pwd"),              M(pwd),               Store::Text,   256,  Stop()),      // if b_mdy_pwd
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kUserAccountsFields, sizeof(UserParamInfo)),
+              "table matches UserParamInfo");
+static_assert(TextsReadWholeFields(kUserAccountsFields), "texts read their whole fields");
+
+// The linked pairs: a flag row and the text row it asks for, right after it.
+constexpr size_t kRenameRow = 10;
+constexpr size_t kPasswordRow = 12;
+static_assert(kUserAccountsFields[kRenameRow].offset == offsetof(UserParamInfo, b_mdy_name) &&
+                  kUserAccountsFields[kRenameRow + 1].offset == offsetof(UserParamInfo, new_name),
+              "rename pair");
+static_assert(kUserAccountsFields[kPasswordRow].offset == offsetof(UserParamInfo, b_mdy_pwd) &&
+                  kUserAccountsFields[kPasswordRow + 1].offset == offsetof(UserParamInfo, pwd),
+              "password pair");
+static_assert(kPasswordRow + 2 == sizeof(kUserAccountsFields) / sizeof(Field), "pairs come last");
+
+const FieldTable kUserAccountsTable(kUserAccountsFields);
+const WChar kUserAccountsSection[] = VARO_W("prm_user");
+
+namespace {
+
+// Reads the flag of a linked pair (0 when absent); the text is read only when
+// the flag is set and emptied otherwise.
+int32_t ReadLinked(CPtcParse& doc, const WString& prefix, UserParamInfo* info, size_t flagRow) {
+  const Field& flag = kUserAccountsFields[flagRow];
+  const Field& text = kUserAccountsFields[flagRow + 1];
+  ReadField(doc, prefix, info, flag);
+  if (FieldNumber(info, flag) == 0) {
+    ClearText(info, text);
+    return PTC_OK;
+  }
+  return ReadField(doc, prefix, info, text);
+}
+
+}  // namespace
+
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::SetUserItemParam(int32_t cmd, uint32_t item, UserParamInfo* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  if (info->b_mdy_name == 0) ClearText(info, kUserAccountsFields[kRenameRow + 1]);
+  if (info->b_mdy_pwd == 0) ClearText(info, kUserAccountsFields[kPasswordRow + 1]);
+  return SetItem(*work_doc, cmd, item, kUserAccountsSection, info, kUserAccountsTable);
+}
+
+int32_t CCltProtocol::GetUserParam(uint32_t item, UserParamInfo* info) {
+  using namespace varo::detail;
+  if (info == nullptr) return PTC_ERR_PARAM;
+  const varo::WString prefix = ItemPrefix(kUserAccountsSection, item);
+  int32_t status =
+      ReadFields(*work_doc, prefix, info, TableRows(kUserAccountsTable, 0, kRenameRow));
+  if (status == PTC_OK) status = ReadLinked(*work_doc, prefix, info, kRenameRow);
+  if (status == PTC_OK) status = ReadLinked(*work_doc, prefix, info, kPasswordRow);
+  return status;
+}
