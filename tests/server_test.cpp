@@ -152,7 +152,7 @@ TEST(ServerRanges, Pairs) {
        Address(192, 168, 100, 200), Address(192, 168, 100, 200)},
       {"no address: what inet_addr gives", {"terminal", "192.168.1.1"}, 0, PTC_ERR_VALUE,
        0xFFFFFFFFu, Address(192, 168, 1, 1)},
-      {"two texts that are no address", {"a", ""}, 0, PTC_OK, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {"two texts that are no address", {"a", "1.2.3.999"}, 0, PTC_OK, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {"odd index: nothing read", {"1.1.1.1", "1.1.1.2"}, 1, PTC_ERR_SEGMENT, 7, 7},
       {"16 characters", {fifteen + "0", "1.1.1.1"}, 0, PTC_ERR_BUFFER, 7, 7},
       {"last end missing", {"1.1.1.1", "1.1.1.2", "1.1.1.3"}, 2, PTC_ERR_NODE,
