@@ -55,6 +55,24 @@ class VARO_API CPtcParse : public CPtcXml {
   int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
                         uint8_t& type, WChar* value, int32_t valueCapacity);
 
+  // ---- Building blocks of the record tables ----
+  // A value's parent, found or made once for all the keys of an item. The
+  // results are exactly those of GetParam and SetParam at `prefix` + key.
+  // `prefix` is empty or ends with a backslash ("prm_ie\item3\").
+  //
+  // The element that GetParam of `prefix` + key walks to before the key; 0
+  // when one of its segments is absent.
+  ElementPos FindParamBranch(const WChar* prefix);
+  // FindParamBranch, remembered until the element structure changes.
+  ElementPos CachedParamBranch(const WString& prefix);
+  // GetParam of the child `key` of `branch`, without the type: PTC_OK,
+  // PTC_ERR_PATH (no branch or no such child) or PTC_ERR_BUFFER.
+  int32_t ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer, int32_t capacity);
+  // The branches that SetParam of `prefix` + key creates or finds; returns the last.
+  ElementPos MakeParamBranch(const WChar* prefix);
+  // SetParam's write of `key` below `branch` (made by MakeParamBranch).
+  int32_t WriteParamValue(ElementPos branch, const WChar* key, uint8_t type, const WChar* text);
+
   // ---- Destination list data\dest ----
   // Removes the first data\dest element; always PTC_OK.
   int32_t RemoveDest();
@@ -65,6 +83,10 @@ class VARO_API CPtcParse : public CPtcXml {
   int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
   uint32_t GetDestInfo(uint8_t& destType);
+
+ protected:
+  // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
+  bool WalkSegments(const WChar*& rest);
 };
 
 #endif  // VARO_PTC_PARSE_H

@@ -133,6 +133,15 @@ class VARO_API CPtcXml {
   bool SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value);
   // Removes the current element; the previous sibling becomes current.
   bool RemoveElement();
+  // Adds under the current element (as the last child, or after the current
+  // child) the element <name type="letter">content</name>, or with `empty`
+  // <name type="letter"/>, in one splice, and makes it the current element.
+  // The text is exactly what AddElement, SetElementContent and
+  // SetElementAttribute would leave; `content` must hold no markup and
+  // `name` only name characters. False, and no change, without a current
+  // element or for a name that is not plain.
+  bool AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
+                       const WChar* content, size_t contentLength, bool empty);
 
   // ---- Text services ----
   // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities.
@@ -193,6 +202,14 @@ class VARO_API CPtcXml {
   // Appends the attribute's decoded value to `out` (cleared first); false if absent.
   bool ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
                             WString& out) const;
+  // Makes the element at pos the current one, with no current child (as a
+  // FindChildElement that found it followed by IntoElement).
+  void MoveTo(ElementPos pos) {
+    currentPos_ = pos;
+    parentPos_ = Rec(pos).parent;
+    childPos_ = 0;
+    currentKind_ = NODE_ELEMENT;
+  }
   // Working storage reused between calls (parser stack, reader buffers).
   varo::detail::EngineScratch& Scratch();
 
@@ -214,6 +231,7 @@ class VARO_API CPtcXml {
   void FreeSubtree(ElementPos pos);
   void RemoveNode(ElementPos pos);
   void CloseRun(ElementPos start, size_t keep);
+  void Touched();  // the element structure changed
 
   WString text_;
   WString parseError_;

@@ -16,12 +16,6 @@ unsigned char* At(void* record, const Field& field) {
   return static_cast<unsigned char*>(record) + field.offset;
 }
 
-WString Path(const WString& prefix, const Field& field) {
-  WString path = prefix;
-  path += field.key;
-  return path;
-}
-
 // Numbers are read into a 16-unit text unless the table says otherwise.
 constexpr int32_t kNumberCapacity = 16;
 constexpr int32_t kMaxNumberCapacity = 64;
@@ -62,36 +56,34 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
   }
 }
 
-int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, const Field& field) {
-  const WString path = Path(prefix, field);
-  if (field.store == Store::Text) {
-    const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
-    const size_t units = field.size / sizeof(WChar);
-    size_t length = 0;
-    while (length < units && text[length] != 0)
-      ++length;
-    return doc.SetParamString(path.c_str(), WString(text, length).c_str());
-  }
-  return doc.SetParamInt(path.c_str(), static_cast<int32_t>(FieldNumber(record, field)));
+namespace {
+
+// The field's text, at most the array's length (an unterminated array is
+// never read past).
+WString FieldText(const void* record, const Field& field) {
+  const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
+  const size_t units = field.size / sizeof(WChar);
+  size_t length = 0;
+  while (length < units && text[length] != 0)
+    ++length;
+  return WString(text, length);
 }
 
-int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table) {
-  for (const Field& field : table) {
-    if (!field.written) continue;
-    const int32_t status = WriteField(doc, prefix, record, field);
-    if (status != PTC_OK) return status;
-  }
-  return PTC_OK;
+int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
+                const Field& field) {
+  if (field.store == Store::Text)
+    return doc.WriteParamValue(branch, field.key, PARAM_STRING, FieldText(record, field).c_str());
+  return doc.WriteParamValue(
+      branch, field.key, PARAM_INT,
+      CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, field))).c_str());
 }
 
-int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
-                  bool* found) {
-  const WString path = Path(prefix, field);
-  uint8_t type = 0;
+int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, void* record, const Field& field,
+               bool* found) {
   bool ok;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    ok = doc.GetParam(path.c_str(), type, text, field.capacity) == PTC_OK;
+    ok = doc.ReadParamValue(branch, field.key, text, field.capacity) == PTC_OK;
     if (ok && field.fail.nonEmpty && text[0] == 0) ok = false;
     if (!ok && field.fail.action == OnFail::Default) text[0] = 0;
   } else {
@@ -99,7 +91,7 @@ int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Fie
     const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
                              : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
                                                                    : field.capacity;
-    ok = doc.GetParam(path.c_str(), type, digits, capacity) == PTC_OK;
+    ok = doc.ReadParamValue(branch, field.key, digits, capacity) == PTC_OK;
     if (ok) {
       const uint32_t value = ParseUnsigned(digits);
       switch (field.store) {
@@ -121,9 +113,36 @@ int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Fie
   return PTC_OK;
 }
 
-int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table) {
+}  // namespace
+
+// Writing a key at prefix + key is SetParam of that path: the branches are
+// found or made once, then the value is written below them.
+int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, const Field& field) {
+  return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
+}
+
+int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table) {
+  CPtcXml::ElementPos branch = 0;
   for (const Field& field : table) {
-    const int32_t status = ReadField(doc, prefix, record, field);
+    if (!field.written) continue;
+    if (branch == 0) branch = doc.MakeParamBranch(prefix.c_str());
+    const int32_t status = WriteAt(doc, branch, record, field);
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
+// Reading a key at prefix + key is GetParam of that path; the branch is
+// remembered between the keys of one item.
+int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
+                  bool* found) {
+  return ReadAt(doc, doc.CachedParamBranch(prefix), record, field, found);
+}
+
+int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table) {
+  const CPtcXml::ElementPos branch = doc.CachedParamBranch(prefix);
+  for (const Field& field : table) {
+    const int32_t status = ReadAt(doc, branch, record, field, nullptr);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

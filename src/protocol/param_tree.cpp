@@ -123,7 +123,7 @@ WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
   return out;
 }
 
-int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
   ResetPos();
   FindElement();
   if (FindChildElement(VARO_W("data"))) {
@@ -133,23 +133,44 @@ int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) 
   }
   if (!FindChildElement(VARO_W("param"))) AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
   IntoElement();
-  const WChar* segment = path != nullptr ? path : VARO_W("");
-  WString& name = Scratch().path;
+  const WChar* segment = prefix != nullptr ? prefix : VARO_W("");
   for (const WChar* slash;
        (slash = std::char_traits<WChar>::find(segment, WideLength(segment), kBackslash)) != nullptr;
        segment = slash + 1) {
-    name.assign(segment, slash);
-    if (FindChildElement(name.c_str())) {
+    const size_t length = static_cast<size_t>(slash - segment);
+    if (FindChildElementN(segment, length)) {
       IntoElement();
-    } else {
+    } else if (!AddTypedElement(segment, length, VARO_W("r"), nullptr, 0, true)) {
+      // A name the one-splice form does not take: the long way.
+      WString& name = Scratch().path;
+      name.assign(segment, slash);
       AddElement(name.c_str(), nullptr, ADD_AS_CHILD);
       IntoElement();
       SetElementAttribute(GetCurrentPos(), VARO_W("type"), VARO_W("r"));
     }
   }
-  if (!FindChildElement(segment)) AddElement(segment, nullptr, ADD_AS_CHILD);
-  IntoElement();
+  return GetCurrentPos();
+}
+
+int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
+                                   const WChar* text) {
+  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
+  const WChar* name = key != nullptr ? key : VARO_W("");
+  const size_t nameLength = WideLength(name);
   const WString escaped = EscapeValue(text != nullptr ? text : VARO_W(""), true);
+  ResetPos();  // the branch becomes the current element, with no current child
+  MoveTo(branch);
+  if (FindChildElementN(name, nameLength)) {
+    IntoElement();
+  } else if (type != PARAM_OPTION && AddTypedElement(name, nameLength, TypeLetter(type),
+                                                     escaped.data(), escaped.size(), false)) {
+    while (OutOfElement()) {
+    }
+    return PTC_OK;
+  } else {
+    AddElement(name, nullptr, ADD_AS_CHILD);
+    IntoElement();
+  }
   if (type == PARAM_OPTION) {
     AddElement(VARO_W("option"), escaped.c_str(), ADD_AS_CHILD);
   } else {
@@ -159,6 +180,18 @@ int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) 
   while (OutOfElement()) {
   }
   return PTC_OK;
+}
+
+int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+  // The part up to the last backslash names the branches, the rest the value.
+  const WChar* full = path != nullptr ? path : VARO_W("");
+  const size_t length = WideLength(full);
+  size_t split = length;
+  while (split > 0 && full[split - 1] != kBackslash)
+    --split;
+  WString prefix(full, split);
+  const ElementPos branch = MakeParamBranch(prefix.c_str());
+  return WriteParamValue(branch, full + split, type, text);
 }
 
 int32_t CPtcParse::SetParamInt(const WChar* path, int32_t value) {
@@ -177,35 +210,85 @@ int32_t CPtcParse::SetParamBranch(const WChar* path) {
   return SetParam(path, PARAM_BRANCH, VARO_W(""));
 }
 
-int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
-  ResetPos();
-  FindElement();
-  const WChar* rest = path != nullptr ? path : VARO_W("");
-  WString& name = Scratch().path;
+// Walks FindPath's segments of `rest` from the current element: every
+// segment followed by a backslash that is not the text's first unit. Leaves
+// `rest` at the last segment (one leading backslash stripped); false when a
+// segment is absent.
+bool CPtcParse::WalkSegments(const WChar*& rest) {
   for (;;) {
     const size_t length = WideLength(rest);
     const WChar* slash =
         length > 1 ? std::char_traits<WChar>::find(rest + 1, length - 1, kBackslash) : nullptr;
     if (slash == nullptr) break;
-    name.assign(rest, slash);
-    if (!FindChildElement(name.c_str())) return PTC_ERR_PATH;
+    if (!FindChildElementN(rest, static_cast<size_t>(slash - rest))) return false;
     IntoElement();
     rest = slash + 1;
   }
   if (*rest == kBackslash) ++rest;
+  return true;
+}
+
+int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
+  ResetPos();
+  FindElement();
+  const WChar* rest = path != nullptr ? path : VARO_W("");
+  if (!WalkSegments(rest)) return PTC_ERR_PATH;
+  const size_t length = WideLength(rest);
   for (int32_t k = 0; k <= index; ++k)
-    if (!FindChildElement(rest)) return PTC_ERR_PATH;
+    if (!FindChildElementN(rest, length)) return PTC_ERR_PATH;
   IntoElement();
   return PTC_OK;
 }
 
+CPtcParse::ElementPos CPtcParse::FindParamBranch(const WChar* prefix) {
+  ResetPos();
+  FindElement();
+  if (!FindChildElement(VARO_W("data"))) return 0;
+  IntoElement();
+  if (!FindChildElement(VARO_W("param"))) return 0;
+  IntoElement();
+  const WChar* rest = prefix != nullptr ? prefix : VARO_W("");
+  if (!WalkSegments(rest)) return 0;
+  return GetCurrentPos();
+}
+
+CPtcParse::ElementPos CPtcParse::CachedParamBranch(const WString& prefix) {
+  varo::detail::EngineScratch& scratch = Scratch();
+  if (scratch.branchVersion != scratch.version || scratch.branchPath != prefix) {
+    scratch.branchPos = FindParamBranch(prefix.c_str());
+    scratch.branchPath = prefix;
+    scratch.branchVersion = scratch.version;
+  }
+  return scratch.branchPos;
+}
+
+int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
+                                  int32_t capacity) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
+  ResetPos();
+  MoveTo(branch);
+  if (!FindChildElementN(key, WideLength(key))) return PTC_ERR_PATH;
+  IntoElement();
+  varo::detail::EngineScratch& scratch = Scratch();
+  ReadElementData(GetCurrentPos(), scratch.value);
+  UnescapeValue(scratch.value);
+  return CopyOut(scratch.value, buffer, capacity);
+}
+
 int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  // The path is formed in its own buffer: FindPath reuses the scratch one.
-  WString full = kDataParam;
-  full.push_back(kBackslash);
-  if (path != nullptr) full += path;
-  if (FindPath(full.c_str(), 0) != PTC_OK) return PTC_ERR_PATH;
+  // data\param\<path>, walked as FindPath walks it.
+  ResetPos();
+  FindElement();
+  if (!FindChildElement(VARO_W("data"))) return PTC_ERR_PATH;
+  IntoElement();
+  if (!FindChildElement(VARO_W("param"))) return PTC_ERR_PATH;
+  IntoElement();
+  const WChar* rest = path != nullptr ? path : VARO_W("");
+  if (!WalkSegments(rest)) return PTC_ERR_PATH;
+  if (!FindChildElementN(rest, WideLength(rest))) return PTC_ERR_PATH;
+  IntoElement();
   varo::detail::EngineScratch& scratch = Scratch();
   if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
     ReadTypeLetter(scratch.spare, type);

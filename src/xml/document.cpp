@@ -109,6 +109,7 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 void CPtcXml::CopyDocument(const CPtcXml& source) {
   if (&source == this) return;
   if (scratch_ != nullptr) scratch_->names.Clear();
+  Touched();
   text_ = source.text_;
   parseError_ = source.parseError_;
   parentPos_ = source.parentPos_;

@@ -257,6 +257,7 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
   r.nameHash = varo::detail::TagNameHash(markup.c_str() + 1);
   LinkElement(parent, after, pos);
   if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
+  Touched();
   ShiftOffsets(pos, splice.growth, true);
   if (options & ADD_AS_CHILD) {
     childPos_ = pos;
@@ -291,6 +292,7 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
   const ElementPos current = currentPos_;
   if (scratch_ != nullptr) scratch_->names.Forget(current);
+  Touched();
   for (ElementPos c = Rec(current).firstChild; c != 0;) {
     const ElementPos next = Rec(c).nextSibling;
     FreeSubtree(c);
@@ -356,6 +358,7 @@ bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar
 
 void CPtcXml::RemoveNode(ElementPos pos) {
   if (scratch_ != nullptr) scratch_->names.Unlinking(*this, Rec(pos).parent, pos);
+  Touched();
   const ElementRecord& r = Rec(pos);
   const uint32_t offset = r.offset;
   uint32_t end = offset + static_cast<uint32_t>(r.length);
@@ -375,5 +378,59 @@ bool CPtcXml::RemoveElement() {
   RemoveNode(currentPos_);
   childPos_ = 0;
   currentKind_ = currentPos_ != 0 ? NODE_ELEMENT : 0;
+  return true;
+}
+
+void CPtcXml::Touched() {
+  if (scratch_ != nullptr) ++scratch_->version;
+}
+
+bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
+                              const WChar* content, size_t contentLength, bool empty) {
+  if (currentPos_ == 0 || !IsLivePos(currentPos_) || nameLength == 0) return false;
+  if (childPos_ != 0 && !IsLivePos(childPos_)) return false;
+  for (size_t i = 0; i < nameLength; ++i)
+    if (varo::detail::EndsNameToken(name[i])) return false;
+  const ElementPos parent = currentPos_;
+  ElementPos after = childPos_;
+  const ElementPos pos = NewRecord();
+  WString markup = VARO_W("<");
+  markup.append(name, nameLength);
+  AppendAscii(markup, " type=\"");
+  markup += letter;
+  markup.push_back('"');
+  uint32_t startTag, endTag, length;
+  if (empty) {
+    AppendAscii(markup, "/>");
+    startTag = length = static_cast<uint32_t>(markup.size());
+    endTag = 0;
+  } else {
+    markup.push_back('>');
+    startTag = static_cast<uint32_t>(markup.size());
+    markup.append(content, contentLength);
+    AppendAscii(markup, "</");
+    markup.append(name, nameLength);
+    markup.push_back('>');
+    endTag = static_cast<uint32_t>(nameLength + 3);
+    length = static_cast<uint32_t>(markup.size());
+    parseError_.clear();  // as SetElementContent leaves it for text without markup
+  }
+  const Splice splice = InsertMarkup(parent, after, true, markup);
+  ElementRecord& r = Rec(pos);
+  r.offset = splice.offset;
+  r.length = static_cast<int32_t>(length);
+  r.startTagLength = startTag;
+  r.endTagLength = endTag;
+  r.flags = 0;
+  r.firstChild = 0;
+  r.nameHash = varo::detail::NameHash(name, nameLength);
+  LinkElement(parent, after, pos);
+  if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
+  Touched();
+  ShiftOffsets(pos, splice.growth, true);
+  parentPos_ = parent;  // as AddElement with ADD_AS_CHILD, then IntoElement
+  currentPos_ = pos;
+  childPos_ = 0;
+  currentKind_ = NODE_ELEMENT;
   return true;
 }

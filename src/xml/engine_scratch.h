@@ -56,6 +56,11 @@ struct EngineScratch {
   std::vector<OpenElement> stack;
   OpenElementIndex index;
   ChildNameIndex names;
+  uint64_t version = 0;  // bumped by every change of the element structure
+  // The protocol layer's last resolved parameter branch.
+  WString branchPath;
+  ElementPos branchPos = 0;
+  uint64_t branchVersion = ~uint64_t{0};
   WString path;   // parameter paths being formed
   WString value;  // values being read
   WString spare;  // a second value buffer

@@ -140,6 +140,7 @@ bool CPtcXml::SetDocText(const WChar* text) {
 bool CPtcXml::ParseDocument() {
   ResetPos();
   if (scratch_ != nullptr) scratch_->names.Clear();
+  Touched();
   usedRecords_ = 1;
   GrowRecords(static_cast<int32_t>(std::min<size_t>(text_.size() / 64 + 8, 0x7FFF0000)));
   std::memset(&Rec(0), 0, sizeof(ElementRecord));
