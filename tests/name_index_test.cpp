@@ -62,6 +62,18 @@ TEST(NameIndex, MatchesPlainWalkAfterRandomEdits) {
           EXPECT_EQ(doc.GetChildPos(), next);
         }
       }
+      // Looking names up again from the first child goes through the cursor
+      // that the searches above left; it must find the same elements.
+      for (int again = 0; again < 3; ++again) {
+        const std::string other = again == 1 ? request : kRequests[random() % 11];
+        doc.ResetPos();
+        doc.FindElement();
+        const varo::ElementPos want = PlainFind(doc, root, 0, other);
+        EXPECT_EQ(doc.FindChildElement(W(other).c_str()), want != 0) << other;
+        if (want != 0) {
+          EXPECT_EQ(doc.GetChildPos(), want) << other;
+        }
+      }
       // Then edit: add a child after a random one or first, or remove one.
       doc.ResetPos();
       doc.FindElement();

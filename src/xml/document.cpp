@@ -108,7 +108,10 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 
 void CPtcXml::CopyDocument(const CPtcXml& source) {
   if (&source == this) return;
-  if (scratch_ != nullptr) scratch_->names.Clear();
+  if (scratch_ != nullptr) {
+    scratch_->names.Clear();
+    scratch_->cursors.Clear();
+  }
   Touched();
   text_ = source.text_;
   parseError_ = source.parseError_;
@@ -193,26 +196,36 @@ CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos afte
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
   if (nameLength == 0) return e;
   const varo::detail::NameRequest request(name, nameLength);
-  if (scratch_ != nullptr) {
-    ElementPos found = 0;
-    if (scratch_->names.Find(*this, parent, after, request, found)) return found;
-  }
-  // Siblings are told apart by the name hash in their records; only a hash
-  // that matches is compared with the text.
-  int walked = 0;
-  for (; e != 0; e = Rec(e).nextSibling, ++walked) {
+  varo::detail::EngineScratch& scratch = Scratch();
+  ElementPos found = 0;
+  if (after == 0 && scratch.cursors.Find(*this, parent, request, found)) return found;
+  if (scratch.names.Find(*this, parent, after, request, found)) return found;
+  // A plain walk. Siblings are told apart by the name hash in their records;
+  // only a hash that matches is compared with the text. A walk from the
+  // first child leaves a cursor behind for the next search.
+  using Summary = varo::detail::SiblingCursors::Summary;
+  Summary before, upto;
+  ElementPos walked = 0;
+  int steps = 0;
+  for (; e != 0; e = Rec(e).nextSibling, ++steps) {
     const uint32_t hash = Rec(e).nameHash;
+    if (after == 0) {
+      before = upto;
+      upto.Add(hash);
+      walked = e;
+    }
     bool match = false;
     for (int k = 0; k < request.count && !match; ++k)
       match = hash == request.hash[k] && NameIs(e, name, request.size[k]);
-    if (match) break;
-    if (request.overflow) {
+    if (!match && request.overflow) {
       const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
-      if (TokenMatches(token.begin, token.length, name, nameLength)) break;
+      match = TokenMatches(token.begin, token.length, name, nameLength);
     }
+    if (match) break;
   }
-  if (walked > varo::detail::ChildNameIndex::kIndexAfter && !Scratch().names.Indexed(parent))
-    Scratch().names.Build(*this, parent);
+  if (after == 0) scratch.cursors.Learn(parent, walked, before, upto);
+  if (steps > varo::detail::ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
+    scratch.names.Build(*this, parent);
   return e;
 }
 

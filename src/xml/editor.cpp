@@ -256,7 +256,10 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
   r.firstChild = 0;
   r.nameHash = varo::detail::TagNameHash(markup.c_str() + 1);
   LinkElement(parent, after, pos);
-  if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
+  if (scratch_ != nullptr) {
+    scratch_->names.Linked(*this, parent, pos);
+    scratch_->cursors.Added(*this, parent, pos);
+  }
   Touched();
   ShiftOffsets(pos, splice.growth, true);
   if (options & ADD_AS_CHILD) {
@@ -291,7 +294,10 @@ bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
 bool CPtcXml::SetElementContent(const WChar* markup) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
   const ElementPos current = currentPos_;
-  if (scratch_ != nullptr) scratch_->names.Forget(current);
+  if (scratch_ != nullptr) {
+    scratch_->names.Forget(current);
+    scratch_->cursors.Forget(current);
+  }
   Touched();
   for (ElementPos c = Rec(current).firstChild; c != 0;) {
     const ElementPos next = Rec(c).nextSibling;
@@ -357,7 +363,10 @@ bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar
 }
 
 void CPtcXml::RemoveNode(ElementPos pos) {
-  if (scratch_ != nullptr) scratch_->names.Unlinking(*this, Rec(pos).parent, pos);
+  if (scratch_ != nullptr) {
+    scratch_->names.Unlinking(*this, Rec(pos).parent, pos);
+    scratch_->cursors.Removing(*this, Rec(pos).parent, pos);
+  }
   Touched();
   const ElementRecord& r = Rec(pos);
   const uint32_t offset = r.offset;
@@ -425,7 +434,10 @@ bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar*
   r.firstChild = 0;
   r.nameHash = varo::detail::NameHash(name, nameLength);
   LinkElement(parent, after, pos);
-  if (scratch_ != nullptr) scratch_->names.Linked(*this, parent, pos);
+  if (scratch_ != nullptr) {
+    scratch_->names.Linked(*this, parent, pos);
+    scratch_->cursors.Added(*this, parent, pos);
+  }
   Touched();
   ShiftOffsets(pos, splice.growth, true);
   parentPos_ = parent;  // as AddElement with ADD_AS_CHILD, then IntoElement

@@ -56,6 +56,7 @@ struct EngineScratch {
   std::vector<OpenElement> stack;
   OpenElementIndex index;
   ChildNameIndex names;
+  SiblingCursors cursors;
   uint64_t version = 0;  // bumped by every change of the element structure
   // The protocol layer's last resolved parameter branch.
   WString branchPath;

@@ -64,3 +64,98 @@ void ChildNameIndex::Unlinking(const CPtcXml& doc, ElementPos parent, ElementPos
 
 }  // namespace detail
 }  // namespace varo
+
+namespace varo {
+namespace detail {
+
+void SiblingCursors::Clear() {
+  for (Slot& slot : slots_)
+    slot.parent = -1;
+}
+
+SiblingCursors::Slot* SiblingCursors::SlotOf(ElementPos parent) {
+  for (Slot& slot : slots_)
+    if (slot.parent == parent) return &slot;
+  return nullptr;
+}
+
+bool SiblingCursors::Find(const CPtcXml& doc, ElementPos parent, const NameRequest& request,
+                          ElementPos& found) {
+  if (request.count != 1 || request.overflow) return false;
+  Slot* slot = SlotOf(parent);
+  if (slot == nullptr) return false;
+  const uint32_t hash = request.hash[0];
+  const size_t size = request.size[0];
+  if (slot->last != 0 && doc.GetRecord(slot->last).nameHash == hash && !slot->before.Has(hash) &&
+      doc.NameIs(slot->last, request.name, size)) {
+    found = slot->last;
+    return true;
+  }
+  if (slot->upto.Has(hash)) return false;  // may occur up to the cursor: walk
+  // Not among the children up to the cursor: the first match lies after it.
+  Summary before = slot->upto;
+  Summary upto = slot->upto;
+  ElementPos walked = 0;
+  ElementPos e =
+      slot->last != 0 ? doc.GetRecord(slot->last).nextSibling : doc.GetRecord(parent).firstChild;
+  for (; e != 0; e = doc.GetRecord(e).nextSibling) {
+    const uint32_t h = doc.GetRecord(e).nameHash;
+    before = upto;
+    upto.Add(h);
+    walked = e;
+    if (h == hash && doc.NameIs(e, request.name, size)) break;
+  }
+  if (walked != 0) {
+    slot->last = walked;
+    slot->before = before;
+    slot->upto = upto;
+  }
+  found = e;
+  return true;
+}
+
+void SiblingCursors::Learn(ElementPos parent, ElementPos last, const Summary& before,
+                           const Summary& upto) {
+  Slot* slot = SlotOf(parent);
+  if (slot == nullptr) {
+    slot = &slots_[next_];
+    next_ = (next_ + 1) % kSlots;
+    slot->parent = parent;
+  }
+  slot->last = last;
+  slot->before = before;
+  slot->upto = upto;
+}
+
+void SiblingCursors::Added(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+  Slot* slot = SlotOf(parent);
+  if (slot == nullptr) return;
+  const CPtcXml::ElementRecord& r = doc.GetRecord(pos);
+  const ElementPos first = doc.GetRecord(parent).firstChild;
+  const bool rightAfterLast =
+      slot->last != 0 ? pos != first && r.prevSibling == slot->last : pos == first;
+  if (rightAfterLast) {
+    slot->before = slot->upto;
+    slot->upto.Add(r.nameHash);
+    slot->last = pos;
+  } else {  // somewhere else: the summaries take its name in, to stay safe
+    slot->before.Add(r.nameHash);
+    slot->upto.Add(r.nameHash);
+  }
+}
+
+void SiblingCursors::Removing(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+  Slot* slot = SlotOf(parent);
+  if (slot != nullptr && slot->last == pos) {
+    slot->last = doc.GetRecord(parent).firstChild == pos ? 0 : doc.GetRecord(pos).prevSibling;
+    slot->upto = slot->before;
+  }
+  Forget(pos);
+}
+
+void SiblingCursors::Forget(ElementPos parent) {
+  if (Slot* slot = SlotOf(parent)) slot->parent = -1;
+}
+
+}  // namespace detail
+}  // namespace varo

@@ -58,4 +58,55 @@ class ChildNameIndex {
 }  // namespace detail
 }  // namespace varo
 
+namespace varo {
+namespace detail {
+
+// For the parents searched most recently: the last child found, and a summary
+// of the names of the children up to it (a 512-bit filter of their hashes).
+// A name whose bit is clear cannot occur before that child, so the search
+// goes on from it; reading keys in the order they were written, or looking
+// the same name up again, then costs a step or two instead of a walk. The
+// summaries only ever err on the side of "maybe present", which sends the
+// search back to a plain walk from the first child.
+class SiblingCursors {
+ public:
+  static constexpr int kSlots = 8;
+
+  struct Summary {
+    uint64_t bits[8] = {};
+    void Add(uint32_t hash) { bits[(hash >> 6) & 7] |= uint64_t{1} << (hash & 63); }
+    bool Has(uint32_t hash) const { return (bits[(hash >> 6) & 7] >> (hash & 63)) & 1; }
+  };
+
+  void Clear();
+  // A search for `request` from the first child of `parent`. False when the
+  // cursor cannot settle it (no cursor, several candidate names, or a name
+  // that may occur earlier).
+  bool Find(const CPtcXml& doc, ElementPos parent, const NameRequest& request, ElementPos& found);
+  // Leaves a cursor at `last` after a plain walk from the first child, with
+  // the summaries of the children before it and up to it.
+  void Learn(ElementPos parent, ElementPos last, const Summary& before, const Summary& upto);
+  // `pos` was just linked under `parent`.
+  void Added(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  // `pos` is about to be unlinked from `parent`.
+  void Removing(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  // The children of `parent` are being replaced.
+  void Forget(ElementPos parent);
+
+ private:
+  struct Slot {
+    ElementPos parent = -1;  // -1: unused
+    ElementPos last = 0;     // 0: the cursor covers no child yet
+    Summary before;          // names of the children before `last`
+    Summary upto;            // ... and of `last` itself
+  };
+  Slot* SlotOf(ElementPos parent);
+
+  Slot slots_[kSlots];
+  int next_ = 0;
+};
+
+}  // namespace detail
+}  // namespace varo
+
 #endif  // VARO_XML_NAME_INDEX_H

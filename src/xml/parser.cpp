@@ -139,7 +139,10 @@ bool CPtcXml::SetDocText(const WChar* text) {
 
 bool CPtcXml::ParseDocument() {
   ResetPos();
-  if (scratch_ != nullptr) scratch_->names.Clear();
+  if (scratch_ != nullptr) {
+    scratch_->names.Clear();
+    scratch_->cursors.Clear();
+  }
   Touched();
   usedRecords_ = 1;
   GrowRecords(static_cast<int32_t>(std::min<size_t>(text_.size() / 64 + 8, 0x7FFF0000)));
