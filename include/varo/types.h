@@ -11,7 +11,17 @@
 #include <vector>
 
 #if defined(_WIN32)
+// For FILETIME. The lean <windows.h> leaves out <ole2.h>, whose <msxml.h>
+// declares NODE_* enumerators that clash with the constants of codes.h.
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#define VARO_LEAN_AND_MEAN_DEFINED
+#endif
 #include <windows.h>
+#if defined(VARO_LEAN_AND_MEAN_DEFINED)
+#undef WIN32_LEAN_AND_MEAN
+#undef VARO_LEAN_AND_MEAN_DEFINED
+#endif
 #endif
 
 struct ProcessInfo;
