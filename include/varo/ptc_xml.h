@@ -74,6 +74,7 @@ class VARO_API CPtcXml {
     bool empty = false;      // start tag written as an empty element "/>"
     int32_t nameStart = 0;   // element or processing-instruction name
     int32_t nameLength = 0;  //   (offset and length in the scanned text)
+    uint32_t nameHash = 0;   // hash of an element's name token
     ScanError error = ScanError::None;
     int32_t errorOffset = 0;            // the N of the "Incorrect ..." messages
     const char* unterminatedWord = "";  // the word of an "unterminated" message

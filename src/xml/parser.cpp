@@ -236,7 +236,7 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
         rec.startTagLength = static_cast<uint32_t>(token.length);
         rec.length = token.length;
         rec.endTagLength = 0;
-        rec.nameHash = varo::detail::TagNameHash(text + token.offset + 1);
+        rec.nameHash = token.nameHash;
         if (par.firstChild == 0) {
           par.firstChild = r;
           rec.flags = REC_FIRST_CHILD;

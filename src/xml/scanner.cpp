@@ -9,6 +9,7 @@
 
 #include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/scanner.h"
 
 using varo::detail::IsXmlSpace;
 
@@ -52,9 +53,8 @@ const char* UnterminatedWord(int32_t kind, bool inDoctype) {
   }
 }
 
-}  // namespace
-
-int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
+int32_t ScanGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) {
+  using ScanError = CPtcXml::ScanError;
   const WChar* p = cursor.text;
   const int32_t start = cursor.next;
   token.offset = start;
@@ -303,7 +303,144 @@ done:
   cursor.next = end + 1;
   token.length = end + 1 - start;
   token.kind = kind;
+  if (kind == NODE_ELEMENT) token.nameHash = varo::detail::TagNameHash(p + start + 1);
   return kind;
+}
+
+}  // namespace
+
+namespace varo {
+namespace detail {
+
+int32_t ScanNodeGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) {
+  return ScanGeneral(cursor, token);
+}
+
+}  // namespace detail
+}  // namespace varo
+
+namespace {
+
+// The token ends at `end` with `kind`.
+int32_t Finish(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end, int32_t kind) {
+  cursor.next = end + 1;
+  token.length = end + 1 - token.offset;
+  token.kind = kind;
+  return kind;
+}
+
+int32_t Unterminated(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end,
+                     int32_t kind) {
+  token.error = CPtcXml::ScanError::Unterminated;
+  token.unterminatedWord = UnterminatedWord(kind, false);
+  return Finish(cursor, token, end, NODE_ERROR);
+}
+
+// Character data from `i` on, its first unit already taken: it ends before
+// the next '<', at the next '>' (inclusive), or at the end of the text.
+int32_t ScanText(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
+                 int32_t i) {
+  WChar c = p[i];
+  while (c != '<' && c != '>' && c != 0)
+    c = p[++i];
+  return Finish(cursor, token, c == '>' ? i : i - 1, NODE_TEXT);
+}
+
+// A start tag "<name ...>" whose name begins at start + 1.
+int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
+                     int32_t start) {
+  int32_t i = start + 1;
+  uint32_t hash = 2166136261u;  // the name token, up to its first delimiter
+  for (WChar c; !varo::detail::EndsNameToken(c = p[i]); ++i)
+    hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
+  token.nameHash = hash;
+  WChar c = p[i];
+  while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
+    c = p[++i];
+  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
+  token.nameStart = start + 1;
+  token.nameLength = i - start - 1;
+  const int32_t history = i;  // units before it are forgotten
+  Quote quote = Quote::None;
+  for (;; c = p[++i]) {
+    switch (quote) {
+      case Quote::None:
+      case Quote::AfterEquals:
+        if (c == '>') {
+          const WChar last = i - 1 >= history ? p[i - 1] : 0;
+          const WChar before = i - 2 >= history ? p[i - 2] : 0;
+          if (last == '/' &&
+              (i - 2 < history || IsXmlSpace(before) || before == '\'' || before == '"'))
+            token.empty = true;
+          return Finish(cursor, token, i, NODE_ELEMENT);
+        }
+        if (quote == Quote::None) {
+          if (c == '=' && !(i - 1 >= history && p[i - 1] == '=')) quote = Quote::AfterEquals;
+        } else if (c == '"') {
+          quote = Quote::Double;
+        } else if (c == '\'') {
+          quote = Quote::Single;
+        } else if (!IsXmlSpace(c)) {
+          quote = Quote::None;
+        }
+        break;
+      case Quote::Double:
+        if (c == '"') quote = Quote::None;
+        break;
+      case Quote::Single:
+        if (c == '\'') quote = Quote::None;
+        break;
+    }
+    if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
+  }
+}
+
+// An end tag "</name ...>".
+int32_t ScanEndTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
+                   int32_t start) {
+  int32_t i = start + 2;
+  WChar c = p[i];
+  while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
+    c = p[++i];
+  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_END_TAG);
+  cursor.nameStart = start + 2;
+  cursor.nameEnd = i - 1;
+  while (c != 0 && c != '>')
+    c = p[++i];
+  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_END_TAG);
+  return Finish(cursor, token, i, NODE_END_TAG);
+}
+
+}  // namespace
+
+int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
+  const WChar* p = cursor.text;
+  const int32_t start = cursor.next;
+  if (p == nullptr) return ScanGeneral(cursor, token);
+  const WChar c = p[start];
+  if (c == '<') {
+    const WChar next = p[start + 1];
+    if (!StartsElementName(next) && next != '/') return ScanGeneral(cursor, token);
+    token.offset = start;
+    token.empty = false;
+    token.error = ScanError::None;
+    token.nameStart = 0;
+    token.nameLength = 0;
+    return next == '/' ? ScanEndTag(cursor, token, p, start)
+                       : ScanStartTag(cursor, token, p, start);
+  }
+  if (c == 0) return ScanGeneral(cursor, token);
+  token.offset = start;
+  token.empty = false;
+  token.error = ScanError::None;
+  token.nameStart = 0;
+  token.nameLength = 0;
+  if (!IsXmlSpace(c)) return ScanText(cursor, token, p, start + 1);
+  int32_t i = start + 1;
+  while (IsXmlSpace(p[i]))
+    ++i;
+  if (p[i] == '<' || p[i] == 0) return Finish(cursor, token, i - 1, NODE_WHITESPACE);
+  return ScanText(cursor, token, p, i + 1);  // the run turns into text at p[i]
 }
 
 CPtcXml::WString CPtcXml::ScanToken::Message() const {

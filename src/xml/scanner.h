@@ -1,0 +1,19 @@
+// The scanner's reference path, for tests that compare it with ScanNode.
+#ifndef VARO_XML_SCANNER_H
+#define VARO_XML_SCANNER_H
+
+#include <cstdint>
+
+#include "varo/ptc_xml.h"
+
+namespace varo {
+namespace detail {
+
+// The full state machine that ScanNode falls back to, one unit at a time.
+// ScanNode gives exactly its tokens, taking the common ones a faster way.
+int32_t ScanNodeGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token);
+
+}  // namespace detail
+}  // namespace varo
+
+#endif  // VARO_XML_SCANNER_H
