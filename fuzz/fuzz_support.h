@@ -1,0 +1,1080 @@
+// What the fuzz targets share: reading the fuzz input, turning bytes into wide
+// text, checks that stop the run with a message, caller buffers of exactly the
+// sizes the API gives, and one driver per area of the library. Each target is
+// LLVMFuzzerTestOneInput calling one driver.
+//
+// Input layout. A driver first takes a few control bytes from the front of
+// the input (edit scripts, item numbers, record counts, capacities; missing
+// bytes read as 0), then turns the rest into wide text: ASCII bytes stand for
+// themselves, so markup tokens and wire keys from the dictionaries work as
+// they are; a byte 0xC0-0xF7 starts a UTF-8-style sequence whose following
+// bytes are taken as continuation bytes whatever they are (a 3-byte sequence
+// gives any 16-bit unit, surrogates included; a 4-byte one a surrogate pair);
+// every other byte, and the lead of a cut-off sequence, is the unit of its own
+// value. Every sequence of UTF-16 units can be written this way (EncodeText).
+#ifndef VARO_FUZZ_FUZZ_SUPPORT_H
+#define VARO_FUZZ_FUZZ_SUPPORT_H
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/index_check.h"
+#include "varo/protocol.h"
+
+namespace varo_fuzz {
+
+using varo::WChar;
+using varo::WString;
+
+// ---- Failing ----
+
+[[noreturn]] inline void Fail(const char* what, const std::string& detail = std::string()) {
+  std::fprintf(stderr, "\n==== fuzz check failed: %s\n%s\n", what, detail.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+inline void Check(bool ok, const char* what, const std::string& detail = std::string()) {
+  if (!ok) Fail(what, detail);
+}
+
+inline void CheckIndex(const CPtcXml& doc, const char* when) {
+  const ::testing::AssertionResult result = varo_test::CheckIndex(doc);
+  if (!result) Fail(when, result.message());
+}
+
+inline void CheckSameIndex(const CPtcXml& a, const CPtcXml& b, const char* when) {
+  const ::testing::AssertionResult result = varo_test::SameIndex(a, b);
+  if (!result) Fail(when, result.message());
+}
+
+// Every status the library returns is one of its codes.
+inline bool KnownStatus(int32_t status) {
+  switch (status) {
+    case PTC_OK:
+    case PTC_ERR_CONVERT:
+    case PTC_ERR_ITEM:
+    case PTC_ERR_PARAM:
+    case PTC_ERR_BUFFER:
+    case PTC_ERR_SEGMENT:
+    case PTC_ERR_CMD:
+    case PTC_ERR_MISSING:
+    case PTC_ERR_VALUE:
+    case PTC_ERR_PATH:
+    case PTC_ERR_NODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline int32_t Known(int32_t status, const char* operation) {
+  if (!KnownStatus(status))
+    Fail("unknown status code", operation + (": " + std::to_string(status)));
+  return status;
+}
+
+// ---- The input ----
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  uint16_t U16() {
+    const uint16_t low = Byte();
+    return static_cast<uint16_t>(low | Byte() << 8);
+  }
+  uint32_t U32() {
+    const uint32_t low = U16();
+    return low | static_cast<uint32_t>(U16()) << 16;
+  }
+  // Everything not read yet.
+  const uint8_t* Rest() const { return data_ + pos_; }
+  size_t Left() const { return size_ - pos_; }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+// Wide text from bytes (see the top of the file).
+inline WString DecodeText(const uint8_t* data, size_t size) {
+  WString out;
+  out.reserve(size);
+  for (size_t i = 0; i < size;) {
+    const uint8_t b = data[i];
+    const size_t follow = b >= 0xC0 && b <= 0xDF   ? 1
+                          : b >= 0xE0 && b <= 0xEF ? 2
+                          : b >= 0xF0 && b <= 0xF7 ? 3
+                                                   : 0;
+    if (follow == 0 || i + follow >= size) {  // a unit of its own value
+      out.push_back(static_cast<WChar>(b));
+      ++i;
+      continue;
+    }
+    uint32_t cp = b & (0x3Fu >> follow);
+    for (size_t k = 1; k <= follow; ++k)
+      cp = cp << 6 | (data[i + k] & 0x3Fu);
+    CPtcXml::AppendCodePoint(cp, out);
+    i += follow + 1;
+  }
+  return out;
+}
+
+// The bytes that DecodeText turns into `text`.
+inline std::string EncodeText(const WString& text) {
+  std::string out;
+  for (const WChar w : text) {
+    const uint32_t u = static_cast<uint32_t>(w) & 0xFFFFu;
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+inline WString Wide(const char* ascii) {
+  WString out;
+  while (*ascii != '\0')
+    out.push_back(static_cast<WChar>(static_cast<unsigned char>(*ascii++)));
+  return out;
+}
+
+inline std::string Narrow(const WString& text) {
+  return varo_test::ToUtf8(text);
+}
+
+// ---- Caller memory of exactly the size the API is told ----
+
+// `count` records (or units, or bytes) on the heap, filled with `fill` bytes,
+// so that AddressSanitizer reports the first access beyond them. A count of 0
+// is a valid, non-null pointer to nothing.
+template <class T>
+class Exact {
+ public:
+  explicit Exact(size_t count, unsigned char fill = 0xA5)
+      : count_(count), data_(static_cast<T*>(std::malloc(count * sizeof(T) + (count == 0)))) {
+    if (data_ == nullptr) Fail("out of memory");
+    std::memset(static_cast<void*>(data_), fill, count * sizeof(T));
+  }
+  ~Exact() { std::free(data_); }
+  Exact(const Exact&) = delete;
+  Exact& operator=(const Exact&) = delete;
+  T* get() const { return data_; }
+  T& operator[](size_t i) const { return data_[i]; }
+  size_t size() const { return count_; }
+
+ private:
+  size_t count_;
+  T* data_;
+};
+
+// Whether `units` holds a NUL within its first `capacity` units.
+inline bool Terminated(const WChar* units, size_t capacity) {
+  for (size_t i = 0; i < capacity; ++i)
+    if (units[i] == 0) return true;
+  return false;
+}
+
+// ---- Reading a whole document ----
+
+// Element positions in document order, from the index links.
+inline std::vector<varo::ElementPos> Elements(const CPtcXml& doc) {
+  std::vector<varo::ElementPos> out;
+  varo_test::WalkIndex(doc, [&](varo::ElementPos pos, size_t) {
+    if (pos != 0) out.push_back(pos);
+    return true;
+  });
+  return out;
+}
+
+// Up to four attribute names written in the start tag, plus a few fixed ones.
+inline std::vector<WString> AttributeNames(const CPtcXml& doc, varo::ElementPos pos) {
+  std::vector<WString> names = {Wide("type"), Wide("id"), Wide("x"), WString()};
+  const CPtcXml::ElementRecord& r = doc.GetRecord(pos);
+  const WString& text = doc.GetDocText();
+  WString word;
+  bool ownName = true;
+  const size_t end = std::min<size_t>(text.size(), size_t{r.offset} + r.startTagLength);
+  for (size_t i = r.offset + 1; i <= end && names.size() < 8; ++i) {
+    const WChar c = i < end ? text[i] : WChar(' ');
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '=' || c == '>' || c == '"' ||
+        c == '\'' || c == '/') {
+      if (!word.empty() && !ownName) names.push_back(word);
+      if (!word.empty()) ownName = false;
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  return names;
+}
+
+// Reads everything the readers offer about every element. Leaves the
+// navigation on the first top-level element (attribute reads need a current
+// element).
+inline void ReadEverything(CPtcXml& doc) {
+  doc.ResetPos();
+  doc.FindElement();
+  for (const varo::ElementPos pos : Elements(doc)) {
+    Check(doc.IsLivePos(pos), "a linked element is not live");
+    const CPtcXml::ElementRecord& r = doc.GetRecord(pos);
+    const WString data = doc.GetElementData(pos);
+    // References never lengthen text, and only content is read.
+    Check(data.size() <= static_cast<size_t>(r.length), "element data longer than the element",
+          Narrow(doc.GetElementName(pos)));
+    const WString name = doc.GetElementName(pos);
+    Check(name.size() < r.startTagLength, "element name longer than its start tag");
+    for (const WString& attribute : AttributeNames(doc, pos)) {
+      const WString value = doc.GetElementAttribute(pos, attribute.c_str());
+      Check(value.size() < r.startTagLength, "attribute value longer than its start tag");
+    }
+  }
+  doc.GetNodeName();
+}
+
+// ---- The engine: parse, read, edit, check ----
+
+namespace engine {
+
+// Element names an edit may use; the first kValidNames ones keep the text
+// well formed, the others may not.
+constexpr int kValidNames = 9;
+inline const WChar* EditName(uint8_t selector) {
+  static const WChar* const kNames[] = {
+      VARO_W("a"), VARO_W("b"), VARO_W("item1"), VARO_W("item"), VARO_W("data"), VARO_W("x_y"),
+      VARO_W("数据"), VARO_W("é:n"), VARO_W("A.b-c"),
+      // not well formed as a name, or a request with extra syntax
+      VARO_W("a\tb"), VARO_W("a b"), VARO_W("<"), VARO_W("a>"), VARO_W("a/"), VARO_W("&"),
+      VARO_W("item[2]"), VARO_W("a=x"), VARO_W("\"")};
+  return kNames[selector % (sizeof kNames / sizeof kNames[0])];
+}
+
+inline bool ValidName(uint8_t selector) {
+  return selector % 18 < kValidNames;
+}
+
+inline WString EditValue(uint8_t selector) {
+  static const char* const kValues[] = {"",     "v",        "a<b",  "&",    "&amp;",
+                                        "]]>",  "\"'",      "-->",  "<!--", "\r\n\t",
+                                        "&#0;", "&#xD800;", "</a>", "1 2 3"};
+  const size_t n = sizeof kValues / sizeof kValues[0];
+  switch (selector % (n + 3)) {
+    case n:
+      return VARO_W("数据\U0001F600é");
+    case n + 1:
+      return WString(1000, WChar('&'));
+    case n + 2:
+      return WString(300, WChar('x'));
+    default:
+      return Wide(kValues[selector % (n + 3)]);
+  }
+}
+
+inline WString EditFragment(uint8_t selector) {
+  static const char* const kFragments[] = {
+      // well formed
+      "", "x", "<b/>", "<b>t</b>\r\n<c x=\"1\"/>", "a&lt;b", "<![CDATA[<x>]]>", "<!-- c -->",
+      "<?pi x?>", "<b><c><d/></c></b>", "t<b x='&amp;'>u</b>v",
+      // not well formed
+      "<b>", "</b>", "<", "<!--", "a</x>b", "<b><c></b>", "<b x=\"1>", "<1/>", "<![CDATA[x"};
+  return Wide(kFragments[selector % (sizeof kFragments / sizeof kFragments[0])]);
+}
+
+inline const WChar* AttributeName(uint8_t selector, bool& valid) {
+  static const WChar* const kNames[] = {VARO_W("type"), VARO_W("id"), VARO_W("x"),
+                                        VARO_W("名"),   VARO_W("t"),  VARO_W(""),
+                                        VARO_W("="),    VARO_W(">"),  VARO_W("a b")};
+  const size_t n = selector % (sizeof kNames / sizeof kNames[0]);
+  valid = n < 5;
+  return kNames[n];
+}
+
+// Makes `target` the current element through the navigation operations
+// alone, and checks that they get there.
+inline void GoTo(CPtcXml& doc, varo::ElementPos target) {
+  std::vector<varo::ElementPos> chain;
+  for (varo::ElementPos p = target; p != 0; p = doc.GetRecord(p).parent)
+    chain.push_back(p);
+  doc.ResetPos();
+  size_t steps = 0;
+  const size_t limit = static_cast<size_t>(doc.GetUsedRecords()) + 2;
+  while (doc.GetCurrentPos() != chain.back()) {
+    Check(doc.FindElement() && ++steps < limit, "FindElement does not reach a top-level element");
+  }
+  for (size_t k = chain.size() - 1; k-- > 0;) {
+    while (doc.GetChildPos() != chain[k])
+      Check(doc.FindChildElement() && ++steps < limit, "FindChildElement does not reach a child");
+    Check(doc.IntoElement(), "IntoElement fails on a current child");
+  }
+  Check(doc.GetCurrentPos() == target, "navigation did not reach the element");
+}
+
+// Applies one edit; false when the edit may leave text that re-parses into
+// another index (names or fragments that are not well formed).
+inline bool ApplyEdit(CPtcXml& doc, const uint8_t (&edit)[4]) {
+  const std::vector<varo::ElementPos> elements = Elements(doc);
+  const varo::ElementPos target =
+      elements.empty() || edit[1] == 0xFF ? 0 : elements[edit[1] % elements.size()];
+  const WString value = EditValue(edit[3]);
+  const uint32_t options = (edit[3] & 0x80) ? ADD_AS_CHILD : 0;
+  bool valid = true;
+  switch (edit[0] % 15) {
+    case 0:
+      if (target != 0) GoTo(doc, target);
+      break;
+    case 1:
+      doc.FindElement(EditName(edit[2]));
+      break;
+    case 2:
+      doc.FindChildElement(EditName(edit[2]));
+      break;
+    case 3:
+      doc.IntoElement();
+      break;
+    case 4:
+      doc.OutOfElement();
+      break;
+    case 5:
+      doc.ResetPos();
+      break;
+    case 6:
+    case 7:
+      doc.AddElement(EditName(edit[2]), value.c_str(), edit[0] % 15 == 7 ? ADD_AS_CHILD : options);
+      valid = ValidName(edit[2]);
+      break;
+    case 8:
+      doc.AddElementInt(EditName(edit[2]), static_cast<int32_t>(edit[3]) * -4099, options);
+      valid = ValidName(edit[2]);
+      break;
+    case 9:
+      doc.SetElementData(target, value.c_str());
+      break;
+    case 10:
+      doc.SetElementDataInt(target, edit[3] * 65599);
+      break;
+    case 11: {
+      const bool current = doc.GetCurrentPos() != 0;
+      const bool wellFormed = doc.SetElementContent(EditFragment(edit[2]).c_str());
+      valid = wellFormed || !current;
+      break;
+    }
+    case 12: {
+      const WChar* name = AttributeName(edit[2], valid);
+      doc.SetElementAttribute(target, name, value.c_str());
+      break;
+    }
+    case 13:
+      doc.RemoveElement();
+      break;
+    default: {  // a copy of the document takes over
+      CPtcXml copy(doc);
+      CheckSameIndex(copy, doc, "a copy has another index");
+      doc = copy;
+      break;
+    }
+  }
+  return valid;
+}
+
+}  // namespace engine
+
+// Parses text built from the input, reads every element, applies up to 15
+// edits decoded from the input's first bytes, checks the index after each,
+// and, while the text stays well formed, that re-parsing it gives the same
+// index. Layout: one byte (edit count, low 4 bits), 4 bytes per edit, text.
+inline void FuzzEngine(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const int edits = in.Byte() % 16;
+  std::vector<std::array<uint8_t, 4>> script(static_cast<size_t>(edits));
+  for (auto& edit : script)
+    for (uint8_t& b : edit)
+      b = in.Byte();
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  CPtcXml doc;
+  const bool wellFormed = doc.SetDocText(text.c_str());
+  CheckIndex(doc, "index broken after the parse");
+  Check(wellFormed == doc.GetParseError().empty(), "well-formedness and the parse error disagree",
+        Narrow(doc.GetParseError()));
+  ReadEverything(doc);
+  CheckIndex(doc, "index broken by reading");
+
+  bool exact = wellFormed;
+  for (const auto& edit : script) {
+    uint8_t e[4] = {edit[0], edit[1], edit[2], edit[3]};
+    exact = engine::ApplyEdit(doc, e) && exact;
+    CheckIndex(doc, "index broken by an edit");
+  }
+  ReadEverything(doc);
+  if (exact) {
+    CPtcXml again;
+    again.SetDocText(doc.GetDocText().c_str());
+    CheckSameIndex(doc, again, "the edited text re-parses into another index");
+  }
+}
+
+// ---- The parameter tree: writes read back, on a received and a fresh message ----
+
+namespace params {
+
+inline WString Path(uint8_t selector, bool& valid) {
+  static const char* const kPaths[] = {"a", "a\\b", "a\\b\\c", "prm_ie\\item1\\user", "prm_ie",
+                                       "item1\\x", "term_type", "time", "dbid", "manu", "mac",
+                                       "数据\\é",
+                                       // paths outside the rules: empty segments, markup in names
+                                       "", "\\a", "a\\", "a\\\\b", "a b", "<x>"};
+  const size_t n = selector % (sizeof kPaths / sizeof kPaths[0]);
+  valid = n < 12;
+  WString path;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(kPaths[n]); *c != 0;) {
+    // The paths are UTF-8 source text; DecodeText reads it the same way.
+    const unsigned char* start = c;
+    size_t length = 1;
+    if (*c >= 0xC0) length = *c >= 0xE0 ? 3 : 2;
+    c += length;
+    path += DecodeText(start, length);
+  }
+  return path;
+}
+
+// What GetParam gives back for a value written with SetParam: the engine
+// decodes the references that EscapeValue wrote, which leaves '<' and '>' as
+// "&lt;" and "&gt;"; the read's unescaping then turns the five entity texts
+// back, in its fixed order, also where the caller's value itself held them.
+inline WString ReadBack(const WString& value) {
+  WString text;
+  for (const WChar c : value) {
+    if (c == '<')
+      text += Wide("&lt;");
+    else if (c == '>')
+      text += Wide("&gt;");
+    else
+      text.push_back(c);
+  }
+  static const char* const kEntities[][2] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}, {"&apos;", "'"}, {"&quot;", "\""}};
+  for (const auto& entity : kEntities) {
+    const WString from = Wide(entity[0]);
+    WString out;
+    for (size_t i = 0; i < text.size();) {
+      if (text.compare(i, from.size(), from) == 0) {
+        out.push_back(static_cast<WChar>(entity[1][0]));
+        i += from.size();
+      } else {
+        out.push_back(text[i++]);
+      }
+    }
+    text.swap(out);
+  }
+  return text;
+}
+
+// Reads `path` into a buffer of exactly `capacity` units.
+inline int32_t Read(CPtcParse& doc, const WString& path, int32_t capacity, WString& value) {
+  Exact<WChar> buffer(static_cast<size_t>(capacity));
+  uint8_t type = 0xEE;
+  const int32_t status =
+      Known(doc.GetParam(path.c_str(), type, buffer.get(), capacity), "GetParam");
+  if (status == PTC_OK) {
+    Check(Terminated(buffer.get(), buffer.size()), "GetParam left the buffer unterminated");
+    value = buffer.get();
+  }
+  return status;
+}
+
+struct Write {
+  WString path;
+  bool validPath;
+  uint8_t type;
+  WString value;
+};
+
+// A write: path, type and the value's length in bytes, then the value.
+inline Write TakeWrite(Reader& in) {
+  Write w;
+  w.path = Path(in.Byte(), w.validPath);
+  w.type = static_cast<uint8_t>(in.Byte() % 7);
+  if (w.type == 6) w.type = 9;  // no type letter
+  size_t length = in.Byte() % 64;
+  if (length > in.Left()) length = in.Left();
+  w.value = DecodeText(in.Rest(), length);
+  for (size_t i = 0; i < length; ++i)
+    in.Byte();
+  const size_t nul = w.value.find(WChar(0));
+  if (nul != WString::npos) w.value.resize(nul);  // values are NUL-terminated
+  return w;
+}
+
+// Applies the write, reads it back and checks the value (strictly: the read
+// must find it; otherwise a read that finds it must give it back).
+inline void WriteAndRead(CPtcParse& doc, const Write& w, bool strict) {
+  Known(doc.SetParam(w.path.c_str(), w.type, w.value.c_str()), "SetParam");
+  CheckIndex(doc, "index broken by SetParam");
+  if (!w.validPath || w.type == PARAM_OPTION) return;
+  const WString expected = ReadBack(w.value);
+  const int32_t fits = static_cast<int32_t>(expected.size()) + 1;
+  WString value;
+  const int32_t status = Read(doc, w.path, fits, value);
+  if (strict) Check(status == PTC_OK, "a value written is not found", Narrow(w.path));
+  if (status == PTC_OK)
+    Check(value == expected, "a value written reads back otherwise",
+          Narrow(w.path) + ": wrote \"" + Narrow(w.value) + "\", read \"" + Narrow(value) + "\"");
+  if (status == PTC_OK)
+    Check(Read(doc, w.path, fits - 1, value) == PTC_ERR_BUFFER,
+          "a value read into a buffer one unit short");
+}
+
+// SerializeAnsi by its size contract: too small (with and without room for
+// the size), exactly right, and one more. Returns the bytes.
+inline std::string Serialize(CPtcParse& doc) {
+  Exact<char> small(3);
+  uint32_t length = 3;
+  const int32_t tooSmall = Known(doc.SerializeAnsi(small.get(), length), "SerializeAnsi");
+  if (tooSmall == PTC_ERR_BUFFER) {  // nothing written, not even the size
+    Check(length == 3, "a failed serialization changed the length");
+    for (size_t i = 0; i < 3; ++i)
+      Check(static_cast<unsigned char>(small[i]) == 0xA5, "a 3-byte buffer was written into");
+  }
+  Exact<char> four(4);
+  length = 4;
+  uint32_t required = 0;
+  if (doc.SerializeAnsi(four.get(), length) == PTC_ERR_BUFFER)
+    std::memcpy(&required, four.get(), 4);
+  else
+    required = length;
+  Check(required >= 1, "no size for the message");
+  for (const uint32_t capacity : {required, required + 1}) {
+    Exact<char> buffer(capacity);
+    length = capacity;
+    Check(doc.SerializeAnsi(buffer.get(), length) == PTC_OK && length == required,
+          "SerializeAnsi fails with the size it asked for");
+    Check(buffer[required - 1] == 0, "serialized bytes without their NUL");
+    if (capacity == required) return std::string(buffer.get(), required - 1);
+  }
+  return std::string();
+}
+
+}  // namespace params
+
+// Writes parameters decoded from the input into the message parsed from the
+// rest of it and into a fresh message, reading each one back; checks the
+// index, the size contract of the serialization and that the fresh message
+// comes back the same from its ANSI bytes. Layout: one byte (write count, low
+// 3 bits), the writes (path, type, value length, value bytes), the message.
+inline void FuzzParams(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const int count = in.Byte() % 8;
+  std::vector<params::Write> writes;
+  for (int i = 0; i < count; ++i)
+    writes.push_back(params::TakeWrite(in));
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  CCltProtocol received;
+  Known(received.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
+  for (const WChar* section : {VARO_W(""), VARO_W("prm_ie"), VARO_W("a"), VARO_W("a\\b")}) {
+    WString path = Wide("data\\param");
+    if (section[0] != 0) path += Wide("\\") + section;
+    const uint32_t children = received.CountChildren(path.c_str());
+    varo::WStringArray names(2);
+    const int32_t status = Known(received.GetParamItems(section, &names), "GetParamItems");
+    // Appended to what the list held, or emptied (no children, or a failure).
+    Check(status == PTC_OK && children != 0 ? names.size() == 2 + children : names.empty(),
+          "GetParamItems and its list", std::to_string(children) + " children");
+  }
+  for (const params::Write& w : writes)
+    params::WriteAndRead(received, w, false);
+  params::Serialize(received);
+
+  CPtcParse fresh;
+  fresh.StartMessage(static_cast<int32_t>(size));
+  for (const params::Write& w : writes)
+    params::WriteAndRead(fresh, w, true);
+  bool validPaths = true;
+  for (const params::Write& w : writes)
+    validPaths = validPaths && w.validPath;
+  const std::string bytes = params::Serialize(fresh);
+  const WString back = varo::AnsiToWide(bytes.data(), bytes.size());
+  if (validPaths && back == fresh.GetDocText()) {
+    CPtcParse again;
+    Check(again.ParseMessage(back.c_str()) == PTC_OK, "a built message is not well formed");
+    CheckSameIndex(fresh, again, "a built message re-parses into another index");
+  }
+}
+
+// ---- Every Get operation, on the own and on a designated working document ----
+
+namespace get_ops {
+
+struct Knobs {
+  uint32_t item;          // item number of the item-level reads
+  uint32_t records;       // records handed to the list reads
+  uint32_t capacity;      // units handed to GetModifyTermNameParam
+  varo::WString section;  // section of the listings
+};
+
+inline Knobs TakeKnobs(Reader& in) {
+  Knobs k;
+  const uint8_t item = in.Byte();
+  k.item = item == 0xFF ? 4294967295u : item == 0xFE ? 0x80000000u : item % 16;
+  k.records = in.Byte() % 48;
+  const uint8_t capacity = in.Byte();
+  k.capacity = capacity == 0xFF ? 0x80000000u : capacity;
+  static const WChar* const kSections[] = {VARO_W("prm_emul"), VARO_W("prm_user"), VARO_W(""),
+                                           VARO_W("prm_ie"),   VARO_W("a\\b"),     VARO_W("\\"),
+                                           VARO_W("prm_usb"),  VARO_W("item1")};
+  k.section = kSections[in.Byte() % 8];
+  return k;
+}
+
+// A record of type R on the heap, of exactly its size; `read` fills it.
+template <class R, class Read>
+int32_t OneRecord(const char* operation, Read&& read) {
+  Exact<R> record(1);
+  return Known(read(record.get()), operation);
+}
+
+// `count` records of type R, of exactly that many; checks the count passed back.
+template <class R, class Read>
+int32_t Records(const char* operation, uint32_t count, Read&& read) {
+  Exact<R> records(count);
+  uint32_t n = count;
+  const int32_t status = Known(read(records.get(), n), operation);
+  // (A read's own status can be the result after records were filled, so
+  // only the argument check is sure to leave the count alone.)
+  if (status == PTC_ERR_PARAM) Check(n == count, "PTC_ERR_PARAM changed the count", operation);
+  Check(n <= count, "a list read reports more records than it was given", operation);
+  return status;
+}
+
+// The reads that parse a received text into the own document.
+inline void TextReads(CCltProtocol& clt, const WString& text, const Knobs& k) {
+  const WChar* t = text.c_str();
+  const uint32_t length = text.empty() ? 0 : static_cast<uint32_t>(text.size());
+  int32_t result = -5, status = -6;
+  Known(clt.GetResponseResult(t, length, result), "GetResponseResult");
+  Known(clt.GetSWUpdateResult(t, length, result, status), "GetSWUpdateResult");
+  OneRecord<TermBaseInfo>("GetTermBaseInfoResponseParam(text)", [&](TermBaseInfo* r) {
+    return clt.GetTermBaseInfoResponseParam(t, length, r);
+  });
+  OneRecord<TermBaseInfo>("GetTermBaseInfoResponseParam",
+                          [&](TermBaseInfo* r) { return clt.GetTermBaseInfoResponseParam(r); });
+  Records<tagTermSWInfo>("GetTermSWInfoResponseParam", k.records,
+                         [&](tagTermSWInfo* r, uint32_t& n) {
+                           return clt.GetTermSWInfoResponseParam(t, length, r, n);
+                         });
+  Records<ProcessInfo>("GetAllProcessParam", k.records, [&](ProcessInfo* r, uint32_t& n) {
+    return clt.GetAllProcessParam(t, length, r, n);
+  });
+  Known(clt.TermHWInfoResponseInit(t, length), "TermHWInfoResponseInit");
+  const uint32_t n = k.records;
+  Records<TermCpuInfo>("GetTermCpuResponseParam", n, [&](TermCpuInfo* r, uint32_t& c) {
+    return clt.GetTermCpuResponseParam(r, c);
+  });
+  Records<TermSoundCardInfo>(
+      "GetTermSoundCrdResponseParam", n,
+      [&](TermSoundCardInfo* r, uint32_t& c) { return clt.GetTermSoundCrdResponseParam(r, c); });
+  Records<TermDisplayCardInfo>("GetTermDisplayCrdResponseParam", n,
+                               [&](TermDisplayCardInfo* r, uint32_t& c) {
+                                 return clt.GetTermDisplayCrdResponseParam(r, c);
+                               });
+  Records<TermMemoryInfo>("GetTermMemoryResponseParam", n, [&](TermMemoryInfo* r, uint32_t& c) {
+    return clt.GetTermMemoryResponseParam(r, c);
+  });
+  Records<TermLogicalDiskInfo>("GetTermLogicalDskResponseParam", n,
+                               [&](TermLogicalDiskInfo* r, uint32_t& c) {
+                                 return clt.GetTermLogicalDskResponseParam(r, c);
+                               });
+  Records<TermPhysicalDiskInfo>("GetTermPhysicalDskResponseParam", n,
+                                [&](TermPhysicalDiskInfo* r, uint32_t& c) {
+                                  return clt.GetTermPhysicalDskResponseParam(r, c);
+                                });
+  Records<TermNetworkCardInfo>("GetTermNetworkCrdResponseParam", n,
+                               [&](TermNetworkCardInfo* r, uint32_t& c) {
+                                 return clt.GetTermNetworkCrdResponseParam(r, c);
+                               });
+}
+
+// A listing into an array that held two entries.
+template <class List>
+void Listing(const char* operation, List&& list) {
+  varo::WStringArray names(2, Wide("old"));
+  Known(list(&names), operation);
+}
+
+// The reads of the working document.
+inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
+  const uint32_t item = k.item;
+#define VARO_FUZZ_ITEM_READ(Record, Operation) \
+  OneRecord<Record>(#Operation, [&](Record* r) { return clt.Operation(item, r); })
+#define VARO_FUZZ_READ(Record, Operation) \
+  OneRecord<Record>(#Operation, [&](Record* r) { return clt.Operation(r); })
+  VARO_FUZZ_ITEM_READ(IEParamInfo, GetIEParam);
+  VARO_FUZZ_ITEM_READ(TelnetDataInfo, GetTelParam);
+  VARO_FUZZ_ITEM_READ(DesktopParamInfo, GetDesktopParam);
+  VARO_FUZZ_ITEM_READ(UserParamInfo, GetUserParam);
+  VARO_FUZZ_ITEM_READ(NetworkParamInfo, GetNetworkParam);
+  VARO_FUZZ_ITEM_READ(ProgramCtrlParamInfo, GetProgCtrlParam);
+  VARO_FUZZ_ITEM_READ(ControlPanelParamInfo, GetCtlPnlParam);
+  VARO_FUZZ_ITEM_READ(DesktopLinkParamInfo, GetDesktopLinkParam);
+  VARO_FUZZ_ITEM_READ(StartMenuParamInfo, GetStMenuParam);
+  VARO_FUZZ_READ(VncParamInfo, GetVncParam);
+  VARO_FUZZ_READ(EWFInfo, GetDskCtrlParam);
+  VARO_FUZZ_READ(usbInfo, GetUsbCtrlParam);
+  VARO_FUZZ_READ(DisplayCfgInfo, GetDisplayParam);
+  VARO_FUZZ_READ(FirewallParamInfo, GetFirewallParam);
+  VARO_FUZZ_READ(RmtShutDownParam, GetRmtShutDownParam);
+  VARO_FUZZ_READ(RmtSendMsgParam, GetRmtSendMsgParam);
+  VARO_FUZZ_READ(UpdateCmdParam, GetSWUpdateParam);
+#undef VARO_FUZZ_ITEM_READ
+#undef VARO_FUZZ_READ
+  {
+    Exact<WChar> name(k.capacity == 0x80000000u ? 4096 : k.capacity);
+    const uint32_t capacity = k.capacity;
+    const int32_t status =
+        Known(clt.GetModifyTermNameParam(name.get(), capacity), "GetModifyTermNameParam");
+    if (status == PTC_OK) Check(Terminated(name.get(), name.size()), "an unterminated name");
+  }
+  {
+    // The lists go into caller buffers of 4096 bytes each.
+    Exact<char> files(4096);
+    Exact<char> dirs(4096);
+    uint8_t memList = 0xEE;
+    bool control = false;
+    const int32_t status = Known(
+        clt.GetProgCtlParam(item, memList, control, files.get(), dirs.get()), "GetProgCtlParam");
+    if (status == PTC_OK)
+      Check(std::memchr(files.get(), 0, 4096) != nullptr && std::memchr(dirs.get(), 0, 4096),
+            "GetProgCtlParam left a list unterminated");
+  }
+  uint32_t pid = 0xDEAD;
+  Known(clt.GetKillProcessParam(pid), "GetKillProcessParam");
+  Listing("GetParamItems",
+          [&](varo::WStringArray* a) { return clt.GetParamItems(k.section.c_str(), a); });
+  Listing("GetTelnetItemsParam",
+          [&](varo::WStringArray* a) { return clt.GetTelnetItemsParam(k.section, a); });
+  Listing("GetRequestUsers",
+          [&](varo::WStringArray* a) { return clt.GetRequestUsers(k.section, a); });
+  Listing("GetRequestMacs",
+          [&](varo::WStringArray* a) { return clt.GetRequestMacs(k.section, a); });
+}
+
+}  // namespace get_ops
+
+// Runs every exported Get operation on the message built from the input:
+// the reads that parse received text into the own document, then the reads
+// of the working document, once with the object itself as the working
+// document and once with another document designated. Records and buffers
+// are exactly as large as the operation is told. Layout: item number, record
+// count, name capacity, section (one byte each), then the message.
+inline void FuzzGetOperations(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const get_ops::Knobs knobs = get_ops::TakeKnobs(in);
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  CCltProtocol own;
+  get_ops::TextReads(own, text, knobs);
+  CheckIndex(own, "index broken by the reads of received text");
+  Known(own.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
+  get_ops::WorkingReads(own, knobs);
+  CheckIndex(own, "index broken by the reads of the working document");
+
+  CCltProtocol redirected;
+  CPtcParse other;
+  other.ParseMessage(text.c_str());
+  redirected.SetPtcParse(&other);
+  get_ops::WorkingReads(redirected, knobs);
+  Check(redirected.GetDocText().empty(), "a working-document read touched the own document");
+  CheckIndex(other, "index broken by the reads of a designated document");
+}
+
+// ---- The heartbeat, from raw ANSI bytes ----
+
+// GetHeartBeatInfo on the bytes as they are (invalid and cut-off double-byte
+// sequences included): the status, the values' limits, the caller's strings
+// untouched on failure, the lock released on every way out.
+inline void FuzzHeartBeat(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const uint32_t length = static_cast<uint32_t>(size);
+  CCltProtocol clt;
+  const WString before = Wide("unchanged");
+  WString manu = before, type = before, sn = before, mac = before;
+  const int32_t status =
+      Known(clt.GetHeartBeatInfo(bytes, length, manu, type, sn, mac), "GetHeartBeatInfo");
+  Check(clt.locked == 0, "GetHeartBeatInfo left the object marked locked");
+  if (size > 0) {
+    const size_t units = varo::platform::AnsiToWide(bytes, size, nullptr, 0);
+    Check((units > 511) == (status == PTC_ERR_CONVERT), "PTC_ERR_CONVERT and the text's length");
+  }
+  if (status == PTC_OK) {
+    Check(!manu.empty() && manu.size() <= 9, "manufacturer outside 1 to 9 characters");
+    Check(!type.empty() && type.size() <= 9, "terminal type outside 1 to 9 characters");
+    Check(!sn.empty() && sn.size() <= 19, "serial number outside 1 to 19 characters");
+    Check(mac.size() <= 17, "MAC address over 17 characters");
+  } else {
+    Check(manu == before && type == before && sn == before && mac == before,
+          "a failed heartbeat read changed the caller's strings");
+  }
+  // A copy shares the lock: it must be free again (a leak hangs here).
+  CCltProtocol copy(clt);
+  WString m2, t2, s2, a2;
+  Check(copy.GetHeartBeatInfo(bytes, length, m2, t2, s2, a2) == status,
+        "a second heartbeat read gives another status");
+  Check(status != PTC_OK || (m2 == manu && t2 == type && s2 == sn && a2 == mac),
+        "a second heartbeat read gives other values");
+}
+
+// ---- The relay server's path ----
+
+// GetProtocolHeadInfo on the message, then every read of the destinations
+// and the two commands, whatever the head said, and the forwarding by its
+// size contract. Layout: one byte (extra destinations asked for), one byte
+// (a capacity for the forwarded bytes), then the message.
+inline void FuzzServer(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const uint32_t extra = in.Byte() % 4;
+  const uint32_t guess = in.Byte();
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  CSrvProtocol srv;
+  int32_t cmd = -777;
+  uint8_t destType = 0xAB;
+  uint32_t destCount = 12345;
+  const int32_t head =
+      Known(srv.GetProtocolHeadInfo(text.c_str(), text.empty() ? 0 : 1, cmd, destType, destCount),
+            "GetProtocolHeadInfo");
+  if (head == PTC_ERR_MISSING) Check(destCount == 0 && destType == 0xAB, "no list, yet a count");
+  if (head != PTC_OK) destCount = 0;
+
+  for (const uint32_t count : {destCount + extra, uint32_t{1}, uint32_t{0}}) {
+    varo::DWordArray values(3, 9);
+    const int32_t status = Known(srv.GetAllDest(count, &values), "GetAllDest");
+    if (status == PTC_OK) Check(values.size() == count, "GetAllDest: values and count");
+    if (status == PTC_ERR_PARAM) Check(count == 0, "GetAllDest: PTC_ERR_PARAM for a count");
+    Check(values.size() <= count || status == PTC_ERR_PARAM, "GetAllDest: more values than asked");
+  }
+  for (uint32_t index = 0; index <= destCount + extra && index < 4096; index += 2) {
+    uint32_t first = 1, last = 2;
+    Known(srv.GetIPSeg(index, first, last), "GetIPSeg");
+    Check(srv.GetIPSeg(index + 1, first, last) == PTC_ERR_SEGMENT, "GetIPSeg of an odd index");
+  }
+  uint32_t last = 0;
+  srv.GetIPSeg(0xFFFFFFFEu, last, last);
+  uint32_t termType = 0, time = 0, dbid = 0;
+  Known(srv.GetSearchCmdParam(termType, time), "GetSearchCmdParam");
+  Known(srv.GetTermSyncCmdParam(&dbid), "GetTermSyncCmdParam");
+  Check(srv.GetTermSyncCmdParam(nullptr) == PTC_ERR_PARAM, "GetTermSyncCmdParam(null)");
+  CheckIndex(srv, "index broken by the server's reads");
+
+  // Forwarding: a guessed capacity first, then exactly the size asked for.
+  {
+    Exact<char> buffer(guess);
+    uint32_t length = guess;
+    Known(srv.SrvProtocolToClt(guess == 0 ? nullptr : buffer.get(), length), "SrvProtocolToClt");
+  }
+  CheckIndex(srv, "index broken by removing the destination list");
+  const std::string forwarded = params::Serialize(srv);
+  varo::DWordArray values;
+  if (srv.GetAllDest(1, &values) == PTC_ERR_PATH) {
+    Exact<char> again(forwarded.size() + 1);
+    uint32_t length = static_cast<uint32_t>(forwarded.size() + 1);
+    Check(srv.SrvProtocolToClt(again.get(), length) == PTC_OK &&
+              std::string(again.get(), forwarded.size()) == forwarded,
+          "forwarding twice gives other bytes");
+  }
+}
+
+// ---- Base64 ----
+
+namespace base64 {
+
+// The decoder's rules, written out: bytes outside the alphabet skipped, a
+// pad in the third or fourth place of a quantum ends the text.
+inline std::vector<unsigned char> Decode(const uint8_t* text, size_t length) {
+  static const char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<unsigned char> out;
+  unsigned previous = 0;
+  size_t pos = 0;
+  for (int place = 0;; place = (place + 1) % 4) {
+    int value = -1;
+    while (value < 0 && pos < length) {
+      const uint8_t c = text[pos++];
+      if (c == '=' && place >= 2) return out;
+      const char* hit = c != 0 ? std::strchr(kAlphabet, c) : nullptr;
+      value = hit != nullptr ? static_cast<int>(hit - kAlphabet) : -1;
+    }
+    if (value < 0) return out;
+    const unsigned v = static_cast<unsigned>(value);
+    if (place == 1) out.push_back(static_cast<unsigned char>(previous << 2 | v >> 4));
+    if (place == 2) out.push_back(static_cast<unsigned char>((previous & 15) << 4 | v >> 2));
+    if (place == 3) out.push_back(static_cast<unsigned char>((previous & 3) << 6 | v));
+    previous = v;
+  }
+}
+
+// Capacities to try: all from 0 to `needed` + 1 for small inputs, else the
+// edges and a spread.
+inline std::vector<uint32_t> Capacities(size_t needed) {
+  std::vector<uint32_t> out;
+  if (needed <= 600) {
+    for (uint32_t c = 0; c <= needed + 1; ++c)
+      out.push_back(c);
+  } else {
+    for (uint32_t c = 0; c < 8; ++c)
+      out.push_back(c);
+    for (uint32_t step = 1; step <= 8; ++step)
+      out.push_back(static_cast<uint32_t>(needed * step / 9));
+    for (const size_t c : {needed - 1, needed, needed + 1})
+      out.push_back(static_cast<uint32_t>(c));
+  }
+  return out;
+}
+
+}  // namespace base64
+
+// base64decode of the input with every capacity from 0 up, against the
+// decoder's rules; base64encode of the input with every capacity, and the
+// decoding of what it wrote giving the input back.
+inline void FuzzBase64(const uint8_t* data, size_t size) {
+  const char* text = reinterpret_cast<const char*>(data);
+  const uint32_t length = static_cast<uint32_t>(size);
+  const std::vector<unsigned char> decoded = base64::Decode(data, size);
+  for (const uint32_t capacity : base64::Capacities(decoded.size())) {
+    Exact<unsigned char> out(capacity);
+    uint32_t n = capacity;
+    const int32_t ok = CVAROProtocol::base64decode(text, length, out.get(), n);
+    const bool fits = size > 0 && capacity > decoded.size();
+    Check(ok == (fits ? 1 : 0), "base64decode: result and capacity",
+          std::to_string(capacity) + " for " + std::to_string(decoded.size()) + " bytes");
+    Check(n == (ok ? decoded.size() : capacity), "base64decode: the length passed back");
+    // What was stored is the decoding's beginning, and nothing more.
+    const size_t stored = size == 0 || capacity == 0 ? 0
+                          : ok                       ? decoded.size()
+                               : std::min<size_t>(decoded.size(), capacity - 1);
+    for (size_t i = 0; i < capacity; ++i)
+      Check(i < stored ? out[i] == decoded[i] : out[i] == 0xA5, "base64decode: bytes stored");
+  }
+
+  const size_t groups = (size + 2) / 3;
+  const size_t needed = 4 * groups + 1;
+  std::string encoded;
+  for (const uint32_t capacity : base64::Capacities(needed)) {
+    Exact<char> out(capacity);
+    uint32_t n = capacity;
+    const int32_t ok = CVAROProtocol::base64encode(data, length, out.get(), n);
+    Check(ok == (size > 0 && capacity >= needed ? 1 : 0), "base64encode: result and capacity");
+    Check(n == (ok ? needed - 1 : capacity), "base64encode: the length passed back");
+    if (ok) {
+      Check(out[needed - 1] == 0, "base64encode: no NUL after the text");
+      encoded.assign(out.get(), needed - 1);
+    }
+  }
+  if (size == 0) return;
+  Exact<unsigned char> back(size + 1);
+  uint32_t n = static_cast<uint32_t>(size + 1);
+  Check(CVAROProtocol::base64decode(encoded.data(), static_cast<uint32_t>(encoded.size()),
+                                    back.get(), n) == 1 &&
+            n == size && std::memcmp(back.get(), data, size) == 0,
+        "decoding the encoding does not give the input back");
+}
+
+// ---- The code-page conversion ----
+
+namespace codepage {
+
+// Units and bytes below 0x40 (but '?', the replacement) are neither lead nor
+// trail bytes, so every conversion keeps them one for one: an invalid pair
+// never swallows the '<' after it.
+template <class A, class B>
+void CheckMarkupKept(const A* in, size_t inLength, const B* out, size_t outLength,
+                     const char* direction) {
+  size_t countIn[0x40] = {};
+  size_t countOut[0x40] = {};
+  for (size_t i = 0; i < inLength; ++i)
+    if ((static_cast<uint32_t>(in[i]) & 0xFFFFu) < 0x40)
+      ++countIn[static_cast<uint32_t>(in[i]) & 0xFFFFu];
+  for (size_t i = 0; i < outLength; ++i)
+    if ((static_cast<uint32_t>(out[i]) & 0xFFFFu) < 0x40)
+      ++countOut[static_cast<uint32_t>(out[i]) & 0xFFFFu];
+  for (int c = 0; c < 0x40; ++c)
+    if (c != '?')
+      Check(countIn[c] == countOut[c], "a conversion lost or added a character below 0x40",
+            std::string(direction) + ": character " + std::to_string(c));
+}
+
+// The size contract of one direction: the size asked with no buffer, then
+// buffers one short, exact, one more and of the input's size.
+template <class In, class Out, class Fn>
+std::vector<Out> Convert(const In* in, size_t length, Fn&& convert, const char* direction) {
+  const size_t needed = convert(in, length, nullptr, 0);
+  std::vector<Out> result;
+  for (const size_t capacity :
+       {needed == 0 ? 0 : needed - 1, needed, needed + 1, length, size_t{0}}) {
+    Exact<Out> out(capacity);
+    Check(convert(in, length, out.get(), capacity) == needed,
+          "a conversion's size depends on the capacity", direction);
+    const bool fits = needed <= capacity;
+    for (size_t i = fits ? needed : 0; i < capacity; ++i)
+      Check(static_cast<unsigned char>(out[i] & 0xFF) == 0xA5, "a conversion wrote beyond its size",
+            direction);
+    if (fits && capacity == needed) result.assign(out.get(), out.get() + needed);
+  }
+  return result;
+}
+
+}  // namespace codepage
+
+// Both directions of the ANSI code page conversion on the input: bytes to
+// wide text, and the input's byte pairs as UTF-16 units to bytes.
+inline void FuzzCodePage(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const std::vector<WChar> wide = codepage::Convert<char, WChar>(
+      bytes, size,
+      [](const char* t, size_t n, WChar* o, size_t c) {
+        return varo::platform::AnsiToWide(t, n, o, c);
+      },
+      "ANSI to wide");
+  Check(wide.size() <= size, "more units than bytes");
+  Check(size == 0 || !wide.empty(), "bytes converted to nothing");
+  codepage::CheckMarkupKept(data, size, wide.data(), wide.size(), "ANSI to wide");
+  Check(varo::AnsiToWide(bytes, size) == WString(wide.begin(), wide.end()),
+        "the exported conversion gives other text");
+
+  std::vector<WChar> units(size / 2);
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<WChar>(data[2 * i] | data[2 * i + 1] << 8);
+  const std::vector<char> ansi = codepage::Convert<WChar, char>(
+      units.data(), units.size(),
+      [](const WChar* t, size_t n, char* o, size_t c) {
+        return varo::platform::WideToAnsi(t, n, o, c);
+      },
+      "wide to ANSI");
+  Check(ansi.size() <= 2 * units.size() && 2 * ansi.size() >= units.size(),
+        "bytes out of proportion to the units");
+  codepage::CheckMarkupKept(units.data(), units.size(), ansi.data(), ansi.size(), "wide to ANSI");
+  Check(varo::WideToAnsi(units.data(), units.size()) == std::string(ansi.begin(), ansi.end()),
+        "the exported conversion gives other bytes");
+}
+
+}  // namespace varo_fuzz
+
+#endif  // VARO_FUZZ_FUZZ_SUPPORT_H

@@ -1,0 +1,312 @@
+// Writes the seed corpora of the fuzz targets: messages that the library
+// builds itself, documents of the engine's property tests, destination lists,
+// heartbeats and byte strings, each in the input layout of its target.
+//
+//   fuzz_seed_gen <dir>   writes <dir>/<target>/seed-<n> for every target
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "support/doc_gen.h"
+
+namespace {
+
+using varo::WString;
+using varo_fuzz::EncodeText;
+using varo_fuzz::Wide;
+
+class Seeds {
+ public:
+  Seeds(const std::filesystem::path& root, const char* target) : dir_(root / target) {
+    std::filesystem::create_directories(dir_);
+  }
+  ~Seeds() { std::printf("%-10s %d seeds\n", dir_.filename().string().c_str(), count_); }
+
+  void Add(const std::string& bytes) {
+    std::ofstream out(dir_ / ("seed-" + std::to_string(++count_)), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path dir_;
+  int count_ = 0;
+};
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values)
+    out += static_cast<char>(v);
+  return out;
+}
+
+// The text of a message that a building operation left in `doc`.
+WString TextOf(const CPtcParse& doc) {
+  return doc.GetDocText();
+}
+
+// The ANSI bytes of a document, as they travel.
+std::string AnsiOf(const CPtcParse& doc) {
+  const WString& text = doc.GetDocText();
+  return varo::WideToAnsi(text.data(), text.size());
+}
+
+// Texts of every kind of message the library builds or reads.
+std::vector<WString> Messages() {
+  std::vector<WString> out;
+  CCltProtocol clt;
+  char buffer[1 << 16];
+  uint32_t length = sizeof buffer;
+  auto keep = [&](const CPtcParse& doc) { out.push_back(TextOf(doc)); };
+
+  const varo::FileTime time{0x80000000u, 0x01D9ABCDu};
+  clt.SetNotifyParam(buffer, length = sizeof buffer, 9000, 30, 9001, &time);
+  keep(clt);
+  clt.SetSearchRequestParam(buffer, length = sizeof buffer, 9000, 4294967295u, 9001, 2);
+  keep(clt);
+  clt.SetReplyParam(buffer, length = sizeof buffer, 7, 4294967295u);
+  keep(clt);
+  clt.SetTermBaseInfoRequestParam(buffer, length = sizeof buffer);
+  keep(clt);
+  clt.SetTermHWInfoRequestParam(buffer, length = sizeof buffer);
+  keep(clt);
+  clt.SetUpdateReplyParam(buffer, length = sizeof buffer, 33, 0, 2);
+  keep(clt);
+  clt.SetTemplateRequestParam(VARO_W("C:\\模板\\t1.cfg"), 13);
+  keep(clt);
+
+  IEParamInfo ie{};
+  std::char_traits<varo::WChar>::copy(ie.user, VARO_W("张伟"), 3);
+  std::char_traits<varo::WChar>::copy(ie.home_page, VARO_W("http://a/?x=1&y=<2>"), 20);
+  ie.b_addr_bar = 1;
+  ie.JavaRight = 4294967295u;
+  clt.SetIEItemParam(7, 1, &ie);
+  clt.SetIEItemParam(7, 2, &ie);
+  keep(clt);
+  clt.SetIEItemParam(7, 4294967295u, &ie);
+  keep(clt);
+
+  RmtShutDownParam shutdown{1, 1, 30, {'s', 'h', 0}};
+  clt.SetRmtShutDownParam(&shutdown);
+  keep(clt);
+  UpdateCmdParam update{};
+  update.type = 2;
+  update.ftp_port = 21;
+  std::char_traits<varo::WChar>::copy(update.ftp_ip, VARO_W("10.0.0.1"), 9);
+  std::char_traits<varo::WChar>::copy(update.ftp_user, VARO_W("u"), 2);
+  clt.SetSWUpdateParam(60, &update);
+  keep(clt);
+  TelnetDataInfo telnet{};
+  std::char_traits<varo::WChar>::copy(telnet.name, VARO_W("host1"), 6);
+  std::char_traits<varo::WChar>::copy(telnet.file, VARO_W("a.cfg"), 6);
+  telnet.size = 80;
+  clt.SetTelnetItemsParam(70, 1, 0, &telnet);
+  clt.SetTelnetItemsParam(70, 2, 0, &telnet);
+  keep(clt);
+
+  ProcessInfo processes[2] = {};
+  std::char_traits<varo::WChar>::copy(processes[0].pro_name, VARO_W("a.exe"), 6);
+  std::char_traits<varo::WChar>::copy(processes[1].pro_name, VARO_W("进程.exe"), 7);
+  processes[1].pid = 4294967295u;
+  varo::PtrList list{&processes[0], &processes[1]};
+  uint32_t position = 0;
+  clt.SetTermProcessParam(buffer, length = sizeof buffer, &list, position, 2);
+  keep(clt);
+
+  // Answers and commands the library reads but does not build: the keys
+  // written with the parameter operations.
+  auto message = [&](int cmd, std::initializer_list<std::pair<const char*, const char*>> params) {
+    CPtcParse doc;
+    doc.StartMessage(cmd);
+    for (const auto& param : params)
+      doc.SetParamString(Wide(param.first).c_str(), Wide(param.second).c_str());
+    out.push_back(doc.GetDocText());
+  };
+  message(16, {{"prm_base\\term_os", "5"},
+               {"prm_base\\term_name", "终端01"},
+               {"prm_base\\term_group", "g"},
+               {"prm_base\\term_os_core_ver", "6.1"},
+               {"prm_base\\varo_ver", "1.0"},
+               {"prm_base\\mgr_version", "2"},
+               {"prm_base\\tel_version", "3"},
+               {"prm_base\\ie_version", "8"}});
+  message(32, {{"item0\\sw_type", "1"},
+               {"item0\\sw_run", "0"},
+               {"item0\\sw_size", "4294967295"},
+               {"item0\\sw_name", "Office"},
+               {"item0\\sw_file_name", "a.exe"},
+               {"item0\\sw_ver", "1"},
+               {"item0\\sw_company", "c"},
+               {"item0\\sw_folder", "C:\\p"},
+               {"item1\\sw_name", "x"}});
+  message(16, {{"prm_hardware\\cpu\\item0\\cpu_type", "x86"},
+               {"prm_hardware\\cpu\\item0\\cpu_manu", "m"},
+               {"prm_hardware\\cpu\\item0\\cpu_freq", "2400"},
+               {"prm_hardware\\audio_card\\item0\\audio_card_type", "a"},
+               {"prm_hardware\\display_card\\item0\\display_card_type", "d"},
+               {"prm_hardware\\display_card\\item0\\display_card_size", "256"},
+               {"prm_hardware\\ram\\item0\\ram_type", "DDR"},
+               {"prm_hardware\\ram\\item0\\ram_size", "4096"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_symbol", "67"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_type", "3"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_name", "C"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_format", "NTFS"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_total_size", "1"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_free_size", "1"},
+               {"prm_hardware\\logical_disk\\item0\\logical_disk_volume", "1"},
+               {"prm_hardware\\hdd\\item0\\hdd_size", "1"},
+               {"prm_hardware\\hdd\\item0\\hdd_type", "t"},
+               {"prm_hardware\\hdd\\item0\\hdd_sn", "s"},
+               {"prm_hardware\\net_card\\item0\\net_card_desc", "n"},
+               {"prm_hardware\\net_card\\item0\\net_card_mac", "00-11-22-33-44-55"}});
+  message(40, {{"pid", "1234"}, {"item0\\pro_name", "a.exe"}, {"item0\\pid", "-1"}});
+  message(49, {{"length", "5"}, {"content", "hello"}, {"name", "新名字"}});
+  message(80, {{"prm_user\\item1\\user", "u1"},
+               {"prm_user\\item1\\mac", "00-11-22-33-44-55"},
+               {"prm_user\\item2\\user", "u2"}});
+  message(21, {{"prm_usb\\type", "1"},
+               {"prm_usb\\count", "2"},
+               {"prm_usb\\item0\\DevName", "disk"},
+               {"prm_usb\\item0\\bEnable", "1"},
+               {"prm_usb\\item1\\DevName", "cam"}});
+  message(22, {{"prm_program\\item1\\user", "u"},
+               {"prm_program\\item1\\file_lst", "a.exe;b.exe"},
+               {"prm_program\\item1\\dir_lst", "C:\\x;D:\\y"},
+               {"prm_program\\item1\\mem_list", "1"},
+               {"prm_program\\item1\\b_control", "1"}});
+  message(23, {{"prm_desktop_link\\item1\\Opt_type", "1"},
+               {"prm_desktop_link\\item1\\name", "n"},
+               {"prm_desktop_link\\item1\\Link_type", "2"},
+               {"prm_desktop_link\\item1\\context", "c"}});
+  message(24, {{"prm_vnc\\b_auto", "1"}, {"prm_vnc\\vnc_password", "p"}});
+  message(25, {{"prm_disk\\safe_state", "1"}, {"prm_disk\\safe_vol", "C:"}});
+  message(26, {{"prm_display\\x", "1024"}, {"prm_display\\y", "768"}});
+  message(27, {{"prm_firewall\\b_firewall", "1"}});
+  message(28, {{"prm_net\\item1\\net_name", "eth0"}, {"prm_net\\item1\\ip", "10.0.0.2"}});
+  message(29, {{"prm_control_panel\\item1\\user", "u"}, {"prm_start_menu\\item1\\user", "u"}});
+  message(30, {{"prm_desktop\\item1\\user", "u"}, {"prm_desktop\\item1\\b_regedit", "0"}});
+  return out;
+}
+
+// A message with a destination list of `count` entries from `entry`.
+WString WithDestinations(int cmd, const char* type, const std::vector<std::string>& entries,
+                         std::initializer_list<std::pair<const char*, const char*>> params) {
+  CPtcParse doc;
+  doc.StartMessage(cmd);
+  for (const auto& param : params)
+    doc.SetParamString(Wide(param.first).c_str(), Wide(param.second).c_str());
+  doc.FindPath(VARO_W("data"), 0);
+  doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD);
+  doc.IntoElement();
+  if (type != nullptr)
+    doc.SetElementAttribute(doc.GetCurrentPos(), VARO_W("type"), Wide(type).c_str());
+  for (const std::string& entry : entries)
+    doc.AddElement(VARO_W("d"), Wide(entry.c_str()).c_str(), ADD_AS_CHILD);
+  return doc.GetDocText();
+}
+
+void EngineSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "engine");
+  varo_test::DocGen gen(20240607);
+  for (int i = 0; i < 40; ++i)
+    seeds.Add(std::string(1, '\0') + EncodeText(gen.WellFormed().text));
+  for (int i = 0; i < 40; ++i)
+    seeds.Add(std::string(1, '\0') + EncodeText(gen.Broken().text));
+  // With edit scripts: go to an element, add, set data, content and attributes, remove.
+  const std::string script = Bytes({6, 0, 3,  0, 0, 6, 0,  1, 1, 9, 2, 0, 2, 11,  0,
+                                    3, 0, 12, 1, 0, 3, 13, 0, 0, 0, 7, 1, 2, 0x81});
+  for (const WString& text : Messages())
+    seeds.Add(script + EncodeText(text));
+  seeds.Add(script + EncodeText(gen.WellFormed().text));
+}
+
+void ParamsSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "params");
+  // Two writes (path, type, value length, value), then the message.
+  const std::string writes = Bytes({2, 0, 1, 3}) + "a<b" + Bytes({5, 2, 2}) + "-7";
+  for (const WString& text : Messages())
+    seeds.Add(writes + EncodeText(text));
+}
+
+void GetOpsSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "get_ops");
+  const int items[] = {1, 2, 0, 0xFF};
+  int k = 0;
+  for (const WString& text : Messages())
+    seeds.Add(Bytes({items[k++ % 4], 4, 64, k % 8}) + EncodeText(text));
+}
+
+void ServerSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "server");
+  const std::string header = Bytes({1, 0, 0});
+  seeds.Add(header + EncodeText(WithDestinations(1, "1", {"1", "2", "4294967295"},
+                                                 {{"term_type", "2"}, {"time", "30"}})));
+  seeds.Add(header + EncodeText(WithDestinations(
+                         2, " 1f ", {"192.168.1.10", "192.168.1.200", "10.0.0.1", "10.0.1.1"},
+                         {{"dbid", "77"}})));
+  seeds.Add(header +
+            EncodeText(WithDestinations(3, "0x10", {"a", "255.255.255.255", "1.2.3"}, {})));
+  seeds.Add(header + EncodeText(WithDestinations(7, nullptr, {}, {{"term_type", "4"}})));
+  for (const WString& text : Messages())
+    seeds.Add(header + EncodeText(text));
+}
+
+void HeartBeatSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "heartbeat");
+  CPtcParse doc;
+  doc.StartMessage(CMD_HEARTBEAT);
+  doc.SetParamString(VARO_W("manu"), VARO_W("厂商"));
+  doc.SetParamString(VARO_W("type"), VARO_W("T1"));
+  doc.SetParamString(VARO_W("sn"), VARO_W("SN0001"));
+  doc.SetParamString(VARO_W("mac"), VARO_W("00-11-22-33-44-55"));
+  const std::string good = AnsiOf(doc);
+  seeds.Add(good);
+  seeds.Add(good.substr(0, good.size() / 2));
+  seeds.Add(good + "\x81");
+  std::string lead = good;
+  lead.insert(lead.find("T1"), "\x81");
+  seeds.Add(lead);
+  doc.SetParamString(VARO_W("mac"), VARO_W(""));
+  seeds.Add(AnsiOf(doc));
+}
+
+void Base64Seeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "base64");
+  seeds.Add("QUJD");
+  seeds.Add("QQ==");
+  seeds.Add("QUI=x");
+  seeds.Add("Q");
+  seeds.Add("QU\r\nJD\x80\xff=QUJD");
+  seeds.Add(std::string("\0\1\2\3\xfe\xff", 6));
+}
+
+void CodePageSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "codepage");
+  seeds.Add("<a>\xd6\xd0\xce\xc4</a>");
+  seeds.Add("\x81<\x81");
+  seeds.Add("\x81\x40\xfe\xfe\xff\x80\xa1\x7f");
+  CPtcParse doc;
+  doc.StartMessage(5);
+  doc.SetParamString(VARO_W("v"), VARO_W("数据 é € \U0001F600"));
+  seeds.Add(AnsiOf(doc));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seed_gen <dir>\n");
+    return 2;
+  }
+  const std::filesystem::path root(argv[1]);
+  EngineSeeds(root);
+  ParamsSeeds(root);
+  GetOpsSeeds(root);
+  ServerSeeds(root);
+  HeartBeatSeeds(root);
+  Base64Seeds(root);
+  CodePageSeeds(root);
+  return 0;
+}
