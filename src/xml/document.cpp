@@ -424,8 +424,13 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   if (pos == 0 || !IsLivePos(pos)) return false;
   const ElementRecord& r = Rec(pos);
   const WChar* text = text_.c_str();
-  // The walk never leaves the start tag: its final '>' ends it.
-  const uint32_t bound = r.offset + r.startTagLength - 1;
+  // The walk never leaves the start tag: its final '>' ends it, and the "/>"
+  // of an empty-element tag, so that no value token takes in the '/' (in
+  // <a x==""/> it would, and a new attribute would then go after it).
+  const uint32_t last = r.offset + r.startTagLength - 1;
+  const bool emptyTag = r.endTagLength == 0 && (r.flags & REC_UNENDED) == 0 &&
+                        r.startTagLength >= 2 && text[last - 1] == '/';
+  const uint32_t bound = emptyTag ? last - 1 : last;
   uint32_t i = r.offset + 1;
   bool sawOwnName = false;
   bool afterEquals = false;
