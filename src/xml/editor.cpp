@@ -145,7 +145,15 @@ CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool
   // A bare parent (<p/>, or unended) gets an end tag around the new text.
   auto openBare = [&](const WChar* lead, size_t leadLength) {
     ElementRecord& p = Rec(parent);
-    const WString name = GetElementName(parent);
+    // The name as the parser reads a start tag's name (up to white space,
+    // '/' or '>'), so that the end tag closes the element when the text is
+    // parsed again; the shorter element name of <a!b/> would not.
+    const WChar* tagName = text_.c_str() + p.offset + 1;
+    size_t nameLength = 0;
+    while (tagName[nameLength] != 0 && !IsXmlSpace(tagName[nameLength]) &&
+           tagName[nameLength] != '/' && tagName[nameLength] != '>')
+      ++nameLength;
+    const WString name(tagName, nameLength);
     WString inserted(lead, leadLength);
     inserted += markup;
     AppendAscii(inserted, "</");
