@@ -68,6 +68,10 @@ class VARO_API CPtcParse : public CPtcXml {
   // GetParam of the child `key` of `branch`, without the type: PTC_OK,
   // PTC_ERR_PATH (no branch or no such child) or PTC_ERR_BUFFER.
   int32_t ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer, int32_t capacity);
+  // The same for a plain key (no unit after its first among " =/[]") of
+  // `keyLength` units whose name hash is known.
+  int32_t ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
+                         WChar* buffer, int32_t capacity);
   // The branches that SetParam of `prefix` + key creates or finds; returns the last.
   ElementPos MakeParamBranch(const WChar* prefix);
   // SetParam's write of `key` below `branch` (made by MakeParamBranch).

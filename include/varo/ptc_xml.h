@@ -24,6 +24,7 @@
 namespace varo {
 namespace detail {
 struct EngineScratch;
+struct NameRequest;
 }  // namespace detail
 }  // namespace varo
 
@@ -195,9 +196,13 @@ class VARO_API CPtcXml {
   // path walk: `name` is `nameLength` units, the end acting as a terminator.
   ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
                               size_t nameLength);
+  ElementPos FindRequested(ElementPos parent, ElementPos after,
+                           const varo::detail::NameRequest& request);
 
   bool FindElementN(const WChar* name, size_t nameLength);
   bool FindChildElementN(const WChar* name, size_t nameLength);
+  // FindChildElement of a plain name whose hash is known (see NameRequest).
+  bool FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash);
   // Appends the element's data to `out` (which is cleared first).
   void ReadElementData(ElementPos pos, WString& out) const;
   // Appends the attribute's decoded value to `out` (cleared first); false if absent.

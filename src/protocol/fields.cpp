@@ -78,12 +78,19 @@ int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
       CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, field))).c_str());
 }
 
+int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, const Field& field, WChar* buffer,
+                  int32_t capacity) {
+  if (field.keyLength != 0)
+    return doc.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer, capacity);
+  return doc.ReadParamValue(branch, field.key, buffer, capacity);
+}
+
 int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, void* record, const Field& field,
                bool* found) {
   bool ok;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    ok = doc.ReadParamValue(branch, field.key, text, field.capacity) == PTC_OK;
+    ok = ReadValue(doc, branch, field, text, field.capacity) == PTC_OK;
     if (ok && field.fail.nonEmpty && text[0] == 0) ok = false;
     if (!ok && field.fail.action == OnFail::Default) text[0] = 0;
   } else {
@@ -91,7 +98,7 @@ int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, void* record, const F
     const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
                              : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
                                                                    : field.capacity;
-    ok = doc.ReadParamValue(branch, field.key, digits, capacity) == PTC_OK;
+    ok = ReadValue(doc, branch, field, digits, capacity) == PTC_OK;
     if (ok) {
       const uint32_t value = ParseUnsigned(digits);
       switch (field.store) {

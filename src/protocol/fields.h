@@ -55,6 +55,23 @@ constexpr FailRule Keep() {
   return {OnFail::Keep, PTC_OK, 0, false};
 }
 
+// The hash that element records keep of a name (FNV-1a over its units), and
+// whether a key is a plain name (no unit after the first among " =/[]"), for
+// which it is the only name a search matches.
+constexpr uint32_t KeyHash(const WChar* key) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; key[i] != 0; ++i) h = (h ^ static_cast<uint32_t>(key[i])) * 16777619u;
+  return h;
+}
+constexpr uint16_t PlainKeyLength(const WChar* key) {
+  size_t n = 0;
+  for (; key[n] != 0; ++n)
+    if (n > 0 && (key[n] == ' ' || key[n] == '=' || key[n] == '/' || key[n] == '[' ||
+                  key[n] == ']'))
+      return 0;
+  return static_cast<uint16_t>(n);
+}
+
 struct Field {
   const WChar* key;  // wire key, below the item or section prefix
   uint32_t offset;   // offsetof the field in its record
@@ -62,7 +79,9 @@ struct Field {
   Store store;
   uint16_t capacity;  // read capacity in units, NUL included (numbers: 16 unless noted)
   FailRule fail;
-  bool written;  // the Set operation writes this key
+  bool written;        // the Set operation writes this key
+  uint32_t keyHash;    // KeyHash(key)
+  uint16_t keyLength;  // PlainKeyLength(key): 0 when the key is not a plain name
 };
 
 // Offset and size of a record member, for a table row.
@@ -70,7 +89,7 @@ struct Field {
 
 constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, Store store,
                     uint16_t capacity, FailRule fail, bool written = true) {
-  return {key, offset, size, store, capacity, fail, written};
+  return {key, offset, size, store, capacity, fail, written, KeyHash(key), PlainKeyLength(key)};
 }
 
 // A row whose key is read but never written.

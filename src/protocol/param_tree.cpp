@@ -276,6 +276,19 @@ int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, WChar* bu
   return CopyOut(scratch.value, buffer, capacity);
 }
 
+int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                  uint32_t keyHash, WChar* buffer, int32_t capacity) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
+  MoveTo(branch);
+  if (!FindChildElementHashed(key, keyLength, keyHash)) return PTC_ERR_PATH;
+  IntoElement();
+  varo::detail::EngineScratch& scratch = Scratch();
+  ReadElementData(GetCurrentPos(), scratch.value);
+  UnescapeValue(scratch.value);
+  return CopyOut(scratch.value, buffer, capacity);
+}
+
 int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   // data\param\<path>, walked as FindPath walks it.

@@ -90,6 +90,12 @@ struct NameRequest {
   uint32_t hash[kMax];
   uint32_t size[kMax];
 
+  // A plain name (no unit after its first among " =/[]") with its hash.
+  NameRequest(const WChar* n, size_t l, uint32_t h) : name(n), length(l), count(1) {
+    hash[0] = h;
+    size[0] = static_cast<uint32_t>(l);
+  }
+
   NameRequest(const WChar* n, size_t l) : name(n), length(l) {
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < l; ++i) {

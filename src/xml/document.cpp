@@ -186,6 +186,13 @@ void CPtcXml::ResetPos() {
 }
 
 bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
+  const WChar* tag = text_.c_str() + Rec(pos).offset + 1;
+  if (length > 1 && !EndsNameToken(*tag)) {  // the token starts right after '<'
+    if (std::char_traits<WChar>::compare(tag, name, length) != 0) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (EndsNameToken(name[i])) return false;
+    return EndsNameToken(tag[length]);
+  }
   size_t tokenLength = 0;
   const WChar* token = varo::detail::NameTokenAt(text_.c_str() + Rec(pos).offset + 1, tokenLength);
   return tokenLength == length && std::char_traits<WChar>::compare(token, name, length) == 0;
@@ -193,9 +200,15 @@ bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
 
 CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos after,
                                               const WChar* name, size_t nameLength) {
+  if (nameLength == 0) return after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
+  return FindRequested(parent, after, varo::detail::NameRequest(name, nameLength));
+}
+
+CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
+                                           const varo::detail::NameRequest& request) {
+  const WChar* name = request.name;
+  const size_t nameLength = request.length;
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
-  if (nameLength == 0) return e;
-  const varo::detail::NameRequest request(name, nameLength);
   varo::detail::EngineScratch& scratch = Scratch();
   ElementPos found = 0;
   if (after == 0 && scratch.cursors.Find(*this, parent, request, found)) return found;
@@ -243,6 +256,19 @@ bool CPtcXml::FindChildElementN(const WChar* name, size_t nameLength) {
   if (currentPos_ == 0) FindElementN(nullptr, 0);
   if (currentPos_ == 0) return false;
   const ElementPos c = FindNamedElement(currentPos_, childPos_, name, nameLength);
+  if (c == 0) return false;
+  childPos_ = c;
+  currentPos_ = Rec(c).parent;
+  parentPos_ = Rec(currentPos_).parent;
+  currentKind_ = NODE_ELEMENT;
+  return true;
+}
+
+bool CPtcXml::FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash) {
+  if (currentPos_ == 0) FindElementN(nullptr, 0);
+  if (currentPos_ == 0) return false;
+  const ElementPos c =
+      FindRequested(currentPos_, childPos_, varo::detail::NameRequest(name, nameLength, hash));
   if (c == 0) return false;
   childPos_ = c;
   currentPos_ = Rec(c).parent;
