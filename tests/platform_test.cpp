@@ -95,6 +95,15 @@ TEST_F(CodePageTest, ConvertsBothWays) {
       {"trail byte in the ascii range", "\x81\x40", VARO_W("丂")},
       {"latin letter of the code page", "\xA8\xA6", VARO_W("é")},
       {"single byte 0x80 is the euro sign", "\x80", VARO_W("€")},
+      // What Windows maps into the Private Use Area: the user-defined areas
+      // in their regular layout, 0xFF, and the empty places of symbol rows.
+      {"first user-defined code", "\xAA\xA1", WString(1, WChar(0xE000))},
+      {"last code of the second area", "\xFE\xFE", WString(1, WChar(0xE4C5))},
+      {"third area, trail byte after 0x7F", "\xA1\x80", WString(1, WChar(0xE505))},
+      {"third area, ascii trail byte", Bytes("\xA7\x40") + "<", WString{WChar(0xE706), '<'}},
+      {"single byte 0xFF", "\xFF", WString(1, WChar(0xF8F5))},
+      {"empty place of a symbol row", "\xA2\xAB", WString(1, WChar(0xE766))},
+      {"last private use code", "\xFE\xA0", WString(1, WChar(0xE864))},
   };
   for (const AnsiCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,17 +114,17 @@ TEST_F(CodePageTest, ConvertsBothWays) {
 
 TEST_F(CodePageTest, AnsiToWideReplacesInvalidBytes) {
   const AnsiCase cases[] = {
-    {"0xFF is no character", Bytes("a\xFF") + "b", VARO_W("a?b")},
-    {"lead byte last", "a\xD6", VARO_W("a?")},
-    {"lead byte alone", "\xD6", VARO_W("?")},
-    {"lead before ascii", "\x81\x3C", VARO_W("?<")},
-    {"lead before DEL", "\x81\x7F", VARO_W("?\x7F")},
-    {"lead before 0xFF", Bytes("\x81\xFF") + "a", VARO_W("??a")},
-#if !defined(_WIN32)
-    // The iconv table leaves the user-defined area out: an invalid pair
-    // whose second byte is no ASCII byte gives one "?".
-    {"invalid pair", Bytes("\xAA\xA1") + "a", VARO_W("?a")},
-#endif
+      {"lead byte last", "a\xD6", VARO_W("a?")},
+      {"lead byte alone", "\xD6", VARO_W("?")},
+      // The Windows calls let these pairs swallow the ASCII byte; the library
+      // keeps it on both systems.
+      {"lead before ascii", "\x81\x3C", VARO_W("?<")},
+      {"lead before a quote", Bytes("\xFE\x22") + "a", VARO_W("?\"a")},
+      {"lead before DEL", "\x81\x7F", VARO_W("?\x7F")},
+      {"lead before NUL", Bytes("\x81\0", 2), WString(VARO_W("?\0"), 2)},
+      {"two invalid pairs", "\x81\xFF\x81\x3C", VARO_W("?\?<")},
+      // An invalid pair with a second byte above ASCII is one "?", as on Windows.
+      {"lead before 0xFF", Bytes("\x81\xFF") + "a", VARO_W("?a")},
   };
   for (const AnsiCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,12 +136,18 @@ TEST_F(CodePageTest, WideToAnsiReplacesWhatTheCodePageLacks) {
   const WString a = VARO_W("a");
   const AnsiCase cases[] = {
       {"hangul", "a?b", VARO_W("a가b")},
-      {"pair outside the BMP", "a?b", VARO_W("a\U0001F600b")},
+      // One "?" for each unit of a surrogate pair, as the Windows calls give.
+      {"pair outside the BMP", "a??b", VARO_W("a\U0001F600b")},
       {"lone high surrogate", "a?b", a + WChar(0xD800) + VARO_W("b")},
       {"lone high surrogate last", "a?", a + WChar(0xDBFF)},
       {"lone low surrogate", "?", WString(1, WChar(0xDC00))},
       {"reversed pair", "??", WString{WChar(0xDC00), WChar(0xD800)}},
-      {"high before a pair", "??", WString{WChar(0xD800), WChar(0xD800), WChar(0xDC00)}},
+      {"high before a pair", "???", WString{WChar(0xD800), WChar(0xD800), WChar(0xDC00)}},
+      {"unit beyond the Private Use Area of the code page", "?", WString(1, WChar(0xE865))},
+      // Best fit: a similar character of the code page.
+      {"superscript two", "2", WString(1, WChar(0x00B2))},
+      {"cent sign", "\xA1\xE9", WString(1, WChar(0x00A2))},
+      {"broken bar", "|", WString(1, WChar(0x00A6))},
   };
   for (const AnsiCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,8 +187,12 @@ TEST_F(CodePageTest, EveryPairRoundTrips) {
   EXPECT_GT(characters, 20000);  // GBK has some 21,000 double-byte characters
 }
 
-// Every BMP unit the code page has decodes back to itself.
-TEST_F(CodePageTest, EveryMappedUnitRoundTrips) {
+// Every BMP unit the code page has decodes back to itself, but for the
+// units that Windows writes as a similar character (its best fit), which
+// must decode to another unit. Their number is a fact of Windows' code page
+// 936, which the Linux build takes from a table.
+TEST_F(CodePageTest, EveryMappedUnitRoundTripsButTheBestFits) {
+  int best_fits = 0;
   for (uint32_t u = 0; u < 0x10000; ++u) {
     if (u == WChar('?') || (u >= 0xD800 && u <= 0xDFFF)) continue;
     const WChar unit = static_cast<WChar>(u);
@@ -183,8 +202,9 @@ TEST_F(CodePageTest, EveryMappedUnitRoundTrips) {
     if (n == 1 && bytes[0] == '?') continue;
     WChar back = 0;
     ASSERT_EQ(AnsiToWide(bytes, n, &back, 1), 1u) << std::hex << u;
-    EXPECT_EQ(back, unit) << std::hex << u;
+    if (back != unit) ++best_fits;
   }
+  EXPECT_EQ(best_fits, 412);
 }
 
 TEST(InetAddrTest, ParsesLikeTheCLibrary) {

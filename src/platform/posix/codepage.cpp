@@ -11,8 +11,19 @@
 // afterwards, so a conversion is table lookups only and safe from any thread.
 // Text that is pure ASCII is copied unit by unit without table lookups
 // when the code page maps ASCII to itself.
+//
+// For CP936 the tables then get what the Windows conversion calls have beyond
+// glibc's table, so that both systems give the same units and bytes:
+//  - the user-defined areas, which Windows maps to the Private Use Area in a
+//    regular layout (AAA1-AFFE to U+E000, F8A1-FEFE to U+E234, A140-A7A0 to
+//    U+E4C6), and the further codes that it maps there (0xFF to U+F8F5, the
+//    empty places of the symbol rows from U+E766 on);
+//  - the best-fit pairs, units that Windows writes as the bytes of a similar
+//    character (U+00B2 as "2").
+// The last two are data generated from the Windows calls: cp936_windows.inc.
 #include <iconv.h>
 
+#include <strings.h>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -43,11 +54,40 @@ constexpr uint16_t kNoPair = 0;
 // trail, lead nonzero); no code page encodes a character as FF FF.
 constexpr uint16_t kUnmappable = 0xFFFF;
 
-bool IsHighSurrogate(uint32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
+bool IsSurrogate(uint32_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
 }
-bool IsLowSurrogate(uint32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
+
+// What Windows' code page 936 has beyond glibc's CP936 (see the top).
+struct Cp936Run {
+  uint16_t code;   // a byte (below 0x100) or lead << 8 | trail
+  uint16_t unit;   // the unit of `code`
+  uint16_t count;  // consecutive codes to consecutive units
+};
+struct Cp936BestFit {
+  uint16_t unit;
+  uint16_t code;  // what Windows writes for it: a byte or lead << 8 | trail
+};
+#include "platform/posix/cp936_windows.inc"
+
+// A user-defined area: the pairs of `lead_first`-`lead_last` with
+// `trail_first`-`trail_last` but 0x7F, row by row, to units from `first_unit`.
+struct UserDefinedArea {
+  unsigned lead_first, lead_last, trail_first, trail_last;
+  uint16_t first_unit;
+};
+constexpr UserDefinedArea kCp936UserDefinedAreas[] = {
+    {0xAA, 0xAF, 0xA1, 0xFE, 0xE000},
+    {0xF8, 0xFE, 0xA1, 0xFE, 0xE234},
+    {0xA1, 0xA7, 0x40, 0xA0, 0xE4C6},
+};
+
+// Whether `name` is an iconv name of Windows' code page 936 (GBK is a name of
+// the plain GBK standard and keeps glibc's table).
+bool IsWindows936(const char* name) {
+  for (const char* alias : {"CP936", "MS936", "WINDOWS-936"})
+    if (strcasecmp(name, alias) == 0) return true;
+  return false;
 }
 
 template <typename Unit>
@@ -91,7 +131,7 @@ class Converter {
     unsigned char out[8];
     if (Convert(in, length, out, sizeof out) != 2) return false;
     unit = static_cast<uint16_t>(out[0] | out[1] << 8);
-    return !IsHighSurrogate(unit) && !IsLowSurrogate(unit);
+    return !IsSurrogate(unit);
   }
 
  private:
@@ -128,9 +168,9 @@ class CodePage {
           unit = pair;
           i += 2;
         } else {
-          // An invalid pair takes its second byte along unless that byte can
-          // stand on its own (ASCII) or is no trail at all (0xFF).
-          i += trail >= 0x80 && trail <= kTrailLast ? 2 : 1;
+          // An invalid pair takes its second byte along, as the Windows calls
+          // do, unless that byte is ASCII: it may be markup.
+          i += trail >= 0x80 ? 2 : 1;
         }
       } else {
         ++i;
@@ -140,18 +180,13 @@ class CodePage {
     return produced;
   }
 
-  // Converts `length` units; counts only when `out` is null.
+  // Converts `length` units; counts only when `out` is null. A surrogate is
+  // in no code page: a character outside the BMP gives "??", one "?" per
+  // unit, as the Windows calls give it.
   size_t Encode(const WChar* text, size_t length, unsigned char* out) const {
     size_t produced = 0;
     for (size_t i = 0; i < length; ++i) {
-      const uint32_t unit = static_cast<uint16_t>(text[i]);
-      uint16_t entry = kUnmappable;
-      if (IsHighSurrogate(unit)) {
-        // A character outside the BMP is in no code page: one "?" for the pair.
-        if (i + 1 < length && IsLowSurrogate(static_cast<uint16_t>(text[i + 1]))) ++i;
-      } else {
-        entry = reverse_[unit];
-      }
+      const uint16_t entry = reverse_[static_cast<uint16_t>(text[i])];
       if (entry == kUnmappable) {
         if (out) out[produced] = kReplacementByte;
         ++produced;
@@ -183,6 +218,7 @@ class CodePage {
     if (decoder.ok() && encoder.ok()) {
       BuildDecoding(decoder);
       BuildEncoding(encoder);
+      if (IsWindows936(name)) AddWindows936();
     } else {
       // Without iconv support for the code page only ASCII survives.
       for (unsigned b = 0; b < 0x80; ++b) {
@@ -222,7 +258,7 @@ class CodePage {
 
   void BuildEncoding(Converter& encoder) {
     for (uint32_t unit = 0; unit < 0x10000; ++unit) {
-      if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) continue;
+      if (IsSurrogate(unit)) continue;
       const unsigned char in[2] = {static_cast<unsigned char>(unit),
                                    static_cast<unsigned char>(unit >> 8)};
       unsigned char out[8];
@@ -232,6 +268,46 @@ class CodePage {
       else if (n == 2 && out[0] != 0)
         reverse_[unit] = static_cast<uint16_t>(out[0] << 8 | out[1]);
     }
+  }
+
+  // Fills in what Windows' code page 936 has and glibc's lacks. Only empty
+  // places are filled: where both have a code or a unit, they agree.
+  void AddWindows936() {
+    for (const UserDefinedArea& area : kCp936UserDefinedAreas) {
+      uint16_t unit = area.first_unit;
+      for (unsigned lead = area.lead_first; lead <= area.lead_last; ++lead) {
+        for (unsigned trail = area.trail_first; trail <= area.trail_last; ++trail) {
+          if (trail != 0x7F) AddCharacter(lead << 8 | trail, unit++);
+        }
+      }
+    }
+    for (const Cp936Run& run : kCp936PrivateUseRuns) {
+      for (unsigned k = 0; k < run.count; ++k)
+        AddCharacter(run.code + k, static_cast<uint16_t>(run.unit + k));
+    }
+    for (const Cp936BestFit& fit : kCp936BestFit) {
+      if (reverse_[fit.unit] == kUnmappable) reverse_[fit.unit] = fit.code;
+    }
+  }
+
+  // Adds the character `code` (a byte, or lead << 8 | trail with a trail in
+  // 0x40-0xFE) for `unit`, in both directions where the place is empty.
+  void AddCharacter(unsigned code, uint16_t unit) {
+    if (code < 0x100) {
+      ByteInfo& info = bytes_[code];
+      if (info.kind == kInvalid) info = ByteInfo{unit, kSingle, 0};
+    } else {
+      ByteInfo& info = bytes_[code >> 8];
+      if (info.kind == kInvalid && pairs_.size() / kTrailCount < 0x100) {
+        info.kind = kLead;
+        info.row = static_cast<uint8_t>(pairs_.size() / kTrailCount);
+        pairs_.resize(pairs_.size() + kTrailCount, kNoPair);
+      }
+      if (info.kind != kLead) return;
+      uint16_t& pair = pairs_[info.row * kTrailCount + ((code & 0xFF) - kTrailFirst)];
+      if (pair == kNoPair) pair = unit;
+    }
+    if (reverse_[unit] == kUnmappable) reverse_[unit] = static_cast<uint16_t>(code);
   }
 
   ByteInfo bytes_[0x100];
