@@ -172,6 +172,14 @@ class VARO_API CPtcXml {
   WString GetElementName(ElementPos pos) const;
   // Whether the name of the live element at pos is exactly [name, name + length).
   bool NameIs(ElementPos pos, const WChar* name, size_t length) const;
+  // NameIs for a name none of whose units ends a name token.
+  bool PlainNameIs(ElementPos pos, const WChar* name, size_t length) const {
+    const WChar* tag = text_.c_str() + Rec(pos).offset + 1;
+    for (size_t i = 0; i < length; ++i)
+      if (tag[i] != name[i]) return false;
+    return NameTokenEndsAt(tag[length]);
+  }
+  static bool NameTokenEndsAt(WChar c);
   // Enlarges the record store (0: by half of the used count); always true.
   bool GrowRecords(int32_t requested);
   // Finds the attribute `name` in the start tag of the element at pos. Sets

@@ -60,15 +60,19 @@ constexpr FailRule Keep() {
 // which it is the only name a search matches.
 constexpr uint32_t KeyHash(const WChar* key) {
   uint32_t h = 2166136261u;
-  for (size_t i = 0; key[i] != 0; ++i) h = (h ^ static_cast<uint32_t>(key[i])) * 16777619u;
+  for (size_t i = 0; key[i] != 0; ++i)
+    h = (h ^ static_cast<uint32_t>(key[i])) * 16777619u;
   return h;
 }
 constexpr uint16_t PlainKeyLength(const WChar* key) {
   size_t n = 0;
-  for (; key[n] != 0; ++n)
-    if (n > 0 && (key[n] == ' ' || key[n] == '=' || key[n] == '/' || key[n] == '[' ||
-                  key[n] == ']'))
+  for (; key[n] != 0; ++n) {
+    const WChar c = key[n];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '<' || c == '>' || c == '=' ||
+        c == '\\' || c == '/' || c == '?' || c == '!' || c == '"' || c == '\'' || c == ';' ||
+        c == '[' || c == ']')
       return 0;
+  }
   return static_cast<uint16_t>(n);
 }
 

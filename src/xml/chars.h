@@ -90,15 +90,18 @@ struct NameRequest {
   uint32_t hash[kMax];
   uint32_t size[kMax];
 
-  // A plain name (no unit after its first among " =/[]") with its hash.
-  NameRequest(const WChar* n, size_t l, uint32_t h) : name(n), length(l), count(1) {
+  bool plain = false;  // no unit of the name ends a name token, nor is [ or ]
+
+  // A plain name with its hash.
+  NameRequest(const WChar* n, size_t l, uint32_t h) : name(n), length(l), count(1), plain(true) {
     hash[0] = h;
     size[0] = static_cast<uint32_t>(l);
   }
 
-  NameRequest(const WChar* n, size_t l) : name(n), length(l) {
+  NameRequest(const WChar* n, size_t l) : name(n), length(l), plain(l > 0) {
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < l; ++i) {
+      if (EndsNameToken(n[i]) || n[i] == '[' || n[i] == ']') plain = false;
       h = (h ^ static_cast<uint32_t>(n[i])) * 16777619u;
       if (i + 1 < l && !EndsRequestedName(n, l, i + 1)) continue;
       if (count == kMax) {

@@ -185,6 +185,10 @@ void CPtcXml::ResetPos() {
   currentKind_ = 0;
 }
 
+bool CPtcXml::NameTokenEndsAt(WChar c) {
+  return EndsNameToken(c);
+}
+
 bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
   const WChar* tag = text_.c_str() + Rec(pos).offset + 1;
   if (length > 1 && !EndsNameToken(*tag)) {  // the token starts right after '<'
@@ -216,27 +220,28 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
   // A plain walk. Siblings are told apart by the name hash in their records;
   // only a hash that matches is compared with the text. A walk from the
   // first child leaves a cursor behind for the next search.
-  using Summary = varo::detail::SiblingCursors::Summary;
-  Summary before, upto;
+  varo::detail::SiblingCursors::Summary upto;
   ElementPos walked = 0;
+  bool firstOfName = false;
   int steps = 0;
   for (; e != 0; e = Rec(e).nextSibling, ++steps) {
     const uint32_t hash = Rec(e).nameHash;
     if (after == 0) {
-      before = upto;
+      firstOfName = !upto.Has(hash);
       upto.Add(hash);
       walked = e;
     }
     bool match = false;
     for (int k = 0; k < request.count && !match; ++k)
-      match = hash == request.hash[k] && NameIs(e, name, request.size[k]);
+      match = hash == request.hash[k] && (request.plain ? PlainNameIs(e, name, request.size[k])
+                                                        : NameIs(e, name, request.size[k]));
     if (!match && request.overflow) {
       const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
       match = TokenMatches(token.begin, token.length, name, nameLength);
     }
     if (match) break;
   }
-  if (after == 0) scratch.cursors.Learn(parent, walked, before, upto);
+  if (after == 0) scratch.cursors.Learn(parent, walked, firstOfName, upto);
   if (steps > varo::detail::ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;

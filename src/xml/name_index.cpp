@@ -86,35 +86,31 @@ bool SiblingCursors::Find(const CPtcXml& doc, ElementPos parent, const NameReque
   if (slot == nullptr) return false;
   const uint32_t hash = request.hash[0];
   const size_t size = request.size[0];
-  if (slot->last != 0 && doc.GetRecord(slot->last).nameHash == hash && !slot->before.Has(hash) &&
-      doc.NameIs(slot->last, request.name, size)) {
+  auto is = [&](ElementPos e) {
+    return request.plain ? doc.PlainNameIs(e, request.name, size)
+                         : doc.NameIs(e, request.name, size);
+  };
+  if (slot->last != 0 && slot->firstOfName && doc.GetRecord(slot->last).nameHash == hash &&
+      is(slot->last)) {
     found = slot->last;
     return true;
   }
   if (slot->upto.Has(hash)) return false;  // may occur up to the cursor: walk
   // Not among the children up to the cursor: the first match lies after it.
-  Summary before = slot->upto;
-  Summary upto = slot->upto;
-  ElementPos walked = 0;
   ElementPos e =
       slot->last != 0 ? doc.GetRecord(slot->last).nextSibling : doc.GetRecord(parent).firstChild;
   for (; e != 0; e = doc.GetRecord(e).nextSibling) {
     const uint32_t h = doc.GetRecord(e).nameHash;
-    before = upto;
-    upto.Add(h);
-    walked = e;
-    if (h == hash && doc.NameIs(e, request.name, size)) break;
-  }
-  if (walked != 0) {
-    slot->last = walked;
-    slot->before = before;
-    slot->upto = upto;
+    slot->firstOfName = !slot->upto.Has(h);
+    slot->upto.Add(h);
+    slot->last = e;
+    if (h == hash && is(e)) break;
   }
   found = e;
   return true;
 }
 
-void SiblingCursors::Learn(ElementPos parent, ElementPos last, const Summary& before,
+void SiblingCursors::Learn(ElementPos parent, ElementPos last, bool firstOfName,
                            const Summary& upto) {
   Slot* slot = SlotOf(parent);
   if (slot == nullptr) {
@@ -123,7 +119,7 @@ void SiblingCursors::Learn(ElementPos parent, ElementPos last, const Summary& be
     slot->parent = parent;
   }
   slot->last = last;
-  slot->before = before;
+  slot->firstOfName = firstOfName;
   slot->upto = upto;
 }
 
@@ -135,20 +131,23 @@ void SiblingCursors::Added(const CPtcXml& doc, ElementPos parent, ElementPos pos
   const bool rightAfterLast =
       slot->last != 0 ? pos != first && r.prevSibling == slot->last : pos == first;
   if (rightAfterLast) {
-    slot->before = slot->upto;
+    slot->firstOfName = !slot->upto.Has(r.nameHash);
     slot->upto.Add(r.nameHash);
     slot->last = pos;
-  } else {  // somewhere else: the summaries take its name in, to stay safe
-    slot->before.Add(r.nameHash);
-    slot->upto.Add(r.nameHash);
+    return;
   }
+  // Somewhere else, perhaps before the cursor: the summary takes its name in,
+  // and a namesake of the cursor's child may now precede it.
+  slot->upto.Add(r.nameHash);
+  if (slot->last != 0 && doc.GetRecord(slot->last).nameHash == r.nameHash)
+    slot->firstOfName = false;
 }
 
 void SiblingCursors::Removing(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
   Slot* slot = SlotOf(parent);
   if (slot != nullptr && slot->last == pos) {
     slot->last = doc.GetRecord(parent).firstChild == pos ? 0 : doc.GetRecord(pos).prevSibling;
-    slot->upto = slot->before;
+    slot->firstOfName = false;  // not known for the child before: a walk settles it
   }
   Forget(pos);
 }

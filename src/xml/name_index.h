@@ -83,9 +83,10 @@ class SiblingCursors {
   // cursor cannot settle it (no cursor, several candidate names, or a name
   // that may occur earlier).
   bool Find(const CPtcXml& doc, ElementPos parent, const NameRequest& request, ElementPos& found);
-  // Leaves a cursor at `last` after a plain walk from the first child, with
-  // the summaries of the children before it and up to it.
-  void Learn(ElementPos parent, ElementPos last, const Summary& before, const Summary& upto);
+  // Leaves a cursor at `last` after a plain walk from the first child:
+  // `upto` summarises the names up to it, `firstOfName` tells that no child
+  // before it bears its name.
+  void Learn(ElementPos parent, ElementPos last, bool firstOfName, const Summary& upto);
   // `pos` was just linked under `parent`.
   void Added(const CPtcXml& doc, ElementPos parent, ElementPos pos);
   // `pos` is about to be unlinked from `parent`.
@@ -95,10 +96,10 @@ class SiblingCursors {
 
  private:
   struct Slot {
-    ElementPos parent = -1;  // -1: unused
-    ElementPos last = 0;     // 0: the cursor covers no child yet
-    Summary before;          // names of the children before `last`
-    Summary upto;            // ... and of `last` itself
+    ElementPos parent = -1;    // -1: unused
+    ElementPos last = 0;       // 0: the cursor covers no child yet
+    bool firstOfName = false;  // no child before `last` bears its name
+    Summary upto;              // names of the children up to `last`
   };
   Slot* SlotOf(ElementPos parent);
 
