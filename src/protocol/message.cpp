@@ -65,6 +65,15 @@ int32_t CPtcParse::SetResult(uint32_t result) {
 int32_t CPtcParse::SerializeAnsi(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   const WString& text = GetDocText();
+  // A unit takes at most two bytes: with room for that, one pass converts.
+  const int32_t capacity = static_cast<int32_t>(length);
+  if (capacity > 0 && (static_cast<uint64_t>(capacity) - 1) / 2 >= text.size()) {
+    const size_t written = varo::platform::WideToAnsi(text.data(), text.size(), buffer,
+                                                      static_cast<size_t>(capacity) - 1);
+    buffer[written] = '\0';
+    length = static_cast<uint32_t>(written + 1);
+    return PTC_OK;
+  }
   const size_t bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
   const uint32_t required = static_cast<uint32_t>(bytes + 1);
   if (static_cast<int32_t>(length) < static_cast<int32_t>(required)) {

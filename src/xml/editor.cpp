@@ -16,11 +16,6 @@ namespace {
 
 constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
 
-void AppendAscii(varo::WString& out, const char* text) {
-  while (*text != '\0')
-    out.push_back(static_cast<varo::WChar>(*text++));
-}
-
 }  // namespace
 
 void CPtcXml::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length) {
@@ -156,7 +151,7 @@ CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool
     const WString name(tagName, nameLength);
     WString inserted(lead, leadLength);
     inserted += markup;
-    AppendAscii(inserted, "</");
+    inserted.append(VARO_W("</"));
     inserted += name;
     uint32_t at;
     uint32_t removed = 0;
@@ -205,7 +200,7 @@ CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool
     if (skip >= text_.size() || text_[skip] == '<') o = skip;
   }
   if (after == 0 && Rec(parent).firstChild != 0) after = Rec(Rec(parent).firstChild).prevSibling;
-  AppendAscii(markup, "\r\n");
+  markup.append(VARO_W("\r\n"));
   if (bare || hollow) o += 2;
   splice.offset = o;
   if (bare) {
@@ -243,14 +238,14 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
     const WString escaped = EscapeText(value, 0);
     markup.push_back('>');
     markup += escaped;
-    AppendAscii(markup, "</");
+    markup.append(VARO_W("</"));
     markup.append(name, nameLength);
     markup.push_back('>');
     startTag = static_cast<uint32_t>(nameLength + 2);
     endTag = static_cast<uint32_t>(nameLength + 3);
     length = static_cast<uint32_t>(escaped.size() + 2 * nameLength + 5);
   } else {
-    AppendAscii(markup, "/>");
+    markup.append(VARO_W("/>"));
     startTag = length = static_cast<uint32_t>(nameLength + 3);
     endTag = 0;
   }
@@ -413,19 +408,19 @@ bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar*
   const ElementPos pos = NewRecord();
   WString markup = VARO_W("<");
   markup.append(name, nameLength);
-  AppendAscii(markup, " type=\"");
+  markup.append(VARO_W(" type=\""));
   markup += letter;
   markup.push_back('"');
   uint32_t startTag, endTag, length;
   if (empty) {
-    AppendAscii(markup, "/>");
+    markup.append(VARO_W("/>"));
     startTag = length = static_cast<uint32_t>(markup.size());
     endTag = 0;
   } else {
     markup.push_back('>');
     startTag = static_cast<uint32_t>(markup.size());
     markup.append(content, contentLength);
-    AppendAscii(markup, "</");
+    markup.append(VARO_W("</"));
     markup.append(name, nameLength);
     markup.push_back('>');
     endTag = static_cast<uint32_t>(nameLength + 3);

@@ -1,5 +1,4 @@
 // Text escaping for element text and attribute values, and integer formatting.
-#include <cstdio>
 
 #include "varo/ptc_xml.h"
 #include "xml/chars.h"
@@ -46,7 +45,15 @@ CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
 }
 
 CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
-  char digits[16];
-  const int n = std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-  return WString(digits, digits + (n > 0 ? n : 0));
+  WChar digits[12];
+  WChar* end = digits + sizeof digits / sizeof digits[0];
+  WChar* p = end;
+  // The magnitude as unsigned, so that INT32_MIN needs no special case.
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--p = static_cast<WChar>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  return WString(p, end);
 }
