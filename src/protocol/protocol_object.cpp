@@ -90,15 +90,28 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
   constexpr int32_t kCapacity = 1024;
   WChar name[kCapacity];
   WChar value[kCapacity];
-  for (uint32_t i = 0; i < count; ++i) {
-    uint8_t type = 0;
-    const int32_t status = work_doc->GetParamChild(child.c_str(), static_cast<int32_t>(i), name,
-                                                   kCapacity, type, value, kCapacity);
-    if (status != PTC_OK) {
-      names->clear();
-      return status;
-    }
+  // Child 0 is read as GetParamChild reads it; each later child is the next
+  // sibling of the one before, which is what GetParamChild(i) would find
+  // with i + 1 steps from the first, so n items cost n steps, not n^2 / 2.
+  uint8_t type = 0;
+  int32_t status =
+      work_doc->GetParamChild(child.c_str(), 0, name, kCapacity, type, value, kCapacity);
+  for (uint32_t i = 0; status == PTC_OK; ++i) {
     names->push_back(name);
+    if (i + 1 == count) return PTC_OK;
+    if (!work_doc->FindElement()) {
+      status = PTC_ERR_PATH;
+      break;
+    }
+    const WString data = work_doc->GetElementData(work_doc->GetCurrentPos());
+    const WString node = work_doc->GetNodeName();
+    if (data.size() >= static_cast<size_t>(kCapacity) ||
+        node.size() >= static_cast<size_t>(kCapacity)) {
+      status = PTC_ERR_BUFFER;
+      break;
+    }
+    std::char_traits<WChar>::copy(name, node.c_str(), node.size() + 1);
   }
-  return PTC_OK;
+  names->clear();
+  return status;
 }
