@@ -97,6 +97,9 @@ class VARO_API CPtcXml {
   // Moves the current child to the next child named `name` of the current
   // element; false if none (an implicit FindElement to the root stays).
   bool FindChildElement(const WChar* name = nullptr);
+  // FindChildElement of a plain name (none of its units ends a name token,
+  // nor is [ or ]) of nameLength units whose name hash is known.
+  bool FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash);
   // The current child becomes the current element; false without a current one.
   bool IntoElement();
   // The parent becomes the current element; false at the document level.
@@ -209,8 +212,7 @@ class VARO_API CPtcXml {
 
   bool FindElementN(const WChar* name, size_t nameLength);
   bool FindChildElementN(const WChar* name, size_t nameLength);
-  // FindChildElement of a plain name whose hash is known (see NameRequest).
-  bool FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash);
+
   // Appends the element's data to `out` (which is cleared first).
   void ReadElementData(ElementPos pos, WString& out) const;
   // Appends the attribute's decoded value to `out` (cleared first); false if absent.

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/keys.h"
 #include "varo/ptc_parse.h"
 
 namespace varo {
@@ -53,27 +54,6 @@ constexpr FailRule Default(uint32_t value = 0) {
 // "field left as the caller passed it"
 constexpr FailRule Keep() {
   return {OnFail::Keep, PTC_OK, 0, false};
-}
-
-// The hash that element records keep of a name (FNV-1a over its units), and
-// whether a key is a plain name (no unit after the first among " =/[]"), for
-// which it is the only name a search matches.
-constexpr uint32_t KeyHash(const WChar* key) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; key[i] != 0; ++i)
-    h = (h ^ static_cast<uint32_t>(key[i])) * 16777619u;
-  return h;
-}
-constexpr uint16_t PlainKeyLength(const WChar* key) {
-  size_t n = 0;
-  for (; key[n] != 0; ++n) {
-    const WChar c = key[n];
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '<' || c == '>' || c == '=' ||
-        c == '\\' || c == '/' || c == '?' || c == '!' || c == '"' || c == '\'' || c == ';' ||
-        c == '[' || c == ']')
-      return 0;
-  }
-  return static_cast<uint16_t>(n);
 }
 
 struct Field {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "protocol/keys.h"
 #include "protocol/numbers.h"
 #include "varo/clt_protocol.h"
 #include "xml/engine_scratch.h"
@@ -19,10 +20,10 @@ int32_t CPtcParse::ParseMessage(const WChar* text) {
 namespace {
 
 // Reads the text of the root's child `name` as a signed decimal.
-int32_t ReadEnvelopeCode(CPtcParse& doc, const varo::WChar* name, int32_t& code) {
+int32_t ReadEnvelopeCode(CPtcParse& doc, const varo::detail::PlainName& name, int32_t& code) {
   doc.ResetPos();
   doc.FindElement();
-  if (!doc.FindChildElement(name)) return PTC_ERR_NODE;
+  if (!varo::detail::FindChild(doc, name)) return PTC_ERR_NODE;
   doc.IntoElement();
   code = varo::detail::ParseSigned(doc.GetElementData(doc.GetCurrentPos()).c_str());
   return PTC_OK;
@@ -31,11 +32,11 @@ int32_t ReadEnvelopeCode(CPtcParse& doc, const varo::WChar* name, int32_t& code)
 }  // namespace
 
 int32_t CPtcParse::GetCmd(int32_t& cmd) {
-  return ReadEnvelopeCode(*this, VARO_W("cmd"), cmd);
+  return ReadEnvelopeCode(*this, varo::detail::kCmdName, cmd);
 }
 
 int32_t CPtcParse::GetResult(int32_t& result) {
-  return ReadEnvelopeCode(*this, VARO_W("result"), result);
+  return ReadEnvelopeCode(*this, varo::detail::kResultName, result);
 }
 
 int32_t CPtcParse::StartMessage(int32_t cmd) {

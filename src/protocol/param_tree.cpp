@@ -5,6 +5,7 @@
 // back: '<' travels as "&amp;lt;". This double form is part of the wire format.
 #include <cstring>
 
+#include "protocol/keys.h"
 #include "varo/ptc_parse.h"
 #include "xml/chars.h"
 #include "xml/engine_scratch.h"
@@ -126,12 +127,13 @@ WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
 CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
   ResetPos();
   FindElement();
-  if (FindChildElement(VARO_W("data"))) {
+  if (varo::detail::FindChild(*this, varo::detail::kDataName)) {
     IntoElement();
   } else {
     AddElement(VARO_W("data"));  // next to the root, or the only element
   }
-  if (!FindChildElement(VARO_W("param"))) AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
+  if (!varo::detail::FindChild(*this, varo::detail::kParamName))
+    AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
   IntoElement();
   const WChar* segment = prefix != nullptr ? prefix : VARO_W("");
   for (const WChar* slash;
@@ -243,9 +245,9 @@ int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
 CPtcParse::ElementPos CPtcParse::FindParamBranch(const WChar* prefix) {
   ResetPos();
   FindElement();
-  if (!FindChildElement(VARO_W("data"))) return 0;
+  if (!varo::detail::FindChild(*this, varo::detail::kDataName)) return 0;
   IntoElement();
-  if (!FindChildElement(VARO_W("param"))) return 0;
+  if (!varo::detail::FindChild(*this, varo::detail::kParamName)) return 0;
   IntoElement();
   const WChar* rest = prefix != nullptr ? prefix : VARO_W("");
   if (!WalkSegments(rest)) return 0;
@@ -294,9 +296,9 @@ int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int
   // data\param\<path>, walked as FindPath walks it.
   ResetPos();
   FindElement();
-  if (!FindChildElement(VARO_W("data"))) return PTC_ERR_PATH;
+  if (!varo::detail::FindChild(*this, varo::detail::kDataName)) return PTC_ERR_PATH;
   IntoElement();
-  if (!FindChildElement(VARO_W("param"))) return PTC_ERR_PATH;
+  if (!varo::detail::FindChild(*this, varo::detail::kParamName)) return PTC_ERR_PATH;
   IntoElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;

@@ -215,8 +215,10 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
   varo::detail::EngineScratch& scratch = Scratch();
   ElementPos found = 0;
-  if (after == 0 && scratch.cursors.Find(*this, parent, request, found)) return found;
-  if (scratch.names.Find(*this, parent, after, request, found)) return found;
+  if (after == 0 && scratch.cursors.Active() && scratch.cursors.Find(*this, parent, request, found))
+    return found;
+  if (!scratch.names.Empty() && scratch.names.Find(*this, parent, after, request, found))
+    return found;
   // A plain walk. Siblings are told apart by the name hash in their records;
   // only a hash that matches is compared with the text. A walk from the
   // first child leaves a cursor behind for the next search.
@@ -241,7 +243,9 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
     }
     if (match) break;
   }
-  if (after == 0) scratch.cursors.Learn(parent, walked, firstOfName, upto);
+  // Short walks are cheaper than keeping a cursor for them.
+  if (after == 0 && steps >= varo::detail::SiblingCursors::kLearnAfter)
+    scratch.cursors.Learn(parent, walked, firstOfName, upto);
   if (steps > varo::detail::ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;

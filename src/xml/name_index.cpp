@@ -74,6 +74,7 @@ void SiblingCursors::Clear() {
 }
 
 SiblingCursors::Slot* SiblingCursors::SlotOf(ElementPos parent) {
+  if (!active_) return nullptr;
   for (Slot& slot : slots_)
     if (slot.parent == parent) return &slot;
   return nullptr;
@@ -117,6 +118,7 @@ void SiblingCursors::Learn(ElementPos parent, ElementPos last, bool firstOfName,
     slot = &slots_[next_];
     next_ = (next_ + 1) % kSlots;
     slot->parent = parent;
+    active_ = true;
   }
   slot->last = last;
   slot->firstOfName = firstOfName;

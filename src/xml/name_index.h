@@ -28,6 +28,7 @@ class ChildNameIndex {
 
   void Clear();
   bool Indexed(ElementPos parent) const { return parents_.count(parent) != 0; }
+  bool Empty() const { return parents_.empty(); }
   // Files every child of `parent` under its name.
   void Build(const CPtcXml& doc, ElementPos parent);
   // The first child of `parent` after `after` (0: from the first) whose name
@@ -71,6 +72,10 @@ namespace detail {
 class SiblingCursors {
  public:
   static constexpr int kSlots = 8;
+  // A plain walk of this many siblings or more leaves a cursor behind.
+  static constexpr int kLearnAfter = 4;
+
+  bool Active() const { return active_; }
 
   struct Summary {
     uint64_t bits[8] = {};
@@ -105,6 +110,7 @@ class SiblingCursors {
 
   Slot slots_[kSlots];
   int next_ = 0;
+  bool active_ = false;  // some slot is in use
 };
 
 }  // namespace detail

@@ -28,7 +28,8 @@ bool ClosesAfterPrefix(WChar c) {
 // Whether the end tag name [t, t + tLength) closes the start tag name S.
 bool EndTagCloses(const WChar* s, int32_t sLength, const WChar* t, int32_t tLength) {
   if (tLength > sLength) return false;
-  if (std::memcmp(s, t, static_cast<size_t>(tLength) * sizeof(WChar)) != 0) return false;
+  for (int32_t i = 0; i < tLength; ++i)  // names are short: no call into the C library
+    if (s[i] != t[i]) return false;
   return tLength == sLength ||
          EndsRequestedName(s, static_cast<size_t>(sLength), static_cast<size_t>(tLength));
 }
