@@ -3,13 +3,13 @@
 // Every shape runs the workload a receiver runs on it (parse and read every
 // element, list the items, route the destinations, convert the bytes, ...);
 // the same workload on the plain message (bench_texts.h) is its baseline.
-// Counters: ms_per_MB (milliseconds per million characters, or bytes for
-// the code-page shapes) and x_plain, that figure over the baseline's; no
-// shape should reach 3.
+// Counters: ms_per_MB (processor milliseconds per million characters, or
+// bytes for the code-page shapes) and x_plain, that figure over the
+// baseline's; the goal is below 3 for every shape.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -130,16 +130,21 @@ const std::string& PlainBytes() {
   return bytes;
 }
 
+// Processor time in seconds, so that other work on the machine does not
+// count against a shape.
+double CpuSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
 template <class Fn>
 double MsPerMB(Fn&& run, double mb, double seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
+  const double start = CpuSeconds();
   int64_t n = 0;
   do {
     benchmark::DoNotOptimize(run());
     ++n;
-  } while (std::chrono::duration<double>(Clock::now() - start).count() < seconds);
-  return 1000.0 * std::chrono::duration<double>(Clock::now() - start).count() / (n * mb);
+  } while (CpuSeconds() - start < seconds);
+  return 1000.0 * (CpuSeconds() - start) / (static_cast<double>(n) * mb);
 }
 
 enum class Work { ReadAll, ListItems, Route, Convert, ReadItem, Serialize };
@@ -177,18 +182,23 @@ double Baseline(Work work) {
 // Times `run` on a shape of `mb` million units and reports the counters.
 template <class Fn>
 void Shape(benchmark::State& state, Work work, double mb, Fn&& run) {
-  using Clock = std::chrono::steady_clock;
   const double baseline = Baseline(work);
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = CpuSeconds();
     benchmark::DoNotOptimize(run());
-    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    seconds += CpuSeconds() - start;
   }
   const double ms = 1000.0 * seconds / (static_cast<double>(state.iterations()) * mb);
   state.counters["MB"] = mb;
   state.counters["ms_per_MB"] = ms;
   state.counters["x_plain"] = ms / baseline;
+}
+
+// The shape's size n, the benchmark's argument (10^6 by the rules; 10^5 as
+// well, to show the time per MB does not grow with the size).
+size_t Size(const benchmark::State& state) {
+  return static_cast<size_t>(state.range(0));
 }
 
 template <class Text>
@@ -203,28 +213,28 @@ void BM_Plain_ReadAll(benchmark::State& state) {
   Shape(state, Work::ReadAll, Plain().size() / 1e6, [] { return ReadAll(Plain()); });
 }
 void BM_UnclosedTags(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::UnclosedTags(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::UnclosedTags(n); });
 }
 void BM_StrayEndTags(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::StrayEndTags(500000); });
+  XmlShape(state, [n = Size(state)] { return shapes::StrayEndTags(n / 2); });
 }
 void BM_UnterminatedComments(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::UnterminatedComments(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::UnterminatedComments(n); });
 }
 void BM_Siblings(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::Siblings(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::Siblings(n); });
 }
 void BM_Attributes(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::Attributes(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::Attributes(n); });
 }
 void BM_LongName(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::LongName(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::LongName(n); });
 }
 void BM_Ampersands(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::Ampersands(1000000); });
+  XmlShape(state, [n = Size(state)] { return shapes::Ampersands(n); });
 }
 void BM_NumericReferences(benchmark::State& state) {
-  XmlShape(state, [] { return shapes::NumericReferences(100000); });
+  XmlShape(state, [n = Size(state)] { return shapes::NumericReferences(n / 10); });
 }
 void BM_Message50MB(benchmark::State& state) {
   XmlShape(state, [] { return shapes::LargeMessage(50000000); });
@@ -234,8 +244,8 @@ void BM_Plain_ListItems(benchmark::State& state) {
   Shape(state, Work::ListItems, Plain().size() / 1e6,
         [] { return ListItems(Plain(), VARO_W("prm_ie")); });
 }
-void BM_ItemList100k(benchmark::State& state) {
-  const WString text = shapes::ItemList(100000);
+void BM_ItemList(benchmark::State& state) {
+  const WString text = shapes::ItemList(Size(state));
   Shape(state, Work::ListItems, text.size() / 1e6,
         [&] { return ListItems(text, VARO_W("prm_emul")); });
 }
@@ -243,8 +253,8 @@ void BM_ItemList100k(benchmark::State& state) {
 void BM_Plain_Route(benchmark::State& state) {
   Shape(state, Work::Route, PlainRouted().size() / 1e6, [] { return Route(PlainRouted()); });
 }
-void BM_DestinationList100k(benchmark::State& state) {
-  const WString text = shapes::DestinationList(100000);
+void BM_DestinationList(benchmark::State& state) {
+  const WString text = shapes::DestinationList(Size(state));
   Shape(state, Work::Route, text.size() / 1e6, [&] { return Route(text); });
 }
 
@@ -278,19 +288,19 @@ void BM_Capacity1(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Plain_ReadAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnclosedTags)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StrayEndTags)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnterminatedComments)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Siblings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Attributes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongName)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ampersands)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumericReferences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclosedTags)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_StrayEndTags)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_UnterminatedComments)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_Siblings)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_Attributes)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_LongName)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_Ampersands)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
+BENCHMARK(BM_NumericReferences)->Unit(benchmark::kMillisecond)->Arg(100000)->Arg(1000000);
 BENCHMARK(BM_Message50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Plain_ListItems)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ItemList100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemList)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Plain_Route)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DestinationList100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestinationList)->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_Plain_Convert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeadBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_ReadItem)->Unit(benchmark::kMillisecond);
