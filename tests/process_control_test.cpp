@@ -134,6 +134,33 @@ TEST(ProcessControl, WriterStops) {
   EXPECT_EQ(terminal.SetTermProcessParam(bytes, length, nullptr, position, 0), PTC_ERR_PARAM);
 }
 
+// A page whose bytes do not fit leaves the position as it was: the call again
+// with the size the buffer reported sends the same processes.
+TEST(ProcessControl, PageThatDoesNotFitIsSentAgain) {
+  const ProcessList processes(5);
+  CCltProtocol terminal, console;
+  std::vector<char> bytes(64);
+  uint32_t length = static_cast<uint32_t>(bytes.size());
+  uint32_t position = 1;
+  ASSERT_EQ(terminal.SetTermProcessParam(bytes.data(), length, &processes.list, position, 2),
+            PTC_ERR_BUFFER);
+  EXPECT_EQ(position, 1u);
+  uint32_t needed = 0;
+  std::memcpy(&needed, bytes.data(), sizeof needed);
+  bytes.resize(needed);
+  length = needed;
+  ASSERT_EQ(terminal.SetTermProcessParam(bytes.data(), length, &processes.list, position, 2),
+            PTC_OK);
+  EXPECT_EQ(position, 3u);
+  const varo::WString text = varo::AnsiToWide(bytes.data(), length - 1);
+  ProcessInfo records[2];
+  uint32_t count = 2;
+  ASSERT_EQ(console.GetAllProcessParam(text.c_str(), 1, records, count), PTC_OK);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(records[0].pid, processes.records[1].pid);
+  EXPECT_EQ(records[1].pid, processes.records[2].pid);
+}
+
 // A page of no items has no param element: the console answers PTC_ERR_NODE.
 TEST(ProcessControl, EmptyPage) {
   CCltProtocol terminal, console;

@@ -60,6 +60,7 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
   if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
     return PTC_ERR_PARAM;
   StartMessage(CMD_PROCESS_LIST);
+  const uint32_t first = position;
   for (uint32_t k = 0; k < count; ++k) {
     if (position >= list->size()) return PTC_ERR_CONVERT;
     const ProcessInfo* record = (*list)[position];
@@ -71,7 +72,11 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
     if (status == PTC_OK) status = WriteFields(*this, branch, record, kProcessTable);
     if (status != PTC_OK) return status;
   }
-  return SerializeAnsi(buffer, length);
+  // A page that did not reach the caller leaves the position where it was,
+  // so that a call with a larger buffer sends the same page, not the next.
+  const int32_t status = SerializeAnsi(buffer, length);
+  if (status != PTC_OK) position = first;
+  return status;
 }
 
 // Every child of data\param is an item; an item without a non-empty

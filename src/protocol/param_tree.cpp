@@ -3,6 +3,7 @@
 // Values are escaped once more than element text needs, so that after the
 // engine decodes references on reading, one more unescape gives the value
 // back: '<' travels as "&amp;lt;". This double form is part of the wire format.
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/keys.h"
@@ -88,6 +89,19 @@ int32_t CopyOut(const WString& value, WChar* buffer, int32_t capacity) {
   return PTC_OK;
 }
 
+// Values may be passwords: the reusable buffer keeps no copy between calls.
+void Wipe(WString& value) {
+  std::fill(value.begin(), value.end(), WChar(0));
+  value.clear();
+}
+
+// Copies the value read into the caller's buffer and wipes the read buffer.
+int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
+  const int32_t status = CopyOut(value, buffer, capacity);
+  Wipe(value);
+  return status;
+}
+
 }  // namespace
 
 WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
@@ -159,7 +173,11 @@ int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t 
   if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   const WChar* name = key != nullptr ? key : VARO_W("");
   const size_t nameLength = WideLength(name);
-  const WString escaped = EscapeValue(text != nullptr ? text : VARO_W(""), true);
+  WString escaped = EscapeValue(text != nullptr ? text : VARO_W(""), true);
+  struct WipeOnExit {
+    WString& text;
+    ~WipeOnExit() { Wipe(text); }
+  } wipe{escaped};
   ResetPos();  // the branch becomes the current element, with no current child
   MoveTo(branch);
   if (FindChildElementN(name, nameLength)) {
@@ -275,7 +293,7 @@ int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, WChar* bu
   varo::detail::EngineScratch& scratch = Scratch();
   ReadElementData(GetCurrentPos(), scratch.value);
   UnescapeValue(scratch.value);
-  return CopyOut(scratch.value, buffer, capacity);
+  return HandOver(scratch.value, buffer, capacity);
 }
 
 int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
@@ -288,7 +306,7 @@ int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, size_t ke
   varo::detail::EngineScratch& scratch = Scratch();
   ReadElementData(GetCurrentPos(), scratch.value);
   UnescapeValue(scratch.value);
-  return CopyOut(scratch.value, buffer, capacity);
+  return HandOver(scratch.value, buffer, capacity);
 }
 
 int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
@@ -309,7 +327,7 @@ int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int
     ReadTypeLetter(scratch.spare, type);
   ReadElementData(GetCurrentPos(), scratch.value);
   UnescapeValue(scratch.value);
-  return CopyOut(scratch.value, buffer, capacity);
+  return HandOver(scratch.value, buffer, capacity);
 }
 
 uint32_t CPtcParse::CountChildren(const WChar* path) {
@@ -334,7 +352,7 @@ int32_t CPtcParse::GetParamChild(const WChar* section, int32_t index, WChar* nam
   if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
     ReadTypeLetter(scratch.spare, type);
   ReadElementData(GetCurrentPos(), scratch.value);
-  const int32_t status = CopyOut(scratch.value, value, valueCapacity);
+  const int32_t status = HandOver(scratch.value, value, valueCapacity);
   if (status != PTC_OK) return status;
   return CopyOut(GetNodeName(), name, nameCapacity);
 }
