@@ -765,6 +765,16 @@ inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
       Check(std::memchr(files.get(), 0, 4096) != nullptr && std::memchr(dirs.get(), 0, 4096),
             "GetProgCtlParam left a list unterminated");
   }
+  {
+    // The serialized working document, into exactly the capacity given.
+    const uint32_t capacity = k.capacity == 0x80000000u ? 4096 : k.capacity;
+    Exact<char> bytes(capacity);
+    uint32_t length = capacity;
+    const int32_t status = Known(clt.GetProtocolBuf(bytes.get(), length), "GetProtocolBuf");
+    if (status == PTC_OK)
+      Check(length >= 1 && length <= capacity && bytes[length - 1] == 0,
+            "GetProtocolBuf: the length passed back and the NUL");
+  }
   uint32_t pid = 0xDEAD;
   Known(clt.GetKillProcessParam(pid), "GetKillProcessParam");
   Listing("GetParamItems",
