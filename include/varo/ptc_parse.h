@@ -76,6 +76,10 @@ class VARO_API CPtcParse : public CPtcXml {
   ElementPos MakeParamBranch(const WChar* prefix);
   // SetParam's write of `key` below `branch` (made by MakeParamBranch).
   int32_t WriteParamValue(ElementPos branch, const WChar* key, uint8_t type, const WChar* text);
+  // The same for a plain key whose name hash is known, and a value of
+  // `textLength` units (not necessarily NUL-terminated).
+  int32_t WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
+                          uint8_t type, const WChar* text, size_t textLength);
 
   // ---- Destination list data\dest ----
   // Removes the first data\dest element; always PTC_OK.
@@ -91,6 +95,10 @@ class VARO_API CPtcParse : public CPtcXml {
  protected:
   // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
   bool WalkSegments(const WChar*& rest);
+  // WriteParamValue once the key has been searched for: `found` tells
+  // whether the branch already has it (it is then the current child).
+  int32_t WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
+                          const WChar* text, size_t textLength);
 };
 
 #endif  // VARO_PTC_PARSE_H

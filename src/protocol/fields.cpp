@@ -1,5 +1,6 @@
 #include "protocol/fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/numbers.h"
@@ -58,24 +59,31 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-// The field's text, at most the array's length (an unterminated array is
-// never read past).
-WString FieldText(const void* record, const Field& field) {
-  const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
-  const size_t units = field.size / sizeof(WChar);
-  size_t length = 0;
-  while (length < units && text[length] != 0)
-    ++length;
-  return WString(text, length);
-}
-
 int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
                 const Field& field) {
-  if (field.store == Store::Text)
-    return doc.WriteParamValue(branch, field.key, PARAM_STRING, FieldText(record, field).c_str());
-  return doc.WriteParamValue(
-      branch, field.key, PARAM_INT,
-      CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, field))).c_str());
+  const WChar* text;
+  size_t length;
+  WChar digits[12];
+  uint8_t type;
+  if (field.store == Store::Text) {
+    // At most the array's length: an unterminated array is never read past.
+    text = reinterpret_cast<const WChar*>(At(record, field));
+    const size_t units = field.size / sizeof(WChar);
+    length = 0;
+    while (length < units && text[length] != 0)
+      ++length;
+    type = PARAM_STRING;
+  } else {
+    const WString number = CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    length = number.size();
+    std::copy(number.begin(), number.end(), digits);
+    text = digits;
+    type = PARAM_INT;
+  }
+  if (field.keyLength != 0)
+    return doc.WriteParamValue(branch, field.key, field.keyLength, field.keyHash, type, text,
+                               length);
+  return doc.WriteParamValue(branch, field.key, type, WString(text, length).c_str());
 }
 
 int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, const Field& field, WChar* buffer,

@@ -20,11 +20,6 @@ namespace {
 const WChar kBackslash = '\\';
 const WChar kDataParam[] = VARO_W("data\\param");
 
-void AppendAscii(WString& out, const char* text) {
-  while (*text != '\0')
-    out.push_back(static_cast<WChar>(*text++));
-}
-
 // Replaces every occurrence of `from` by `to`, left to right.
 void ReplaceAll(WString& text, const char* from, WChar to) {
   const size_t n = std::strlen(from);
@@ -102,6 +97,33 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
   return status;
 }
 
+// The value's escape for the wire: the five markup characters as entities,
+// '<' and '>' once more ("&amp;lt;"), appended to `out`.
+void AppendEscapedValue(const WChar* text, size_t length, WString& out) {
+  out.reserve(out.size() + length + 8);
+  for (size_t i = 0; i < length; ++i) {
+    switch (text[i]) {
+      case '<':
+        out.append(VARO_W("&amp;lt;"));
+        break;
+      case '>':
+        out.append(VARO_W("&amp;gt;"));
+        break;
+      case '&':
+        out.append(VARO_W("&amp;"));
+        break;
+      case '\'':
+        out.append(VARO_W("&apos;"));
+        break;
+      case '"':
+        out.append(VARO_W("&quot;"));
+        break;
+      default:
+        out.push_back(text[i]);
+    }
+  }
+}
+
 }  // namespace
 
 WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
@@ -112,29 +134,7 @@ WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
     UnescapeValue(out);
     return out;
   }
-  const size_t length = WideLength(text);
-  out.reserve(length + length / 8 + 8);
-  for (size_t i = 0; i < length; ++i) {
-    switch (text[i]) {
-      case '<':  // "&lt;", whose '&' the next step escapes again
-        AppendAscii(out, "&amp;lt;");
-        break;
-      case '>':
-        AppendAscii(out, "&amp;gt;");
-        break;
-      case '&':
-        AppendAscii(out, "&amp;");
-        break;
-      case '\'':
-        AppendAscii(out, "&apos;");
-        break;
-      case '"':
-        AppendAscii(out, "&quot;");
-        break;
-      default:
-        out.push_back(text[i]);
-    }
-  }
+  AppendEscapedValue(text, WideLength(text), out);
   return out;
 }
 
@@ -168,27 +168,24 @@ CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
   return GetCurrentPos();
 }
 
-int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
-                                   const WChar* text) {
-  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
-  const WChar* name = key != nullptr ? key : VARO_W("");
-  const size_t nameLength = WideLength(name);
-  WString escaped = EscapeValue(text != nullptr ? text : VARO_W(""), true);
-  struct WipeOnExit {
+int32_t CPtcParse::WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
+                                   const WChar* text, size_t textLength) {
+  WString& escaped = Scratch().escaped;
+  escaped.clear();
+  AppendEscapedValue(text, textLength, escaped);
+  struct WipeOnExit {  // the value may be a password
     WString& text;
     ~WipeOnExit() { Wipe(text); }
   } wipe{escaped};
-  ResetPos();  // the branch becomes the current element, with no current child
-  MoveTo(branch);
-  if (FindChildElementN(name, nameLength)) {
+  if (found) {
     IntoElement();
-  } else if (type != PARAM_OPTION && AddTypedElement(name, nameLength, TypeLetter(type),
+  } else if (type != PARAM_OPTION && AddTypedElement(key, keyLength, TypeLetter(type),
                                                      escaped.data(), escaped.size(), false)) {
     while (OutOfElement()) {
     }
     return PTC_OK;
   } else {
-    AddElement(name, nullptr, ADD_AS_CHILD);
+    AddElement(WString(key, keyLength).c_str(), nullptr, ADD_AS_CHILD);
     IntoElement();
   }
   if (type == PARAM_OPTION) {
@@ -200,6 +197,26 @@ int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t 
   while (OutOfElement()) {
   }
   return PTC_OK;
+}
+
+int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
+                                   const WChar* text) {
+  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
+  const WChar* name = key != nullptr ? key : VARO_W("");
+  const size_t nameLength = WideLength(name);
+  MoveTo(branch);  // the branch becomes the current element, with no current child
+  const bool found = FindChildElementN(name, nameLength);
+  const WChar* value = text != nullptr ? text : VARO_W("");
+  return WriteFoundValue(found, name, nameLength, type, value, WideLength(value));
+}
+
+int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                   uint32_t keyHash, uint8_t type, const WChar* text,
+                                   size_t textLength) {
+  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
+  MoveTo(branch);
+  const bool found = FindChildElementHashed(key, keyLength, keyHash);
+  return WriteFoundValue(found, key, keyLength, type, text, textLength);
 }
 
 int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) {

@@ -406,7 +406,8 @@ bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar*
   const ElementPos parent = currentPos_;
   ElementPos after = childPos_;
   const ElementPos pos = NewRecord();
-  WString markup = VARO_W("<");
+  WString& markup = Scratch().markup;  // reused: no allocation once warm
+  markup.assign(VARO_W("<"));
   markup.append(name, nameLength);
   markup.append(VARO_W(" type=\""));
   markup += letter;
