@@ -1,0 +1,311 @@
+// The library's own jobs against the same jobs done with general XML
+// libraries (bench/peers/), side by side in one run.
+//
+// Benchmarks are named <job>/<contestant>/<items>. Before a contestant is
+// timed, its result is compared with the library's: records byte for byte,
+// statuses, numbers and output bytes. A contestant whose result differs is
+// not timed, and the program then exits with status 1.
+//
+//   agent/*/N      parse a browser-policy message of N items (UTF-16), read
+//                  items 1..N into IEParamInfo records
+//   console/*/N    build that message from N records, produce its ANSI bytes
+//   server/*/200   read a console message's head and its 200 destinations,
+//                  remove the list, produce the forwarded ANSI bytes
+//   heartbeat/*/1  read a terminal heartbeat's four values (ANSI bytes in)
+//   parse/varo/30  the parse alone (CPtcXml::SetDocText) of agent/*/30's text
+//   memchr/reference/30  one memchr over the same bytes: the limit of a scan
+#include <benchmark/benchmark.h>
+#include <libxml/xmlversion.h>
+#include <tinyxml2.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "peers/contestant.h"
+#include "peers/job_data.h"
+#include "varo/ptc_xml.h"
+
+#ifndef VARO_BENCH_FLAGS
+#define VARO_BENCH_FLAGS "unknown"
+#endif
+
+namespace {
+
+using varo_bench::AgentOut;
+using varo_bench::Bytes;
+using varo_bench::Contestant;
+using varo_bench::HeartbeatOut;
+using varo_bench::ServerOut;
+
+using Factory = std::unique_ptr<Contestant> (*)();
+
+struct Entry {
+  const char* name;
+  Factory make;
+};
+
+const Entry kContestants[] = {
+    {"varo", varo_bench::MakeLibrary},
+    {"pugixml", varo_bench::MakePugixml},
+    {"tinyxml2", varo_bench::MakeTinyxml2},
+    {"libxml2", varo_bench::MakeLibxml2},
+};
+
+// The main jobs use 30 items; the scaling runs the rest.
+const int64_t kItemCounts[] = {30, 10, 100, 1000, 10000, 100000};
+
+int g_mismatches = 0;
+std::set<std::string> g_checked;  // benchmarks whose result was compared already
+
+// Compares once per benchmark (not again on repetitions); false, with the
+// benchmark marked as failed, when the result differs from the library's.
+template <typename Check>
+bool Verified(benchmark::State& state, const std::string& name, Check check) {
+  if (g_checked.count(name) != 0) return true;
+  if (!check()) {
+    ++g_mismatches;
+    std::fprintf(stderr, "%s: the result differs from the library's\n", name.c_str());
+    state.SkipWithError("the result differs from the library's");
+    return false;
+  }
+  g_checked.insert(name);
+  return true;
+}
+
+std::string Key(const char* job, const Entry* e, uint32_t items) {
+  return std::string(job) + "/" + e->name + "/" + std::to_string(items);
+}
+
+void PerItem(benchmark::State& state, uint32_t items) {
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items));
+  state.counters["items"] = items;
+}
+
+// ---- agent ----
+
+const varo::WString& AgentText(uint32_t items) {
+  static std::map<uint32_t, varo::WString> cache;
+  auto it = cache.find(items);
+  if (it == cache.end()) it = cache.emplace(items, varo_bench::PolicyMessage(items)).first;
+  return it->second;
+}
+
+struct AgentResult {
+  std::vector<IEParamInfo> records;
+  std::vector<int32_t> status;
+  bool operator==(const AgentResult& o) const {
+    return status == o.status && records.size() == o.records.size() &&
+           std::memcmp(records.data(), o.records.data(), records.size() * sizeof(IEParamInfo)) == 0;
+  }
+};
+
+// One record per item up to 1,000 items; beyond, the ring of the timed runs.
+AgentResult RunAgent(Contestant& c, uint32_t items) {
+  AgentResult r;
+  r.records.assign(items <= 1000 ? items : varo_bench::kRecordSlots, IEParamInfo{});
+  r.status.assign(items, -1);
+  AgentOut out{r.records.data(), r.records.size(), r.status.data()};
+  c.Agent(AgentText(items), items, out);
+  return r;
+}
+
+const AgentResult& AgentReference(uint32_t items) {
+  static std::map<uint32_t, AgentResult> cache;
+  auto it = cache.find(items);
+  if (it == cache.end())
+    it = cache.emplace(items, RunAgent(*varo_bench::MakeLibrary(), items)).first;
+  return it->second;
+}
+
+void BM_Agent(benchmark::State& state, const Entry* e) {
+  const auto items = static_cast<uint32_t>(state.range(0));
+  const varo::WString& text = AgentText(items);
+  std::unique_ptr<Contestant> c = e->make();
+  if (!Verified(state, Key("agent", e, items),
+                [&] { return RunAgent(*c, items) == AgentReference(items); }))
+    return;
+  std::vector<IEParamInfo> records(varo_bench::kRecordSlots);
+  std::vector<int32_t> status(items);
+  AgentOut out{records.data(), records.size(), status.data()};
+  for (auto _ : state) {
+    c->Agent(text, items, out);
+    benchmark::DoNotOptimize(status.data());
+    benchmark::ClobberMemory();
+  }
+  PerItem(state, items);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(text.size() * sizeof(varo::WChar)));
+}
+
+// ---- console ----
+
+Bytes RunConsole(Contestant& c, uint32_t items) {
+  const std::vector<IEParamInfo>& records = varo_bench::PolicyRecords();
+  Bytes out;
+  c.Console(varo_bench::kPolicyCmd, records.data(), records.size(), items, out);
+  return out;
+}
+
+const Bytes& ConsoleReference(uint32_t items) {
+  static std::map<uint32_t, Bytes> cache;
+  auto it = cache.find(items);
+  if (it == cache.end())
+    it = cache.emplace(items, RunConsole(*varo_bench::MakeLibrary(), items)).first;
+  return it->second;
+}
+
+void BM_Console(benchmark::State& state, const Entry* e) {
+  const auto items = static_cast<uint32_t>(state.range(0));
+  const std::vector<IEParamInfo>& records = varo_bench::PolicyRecords();
+  std::unique_ptr<Contestant> c = e->make();
+  if (!Verified(state, Key("console", e, items),
+                [&] { return RunConsole(*c, items) == ConsoleReference(items); }))
+    return;
+  Bytes out;
+  for (auto _ : state) {
+    c->Console(varo_bench::kPolicyCmd, records.data(), records.size(), items, out);
+    benchmark::DoNotOptimize(out.data.data());
+    benchmark::ClobberMemory();
+  }
+  PerItem(state, items);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size));
+}
+
+// ---- server ----
+
+const varo::WString& ServerText() {
+  static const varo::WString text = varo_bench::ServerMessage(varo_bench::kServerDestinations);
+  return text;
+}
+
+ServerOut RunServer(Contestant& c) {
+  ServerOut out;
+  c.Server(ServerText(), out);
+  return out;
+}
+
+void BM_Server(benchmark::State& state, const Entry* e) {
+  static const ServerOut reference = RunServer(*varo_bench::MakeLibrary());
+  std::unique_ptr<Contestant> c = e->make();
+  if (!Verified(state, Key("server", e, 200), [&] { return RunServer(*c) == reference; })) return;
+  ServerOut out;
+  for (auto _ : state) {
+    c->Server(ServerText(), out);
+    benchmark::DoNotOptimize(out.forwarded.data.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["destinations"] = varo_bench::kServerDestinations;
+}
+
+// ---- heartbeat ----
+
+const std::string& HeartbeatBytes() {
+  static const std::string bytes = varo_bench::HeartbeatMessage();
+  return bytes;
+}
+
+HeartbeatOut RunHeartbeat(Contestant& c) {
+  HeartbeatOut out;
+  c.Heartbeat(HeartbeatBytes().data(), HeartbeatBytes().size(), out);
+  return out;
+}
+
+void BM_Heartbeat(benchmark::State& state, const Entry* e) {
+  static const HeartbeatOut reference = RunHeartbeat(*varo_bench::MakeLibrary());
+  std::unique_ptr<Contestant> c = e->make();
+  if (!Verified(state, Key("heartbeat", e, 1), [&] { return RunHeartbeat(*c) == reference; }))
+    return;
+  const std::string& bytes = HeartbeatBytes();
+  HeartbeatOut out;
+  for (auto _ : state) {
+    c->Heartbeat(bytes.data(), bytes.size(), out);
+    benchmark::DoNotOptimize(out.status);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // heartbeats per CPU second
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
+// ---- parse and its physical reference ----
+
+void BM_Parse(benchmark::State& state) {
+  const varo::WString& text = AgentText(30);
+  CPtcXml doc;
+  for (auto _ : state) {
+    const bool ok = doc.SetDocText(text.c_str());
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(text.size() * sizeof(varo::WChar)));
+}
+
+void BM_Memchr(benchmark::State& state) {
+  const varo::WString& text = AgentText(30);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size() * sizeof(varo::WChar);
+  bool seen[256] = {};
+  for (size_t i = 0; i < size; ++i)
+    seen[bytes[i]] = true;
+  const auto* missing = std::find(seen, seen + 256, false);
+  if (missing == seen + 256) {
+    state.SkipWithError("every byte value occurs");
+    return;
+  }
+  const int wanted = static_cast<int>(missing - seen);
+  for (auto _ : state) {
+    const void* found = std::memchr(bytes, wanted, size);
+    benchmark::DoNotOptimize(found);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+}
+
+void Register() {
+  for (const Entry& e : kContestants) {
+    const std::string name = e.name;
+    auto* agent = benchmark::RegisterBenchmark(("agent/" + name).c_str(), BM_Agent, &e);
+    auto* console = benchmark::RegisterBenchmark(("console/" + name).c_str(), BM_Console, &e);
+    for (int64_t items : kItemCounts) {
+      agent->Arg(items);
+      console->Arg(items);
+    }
+    agent->Unit(benchmark::kMicrosecond);
+    console->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("server/" + name + "/200").c_str(), BM_Server, &e)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("heartbeat/" + name + "/1").c_str(), BM_Heartbeat, &e)
+        ->Unit(benchmark::kNanosecond);
+  }
+  benchmark::RegisterBenchmark("parse/varo/30", BM_Parse)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("memchr/reference/30", BM_Memchr)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("compiler", __VERSION__);
+  benchmark::AddCustomContext("flags", VARO_BENCH_FLAGS);
+  benchmark::AddCustomContext("peers", "pugixml " + std::to_string(PUGIXML_VERSION) +
+                                           ", tinyxml2 " + std::to_string(TIXML2_MAJOR_VERSION) +
+                                           "." + std::to_string(TIXML2_MINOR_VERSION) + "." +
+                                           std::to_string(TIXML2_PATCH_VERSION) +
+                                           ", libxml2 " LIBXML_DOTTED_VERSION);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (g_mismatches != 0) {
+    std::fprintf(stderr, "%d benchmark(s) not timed: their result differs from the library's\n",
+                 g_mismatches);
+    return 1;
+  }
+  return 0;
+}

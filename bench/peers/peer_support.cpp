@@ -1,0 +1,527 @@
+#include "peers/peer_support.h"
+
+#include <cstddef>
+#include <string>
+
+#include "varo/codepage.h"
+#include "varo/codes.h"
+
+namespace varo_bench {
+namespace peers {
+
+// ---- Encodings ----
+
+void AppendUtf8(Buffer<char>& out, const WChar* text, size_t length) {
+  char* p = out.Reserve(out.size + length * 3 + 1, out.size) + out.size;
+  char* const start = p;
+  size_t i = 0;
+  while (i < length) {
+    // Eight ASCII units at a time while they last.
+    if (i + 8 <= length) {
+      uint32_t bits = 0;
+      for (size_t k = 0; k < 8; ++k)
+        bits |= text[i + k];
+      if (bits < 0x80) {
+        for (size_t k = 0; k < 8; ++k)
+          p[k] = static_cast<char>(text[i + k]);
+        p += 8;
+        i += 8;
+        continue;
+      }
+    }
+    uint32_t c = text[i++];
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | c >> 6);
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i < length && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00u);
+      *p++ = static_cast<char>(0xF0 | c >> 18);
+      *p++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    *p++ = static_cast<char>(0xE0 | c >> 12);
+    *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out.size += static_cast<size_t>(p - start);
+}
+
+void Utf16ToUtf8(const WChar* text, size_t length, Buffer<char>& out) {
+  out.size = 0;
+  AppendUtf8(out, text, length);
+  out.data()[out.size] = '\0';
+}
+
+size_t Utf8ToUtf16(const char* text, size_t length, WChar* out) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0, n = 0;
+  while (i < length) {
+    const uint32_t b = s[i];
+    if (b < 0x80) {
+      out[n++] = static_cast<WChar>(b);
+      ++i;
+    } else if (b >= 0xF0 && i + 3 < length) {
+      const uint32_t c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
+                         ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+      out[n++] = static_cast<WChar>(0xD800 + ((c - 0x10000) >> 10));
+      out[n++] = static_cast<WChar>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      i += 4;
+    } else if (b >= 0xE0 && i + 2 < length) {
+      out[n++] =
+          static_cast<WChar>(((b & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
+      i += 3;
+    } else if (b >= 0xC0 && i + 1 < length) {
+      out[n++] = static_cast<WChar>(((b & 0x1F) << 6) | (s[i + 1] & 0x3Fu));
+      i += 2;
+    } else {
+      out[n++] = 0xFFFD;
+      ++i;
+    }
+  }
+  return n;
+}
+
+size_t Utf16Length(const char* text, size_t length) {
+  size_t units = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    units += (b & 0xC0) != 0x80;
+    units += b >= 0xF0;
+  }
+  return units;
+}
+
+bool IsAscii(const char* text, size_t length) {
+  unsigned char bits = 0;
+  for (size_t i = 0; i < length; ++i)
+    bits |= static_cast<unsigned char>(text[i]);
+  return bits < 0x80;
+}
+
+void Utf8ToAnsi(const char* text, size_t length, Bytes& out, Buffer<WChar>& scratch) {
+  if (IsAscii(text, length)) {
+    char* p = out.Reserve(length + 1);
+    std::memcpy(p, text, length);
+    p[length] = '\0';
+    out.size = length + 1;
+    return;
+  }
+  WChar* wide = scratch.Reserve(length);
+  const size_t units = Utf8ToUtf16(text, length, wide);
+  const std::string ansi = varo::WideToAnsi(wide, units);
+  char* p = out.Reserve(ansi.size() + 1);
+  std::memcpy(p, ansi.data(), ansi.size());
+  p[ansi.size()] = '\0';
+  out.size = ansi.size() + 1;
+}
+
+size_t AnsiToUtf8(const char* bytes, size_t length, Buffer<char>& out) {
+  if (IsAscii(bytes, length)) {
+    char* p = out.Reserve(length + 1);
+    std::memcpy(p, bytes, length);
+    p[length] = '\0';
+    out.size = length;
+    return length;
+  }
+  const varo::WString wide = varo::AnsiToWide(bytes, length);
+  Utf16ToUtf8(wide.data(), wide.size(), out);
+  return wide.size();
+}
+
+// ---- Value rules ----
+
+void AppendWireValue(Buffer<char>& out, const WChar* text, size_t maxUnits) {
+  size_t length = 0;
+  while (length < maxUnits && text[length] != 0)
+    ++length;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const char* entity;
+    switch (text[i]) {
+      case '<':
+        entity = "&amp;lt;";
+        break;
+      case '>':
+        entity = "&amp;gt;";
+        break;
+      case '&':
+        entity = "&amp;";
+        break;
+      case '\'':
+        entity = "&apos;";
+        break;
+      case '"':
+        entity = "&quot;";
+        break;
+      default:
+        continue;
+    }
+    AppendUtf8(out, text + start, i - start);
+    out.Append(entity, std::strlen(entity));
+    start = i + 1;
+  }
+  AppendUtf8(out, text + start, length - start);
+}
+
+void AppendDecimal(Buffer<char>& out, int32_t value) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--p = '-';
+  out.Append(p, static_cast<size_t>(end - p));
+}
+
+namespace {
+
+size_t ReplaceAll(char* text, size_t length, const char* from, char to) {
+  const size_t n = std::strlen(from);
+  size_t write = 0;
+  for (size_t read = 0; read < length;) {
+    if (read + n <= length && std::memcmp(text + read, from, n) == 0) {
+      text[write++] = to;
+      read += n;
+    } else {
+      text[write++] = text[read++];
+    }
+  }
+  return write;
+}
+
+bool IsNumberSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+size_t UnescapeValue(char* text, size_t length) {
+  if (std::memchr(text, '&', length) == nullptr) return length;
+  length = ReplaceAll(text, length, "&lt;", '<');
+  length = ReplaceAll(text, length, "&gt;", '>');
+  length = ReplaceAll(text, length, "&amp;", '&');
+  length = ReplaceAll(text, length, "&apos;", '\'');
+  return ReplaceAll(text, length, "&quot;", '"');
+}
+
+size_t DecodeReferences(const char* text, size_t length, Buffer<char>& out) {
+  out.size = 0;
+  out.Reserve(length + 1);
+  static const struct {
+    const char* name;
+    char value;
+  } kEntities[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
+  for (size_t i = 0; i < length;) {
+    if (text[i] != '&') {
+      out.Append(text[i++]);
+      continue;
+    }
+    bool done = false;
+    for (const auto& e : kEntities) {
+      const size_t n = std::strlen(e.name);
+      if (i + 1 + n <= length && std::memcmp(text + i + 1, e.name, n) == 0) {
+        out.Append(e.value);
+        i += 1 + n;
+        done = true;
+        break;
+      }
+    }
+    if (!done && i + 2 < length && text[i + 1] == '#') {
+      size_t j = i + 2;
+      const bool hex = text[j] == 'x';
+      if (hex) ++j;
+      uint32_t code = 0;
+      const size_t digits = j;
+      for (; j < length && (hex ? HexDigit(text[j]) >= 0 : (text[j] >= '0' && text[j] <= '9')); ++j)
+        code = code * (hex ? 16 : 10) + static_cast<uint32_t>(HexDigit(text[j]));
+      if (j > digits && j < length && text[j] == ';' && code != 0 && code <= 0xFFFF) {
+        const WChar unit = static_cast<WChar>(code);
+        AppendUtf8(out, &unit, 1);
+        i = j + 1;
+        done = true;
+      }
+    }
+    if (!done) out.Append(text[i++]);
+  }
+  return out.size;
+}
+
+uint32_t ParseUnsigned(const char* text, size_t length) {
+  const char* end = text + length;
+  while (text < end && IsNumberSpace(*text))
+    ++text;
+  bool negative = false;
+  if (text < end && (*text == '+' || *text == '-')) negative = *text++ == '-';
+  uint64_t value = 0;
+  for (; text < end && *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + static_cast<uint64_t>(*text - '0');
+    if (value > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  }
+  const uint32_t v = static_cast<uint32_t>(value);
+  return negative ? 0u - v : v;
+}
+
+int32_t ParseSigned(const char* text, size_t length) {
+  const char* end = text + length;
+  while (text < end && IsNumberSpace(*text))
+    ++text;
+  bool negative = false;
+  if (text < end && (*text == '+' || *text == '-')) negative = *text++ == '-';
+  int64_t value = 0;
+  for (; text < end && *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > 0x80000000LL) value = 0x80000000LL;
+  }
+  if (negative) return static_cast<int32_t>(-value);
+  return value > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(value);
+}
+
+uint32_t ParseHex(const char* text, size_t length) {
+  const char* end = text + length;
+  while (text < end && IsNumberSpace(*text))
+    ++text;
+  bool negative = false;
+  if (text < end && (*text == '+' || *text == '-')) negative = *text++ == '-';
+  if (end - text >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      HexDigit(text[2]) >= 0)
+    text += 2;
+  uint64_t value = 0;
+  for (int digit; text < end && (digit = HexDigit(*text)) >= 0; ++text) {
+    value = value * 16 + static_cast<uint64_t>(digit);
+    if (value > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  }
+  const uint32_t v = static_cast<uint32_t>(value);
+  return negative ? 0u - v : v;
+}
+
+// ---- Browser policy ----
+
+#define VARO_IE_TEXT(name, capacity) \
+  { #name, sizeof #name - 1, 's', Store::Text, offsetof(IEParamInfo, name), capacity, 0 }
+#define VARO_IE_FLAG(name) \
+  { #name, sizeof #name - 1, 'i', Store::Flag, offsetof(IEParamInfo, name), 16, 0 }
+#define VARO_IE_CODE(name) \
+  { #name, sizeof #name - 1, 'i', Store::Number, offsetof(IEParamInfo, name), 16, 1 }
+
+const IeKey kIeKeys[kIeKeyCount] = {
+    VARO_IE_TEXT(user, 256),
+    VARO_IE_TEXT(home_page, 1024),
+    VARO_IE_TEXT(trust_site, 10240),
+    VARO_IE_FLAG(b_addr_bar),
+    VARO_IE_FLAG(b_r_mouse),
+    VARO_IE_FLAG(b_key),
+    VARO_IE_FLAG(b_new),
+    VARO_IE_FLAG(b_open),
+    VARO_IE_FLAG(b_frm_save),
+    VARO_IE_FLAG(b_saveas),
+    VARO_IE_FLAG(b_source),
+    VARO_IE_FLAG(b_pwd_save),
+    VARO_IE_FLAG(b_favorite),
+    VARO_IE_FLAG(b_clr_tmp),
+    VARO_IE_FLAG(b_opt),
+    VARO_IE_FLAG(b_debug),
+    VARO_IE_FLAG(b_proxy),
+    VARO_IE_FLAG(proxyEnable),
+    VARO_IE_TEXT(proxyServer, 256),
+    VARO_IE_CODE(ActxHint),
+    VARO_IE_CODE(ActxExec),
+    VARO_IE_CODE(NoActxExec),
+    VARO_IE_CODE(bin_scrpt),
+    VARO_IE_CODE(dnNoActx),
+    VARO_IE_CODE(dnActx),
+    VARO_IE_CODE(runActx),
+    VARO_IE_CODE(dnFile),
+    VARO_IE_CODE(javaScrpt),
+    VARO_IE_CODE(loadApp),
+    VARO_IE_CODE(JavaRight),
+    VARO_IE_CODE(dnHint),
+};
+#undef VARO_IE_TEXT
+#undef VARO_IE_FLAG
+#undef VARO_IE_CODE
+
+const char kIeSection[] = "prm_ie";
+
+namespace {
+
+// An open-addressed table from a key's name to its index, filled once.
+class IeKeyTable {
+ public:
+  IeKeyTable() {
+    for (int& slot : slots_)
+      slot = -1;
+    for (size_t k = 0; k < kIeKeyCount; ++k) {
+      uint32_t h = Hash(kIeKeys[k].name, kIeKeys[k].nameLength);
+      while (slots_[h] >= 0)
+        h = (h + 1) & (kSlots - 1);
+      slots_[h] = static_cast<int>(k);
+    }
+  }
+  int Find(const char* name, size_t length) const {
+    for (uint32_t h = Hash(name, length);; h = (h + 1) & (kSlots - 1)) {
+      const int k = slots_[h];
+      if (k < 0) return -1;
+      if (kIeKeys[k].nameLength == length && std::memcmp(kIeKeys[k].name, name, length) == 0)
+        return k;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kSlots = 128;
+  static uint32_t Hash(const char* name, size_t length) {
+    if (length == 0) return 0;
+    const auto first = static_cast<unsigned char>(name[0]);
+    const auto last = static_cast<unsigned char>(name[length - 1]);
+    const auto mid = static_cast<unsigned char>(name[length / 2]);
+    return (static_cast<uint32_t>(length) * 31 + first * 7 + mid * 3 + last) & (kSlots - 1);
+  }
+  int slots_[kSlots];
+};
+
+const IeKeyTable kIeKeyTable;
+
+}  // namespace
+
+int IeKeyIndex(const char* name, size_t length) {
+  return kIeKeyTable.Find(name, length);
+}
+
+uint32_t ItemNumber(const char* name, size_t length, uint32_t maxItem) {
+  if (length < 5 || length > 14 || std::memcmp(name, "item", 4) != 0) return 0;
+  if (name[4] == '0') return 0;  // "%d" writes no leading zero, and item 0 is never read here
+  uint64_t n = 0;
+  for (size_t i = 4; i < length; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  return n <= maxItem ? static_cast<uint32_t>(n) : 0;
+}
+
+size_t ItemName(uint32_t item, char* out) {
+  std::memcpy(out, "item", 4);
+  char digits[12];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + item % 10);
+    item /= 10;
+  } while (item != 0);
+  for (size_t i = 0; i < n; ++i)
+    out[4 + i] = digits[n - 1 - i];
+  out[4 + n] = '\0';
+  return 4 + n;
+}
+
+int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<char>& scratch) {
+  auto* base = reinterpret_cast<unsigned char*>(record);
+  for (size_t k = 0; k < kIeKeyCount; ++k) {
+    const IeKey& key = kIeKeys[k];
+    bool ok = (values.present >> k & 1) != 0;
+    const char* text = nullptr;
+    size_t length = 0;
+    if (ok) {
+      text = values.text[k];
+      length = values.length[k];
+      if (std::memchr(text, '&', length) != nullptr) {
+        char* copy = scratch.Reserve(length);
+        std::memcpy(copy, text, length);
+        length = UnescapeValue(copy, length);
+        text = copy;
+      }
+      ok = Utf16Length(text, length) < key.capacity;
+    }
+    if (key.store == Store::Text) {
+      auto* field = reinterpret_cast<WChar*>(base + key.offset);
+      if (ok) field[Utf8ToUtf16(text, length, field)] = 0;
+      if (k == 0 && (!ok || length == 0)) return PTC_ERR_MISSING;  // user: required, not empty
+      if (!ok) field[0] = 0;
+      continue;
+    }
+    uint32_t value = key.fallback;
+    if (ok) {
+      value = ParseUnsigned(text, length);
+      if (key.store == Store::Flag) value = value != 0 ? 1 : 0;
+    }
+    std::memcpy(base + key.offset, &value, sizeof value);
+  }
+  return PTC_OK;
+}
+
+void AppendIeValue(Buffer<char>& out, const IEParamInfo& record, const IeKey& key) {
+  const auto* base = reinterpret_cast<const unsigned char*>(&record);
+  if (key.store == Store::Text) {
+    AppendWireValue(out, reinterpret_cast<const WChar*>(base + key.offset), key.capacity);
+    return;
+  }
+  int32_t value;
+  std::memcpy(&value, base + key.offset, sizeof value);
+  AppendDecimal(out, value);
+}
+
+// ---- Heartbeat ----
+
+const HeartbeatKey kHeartbeatKeys[4] = {
+    {"manu", 10, true}, {"type", 10, true}, {"sn", 20, true}, {"mac", 18, false}};
+
+bool HeartbeatValues::Read(size_t i, const char* text, size_t length, Buffer<char>& scratch) {
+  if (std::memchr(text, '&', length) != nullptr) {
+    char* copy = scratch.Reserve(length);
+    std::memcpy(copy, text, length);
+    length = UnescapeValue(copy, length);
+    text = copy;
+  }
+  const size_t units = Utf16Length(text, length);
+  if (units >= kHeartbeatKeys[i].capacity || (kHeartbeatKeys[i].nonEmpty && units == 0))
+    return false;
+  values_[i].resize(units);
+  Utf8ToUtf16(text, length, values_[i].data());
+  return true;
+}
+
+void HeartbeatValues::HandOver(HeartbeatOut& out) const {
+  out.manu = values_[0];
+  out.type = values_[1];
+  out.sn = values_[2];
+  out.mac = values_[3];
+}
+
+// ---- Forwarding ----
+
+void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
+             Buffer<char>& scratch, Buffer<WChar>& wide, Bytes& out) {
+  const char* text = message.data();
+  const size_t size = message.size;
+  if (!found) {
+    Utf8ToAnsi(text, size, out, wide);
+    return;
+  }
+  size_t skip = end;
+  while (skip < size &&
+         (text[skip] == ' ' || text[skip] == '\t' || text[skip] == '\n' || text[skip] == '\r'))
+    ++skip;
+  if (skip >= size || text[skip] == '<') end = skip;
+  scratch.size = 0;
+  scratch.Append(text, begin);
+  scratch.Append(text + end, size - end);
+  Utf8ToAnsi(scratch.data(), scratch.size, out, wide);
+}
+
+}  // namespace peers
+}  // namespace varo_bench

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The whole benchmark run in one command: installs what it needs, builds the
+# `bench` preset (Release), runs jobs_bench pinned to one core with repeated
+# runs (the report takes the median), and writes bench/README.md and
+# bench/scaling.png from the JSON output.
+#
+#   bash tools/bench.sh                      # everything, 5 repetitions
+#   VARO_BENCH_CPU=3 bash tools/bench.sh     # pin to core 3 (default: the last one)
+#   VARO_BENCH_REPETITIONS=9 bash tools/bench.sh
+#   bash tools/bench.sh --benchmark_filter=heartbeat   # extra jobs_bench flags
+#
+# The JSON stays in build/bench/jobs_bench.json (VARO_BENCH_JSON to change).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+bash tools/setup-bench.sh
+cmake --preset bench
+cmake --build --preset bench --target jobs_bench
+
+cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
+repetitions="${VARO_BENCH_REPETITIONS:-5}"
+json="${VARO_BENCH_JSON:-build/bench/jobs_bench.json}"
+model="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)"
+
+echo "bench: jobs_bench on core ${cpu}, ${repetitions} repetitions, JSON in ${json}"
+taskset -c "$cpu" build/bench/bench/jobs_bench \
+  --benchmark_repetitions="$repetitions" \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json \
+  --benchmark_context=cpu_model="${model:-unknown}" \
+  --benchmark_context=pinned_cpu="$cpu" \
+  --benchmark_context=online_cpus="$(nproc)" \
+  "$@"
+
+python3 tools/bench_report.py "$json" --readme bench/README.md --plot bench/scaling.png
