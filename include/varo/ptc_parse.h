@@ -72,6 +72,8 @@ class VARO_API CPtcParse : public CPtcXml {
   // `keyLength` units whose name hash is known.
   int32_t ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
                          WChar* buffer, int32_t capacity);
+  // The value of the element at pos as GetParam reads it (0: PTC_ERR_PATH).
+  int32_t ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity);
   // The branches that SetParam of `prefix` + key creates or finds; returns the last.
   ElementPos MakeParamBranch(const WChar* prefix);
   // SetParam's write of `key` below `branch` (made by MakeParamBranch).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "protocol/numbers.h"
+#include "xml/name_index.h"
 
 namespace varo {
 namespace detail {
@@ -86,19 +87,67 @@ int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
   return doc.WriteParamValue(branch, field.key, type, WString(text, length).c_str());
 }
 
-int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, const Field& field, WChar* buffer,
-                  int32_t capacity) {
+// Finds, for the keys of a table read in order, the first child of a branch
+// that bears each key, exactly as a search from the first child finds it:
+// children are taken in order, and a summary of the names already passed
+// tells when a key cannot occur before the cursor. A key that may (a repeated
+// or out-of-order key, or a false alarm of the summary) is searched for from
+// the first child.
+class KeyCursor {
+ public:
+  KeyCursor(CPtcParse& doc, CPtcXml::ElementPos branch)
+      : doc_(doc),
+        branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
+        next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
+
+  // The element of a plain key; 0 when the branch has none.
+  CPtcXml::ElementPos Find(const Field& field) {
+    if (branch_ == 0) return 0;
+    if (seen_.Has(field.keyHash)) return FromFirst(field);
+    for (CPtcXml::ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
+      const uint32_t hash = doc_.GetRecord(e).nameHash;
+      seen_.Add(hash);
+      if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
+        next_ = doc_.GetRecord(e).nextSibling;
+        return e;
+      }
+    }
+    next_ = 0;  // every child has been seen
+    return 0;
+  }
+
+ private:
+  CPtcXml::ElementPos FromFirst(const Field& field) const {
+    for (CPtcXml::ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
+         e = doc_.GetRecord(e).nextSibling)
+      if (doc_.GetRecord(e).nameHash == field.keyHash &&
+          doc_.PlainNameIs(e, field.key, field.keyLength))
+        return e;
+    return 0;
+  }
+
+  CPtcParse& doc_;
+  const CPtcXml::ElementPos branch_;
+  CPtcXml::ElementPos next_;
+  SiblingCursors::Summary seen_;
+};
+
+// Reads the field's value: through the cursor for a plain key, else by name.
+int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor, const Field& field,
+                  WChar* buffer, int32_t capacity) {
+  if (field.keyLength != 0 && cursor != nullptr)
+    return doc.ReadElementValue(cursor->Find(field), buffer, capacity);
   if (field.keyLength != 0)
     return doc.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer, capacity);
   return doc.ReadParamValue(branch, field.key, buffer, capacity);
 }
 
-int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, void* record, const Field& field,
-               bool* found) {
+int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor, void* record,
+               const Field& field, bool* found) {
   bool ok;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    ok = ReadValue(doc, branch, field, text, field.capacity) == PTC_OK;
+    ok = ReadValue(doc, branch, cursor, field, text, field.capacity) == PTC_OK;
     if (ok && field.fail.nonEmpty && text[0] == 0) ok = false;
     if (!ok && field.fail.action == OnFail::Default) text[0] = 0;
   } else {
@@ -106,7 +155,7 @@ int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, void* record, const F
     const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
                              : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
                                                                    : field.capacity;
-    ok = ReadValue(doc, branch, field, digits, capacity) == PTC_OK;
+    ok = ReadValue(doc, branch, cursor, field, digits, capacity) == PTC_OK;
     if (ok) {
       const uint32_t value = ParseUnsigned(digits);
       switch (field.store) {
@@ -151,13 +200,14 @@ int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, F
 // remembered between the keys of one item.
 int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
                   bool* found) {
-  return ReadAt(doc, doc.CachedParamBranch(prefix), record, field, found);
+  return ReadAt(doc, doc.CachedParamBranch(prefix), nullptr, record, field, found);
 }
 
 int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table) {
   const CPtcXml::ElementPos branch = doc.CachedParamBranch(prefix);
+  KeyCursor cursor(doc, branch);
   for (const Field& field : table) {
-    const int32_t status = ReadAt(doc, branch, record, field, nullptr);
+    const int32_t status = ReadAt(doc, branch, &cursor, record, field, nullptr);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

@@ -313,6 +313,16 @@ int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, WChar* bu
   return HandOver(scratch.value, buffer, capacity);
 }
 
+int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  if (pos == 0 || !IsLivePos(pos)) return PTC_ERR_PATH;
+  MoveTo(pos);
+  varo::detail::EngineScratch& scratch = Scratch();
+  ReadElementData(pos, scratch.value);
+  UnescapeValue(scratch.value);
+  return HandOver(scratch.value, buffer, capacity);
+}
+
 int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
                                   uint32_t keyHash, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
