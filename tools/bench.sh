@@ -20,6 +20,10 @@ cmake --build --preset bench --target jobs_bench
 cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
 repetitions="${VARO_BENCH_REPETITIONS:-5}"
 json="${VARO_BENCH_JSON:-build/bench/jobs_bench.json}"
+commit="$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+if [ -n "$(git status --porcelain -- src include 2>/dev/null)" ]; then
+  commit="${commit} with uncommitted changes in src/ or include/"
+fi
 model="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)"
 
 echo "bench: jobs_bench on core ${cpu}, ${repetitions} repetitions, JSON in ${json}"
@@ -30,6 +34,7 @@ taskset -c "$cpu" build/bench/bench/jobs_bench \
   --benchmark_context=cpu_model="${model:-unknown}" \
   --benchmark_context=pinned_cpu="$cpu" \
   --benchmark_context=online_cpus="$(nproc)" \
+  --benchmark_context=commit="$commit" \
   "$@"
 
 python3 tools/bench_report.py "$json" --readme bench/README.md --plot bench/scaling.png
