@@ -317,6 +317,22 @@ int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capac
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (pos == 0 || !IsLivePos(pos)) return PTC_ERR_PATH;
   MoveTo(pos);
+  // Plain text, with no reference and no markup, is the value as it stands.
+  const ElementRecord& r = GetRecord(pos);
+  if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) < r.length) {
+    const WChar* first = GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = GetDocText().data() + r.offset + r.length - r.endTagLength;
+    const WChar* p = first;
+    while (p < last && *p != '&' && *p != '<')
+      ++p;
+    if (p == last) {
+      const size_t length = static_cast<size_t>(last - first);
+      if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
+      std::memcpy(buffer, first, length * sizeof(WChar));
+      buffer[length] = 0;
+      return PTC_OK;
+    }
+  }
   varo::detail::EngineScratch& scratch = Scratch();
   ReadElementData(pos, scratch.value);
   UnescapeValue(scratch.value);
