@@ -295,10 +295,12 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::AddCustomContext("compiler", __VERSION__);
   benchmark::AddCustomContext("flags", VARO_BENCH_FLAGS);
-  benchmark::AddCustomContext("peers", "pugixml " + std::to_string(PUGIXML_VERSION) +
-                                           ", tinyxml2 " + std::to_string(TIXML2_MAJOR_VERSION) +
-                                           "." + std::to_string(TIXML2_MINOR_VERSION) + "." +
-                                           std::to_string(TIXML2_PATCH_VERSION) +
+  const std::string pugixml =
+      std::to_string(PUGIXML_VERSION / 1000) + "." + std::to_string(PUGIXML_VERSION % 1000 / 10);
+  const std::string tinyxml2 = std::to_string(TIXML2_MAJOR_VERSION) + "." +
+                               std::to_string(TIXML2_MINOR_VERSION) + "." +
+                               std::to_string(TIXML2_PATCH_VERSION);
+  benchmark::AddCustomContext("peers", "pugixml " + pugixml + ", tinyxml2 " + tinyxml2 +
                                            ", libxml2 " LIBXML_DOTTED_VERSION);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
