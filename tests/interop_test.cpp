@@ -762,7 +762,11 @@ constexpr size_t kDeliberateDifferences = 126 * 64;
 
 #if defined(_WIN32)
 TEST(InteropCodePage, LibraryAgreesWithTheWindowsCalls) {
-  if (GetACP() != 936) GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 936";
+  if (GetACP() != 936) {
+    // VARO_EXPECT_ACP=936: the scripts that run this under Wine want code page 936.
+    if (Env("VARO_EXPECT_ACP") == "936") FAIL() << "the ANSI code page is " << GetACP();
+    GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 936";
+  }
   size_t deliberate = 0;
   EXPECT_TRUE(Agree(LibraryConversion(), SystemConversion(), &deliberate));
   EXPECT_EQ(deliberate, kDeliberateDifferences);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,10 +30,15 @@ bool AnsiCodePageIs936() {
 #endif
 }
 
+// Skips where the system's code page is another; VARO_EXPECT_ACP=936 (set by
+// the scripts that run the Windows build under Wine) makes that a failure.
 class CodePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!AnsiCodePageIs936()) GTEST_SKIP() << "the ANSI code page is not 936";
+    if (AnsiCodePageIs936()) return;
+    const char* expected = std::getenv("VARO_EXPECT_ACP");
+    if (expected && std::string(expected) == "936") FAIL() << "the ANSI code page is not 936";
+    GTEST_SKIP() << "the ANSI code page is not 936";
   }
 };
 
