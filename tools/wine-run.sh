@@ -3,8 +3,8 @@
 # CMAKE_CROSSCOMPILING_EMULATOR does: tools/wine-run.sh program.exe [args...].
 #
 # - Chinese locale (LANG=zh_CN.UTF-8), so that the system ANSI code page is 936;
-#   VARO_WINE_LANG picks another. glibc must have the locale (tools/setup.sh
-#   --windows generates it); without it Wine falls back to code page 1252.
+#   VARO_WINE_LANG picks another. glibc must have the locale (tools/windows.sh
+#   generates it); without it Wine falls back to code page 1252.
 # - WINEPREFIX defaults to ~/.varo-wine; the first run creates it (wineboot,
 #   headless, under a lock so that parallel tests do not race).
 # - The MinGW run-time DLLs (libstdc++, libgcc) are found through WINEPATH,
@@ -33,7 +33,7 @@ if [ -z "$wine" ]; then
   done
 fi
 if [ -z "$wine" ]; then
-  echo "wine-run: no wine64 or wine on PATH (tools/setup.sh --windows installs it)" >&2
+  echo "wine-run: no wine64 or wine on PATH (tools/windows.sh installs it)" >&2
   exit 2
 fi
 
