@@ -1011,24 +1011,32 @@ inline void FuzzBase64(const uint8_t* data, size_t size) {
 
 namespace codepage {
 
-// Units and bytes below 0x40 (but '?', the replacement) are neither lead nor
-// trail bytes, so every conversion keeps them one for one: an invalid pair
-// never swallows the '<' after it.
+// The markup characters below 0x40: never a lead or trail byte, so each
+// conversion keeps them one for one (an invalid pair never swallows the '<'
+// after it, and no character becomes one of them). Other ASCII may come from
+// a best-fit mapping ("\u00B3" becomes "3"), and bytes from 0x40 up may be
+// the trail of a pair.
+inline bool Markup(uint32_t c) {
+  return c < 0x21 || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'' || c == '=' ||
+         c == '/' || c == '!' || c == ';';
+}
+
 template <class A, class B>
 void CheckMarkupKept(const A* in, size_t inLength, const B* out, size_t outLength,
                      const char* direction) {
-  size_t countIn[0x40] = {};
-  size_t countOut[0x40] = {};
-  for (size_t i = 0; i < inLength; ++i)
-    if ((static_cast<uint32_t>(in[i]) & 0xFFFFu) < 0x40)
-      ++countIn[static_cast<uint32_t>(in[i]) & 0xFFFFu];
-  for (size_t i = 0; i < outLength; ++i)
-    if ((static_cast<uint32_t>(out[i]) & 0xFFFFu) < 0x40)
-      ++countOut[static_cast<uint32_t>(out[i]) & 0xFFFFu];
-  for (int c = 0; c < 0x40; ++c)
-    if (c != '?')
-      Check(countIn[c] == countOut[c], "a conversion lost or added a character below 0x40",
-            std::string(direction) + ": character " + std::to_string(c));
+  size_t countIn[0x80] = {};
+  size_t countOut[0x80] = {};
+  for (size_t i = 0; i < inLength; ++i) {
+    const uint32_t c = static_cast<uint32_t>(in[i]) & 0xFFFFu;
+    if (c < 0x80 && Markup(c)) ++countIn[c];
+  }
+  for (size_t i = 0; i < outLength; ++i) {
+    const uint32_t c = static_cast<uint32_t>(out[i]) & 0xFFFFu;
+    if (c < 0x80 && Markup(c)) ++countOut[c];
+  }
+  for (int c = 0; c < 0x80; ++c)
+    Check(countIn[c] == countOut[c], "a conversion lost or added a markup character",
+          std::string(direction) + ": character " + std::to_string(c));
 }
 
 // The size contract of one direction: the size asked with no buffer, then
