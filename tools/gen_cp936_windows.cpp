@@ -120,7 +120,7 @@ bool Generate(std::string& out) {
     unsigned char bytes[4];
     BOOL used_default = FALSE;
     const int length = WideCharToMultiByte(kCodePage, 0, &wide, 1, reinterpret_cast<char*>(bytes),
-                                           sizeof bytes, nullptr, &used_default);
+                                           static_cast<int>(sizeof bytes), nullptr, &used_default);
     if (length < 1 || length > 2 || used_default) continue;
     const unsigned code = length == 1 ? bytes[0] : (bytes[0] << 8 | bytes[1]);
     if (Decode(code) == static_cast<int>(unit)) continue;

@@ -66,8 +66,9 @@ class SystemCodePage {
     }
     // The code of the default character itself, if the code page has one.
     BOOL used_default = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, 0, &default_unit_, 1, default_code_,
-                                           sizeof default_code_, nullptr, &used_default);
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, &default_unit_, 1, default_code_,
+                            static_cast<int>(sizeof default_code_), nullptr, &used_default);
     default_length_ = used_default ? 0 : length;
   }
 
