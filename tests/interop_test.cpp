@@ -277,6 +277,26 @@ Golden GenericTexts() {
 
 const varo::FileTime kTime = {0x89ABCDEFu, 0x01D9A3B4u};
 
+// An announcement's or a search request's values, read with its key table.
+varo::detail::DiscoveryValues ReadDiscovery(const std::string& bytes, int32_t cmd,
+                                            FieldTable table) {
+  varo::detail::DiscoveryValues read{};
+  CCltProtocol reader;
+  Receive(bytes, reader);
+  EXPECT_EQ(CmdOf(reader), cmd);
+  EXPECT_EQ(varo::detail::ReadFields(reader, varo::WString(), &read, table), PTC_OK);
+  return read;
+}
+
+// Bytes of every value, as Base64 text in a message: the codec's output is
+// ASCII, the same on both systems.
+std::string AllBytes() {
+  std::string bytes(256, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i);
+  return bytes;
+}
+
 std::vector<Golden> Messages() {
   std::vector<Golden> set;
   // Policy domains, built in the working document and taken with GetProtocolBuf.
@@ -351,49 +371,39 @@ std::vector<Golden> Messages() {
        }});
 
   // Discovery and replies, written into the caller's buffer.
-  set.push_back(
-      {"notify",
-       [] {
-         Buffer b;
-         CCltProtocol p;
-         EXPECT_EQ(p.SetNotifyParam(b.bytes, b.length, 8001, 0xFFFFFFFFu, 65535, &kTime), PTC_OK);
-         return b.str();
-       },
-       [](const std::string& bytes) {
-         CCltProtocol reader;
-         Receive(bytes, reader);
-         EXPECT_EQ(CmdOf(reader), CMD_NOTIFY);
-         varo::detail::DiscoveryValues read{};
-         ASSERT_EQ(
-             varo::detail::ReadFields(reader, varo::WString(), &read, varo::detail::kNotifyTable),
-             PTC_OK);
-         EXPECT_EQ(read.hop_port, 8001);
-         EXPECT_EQ(read.hop_internel, 0xFFFFFFFFu);
-         EXPECT_EQ(read.up_port, 65535);
-         EXPECT_EQ(read.l, kTime.dwLowDateTime);
-         EXPECT_EQ(read.h, kTime.dwHighDateTime);
-       }});
-  set.push_back(
-      {"search_request",
-       [] {
-         Buffer b;
-         CCltProtocol p;
-         EXPECT_EQ(p.SetSearchRequestParam(b.bytes, b.length, 1, 2, 3, 0x80000000u), PTC_OK);
-         return b.str();
-       },
-       [](const std::string& bytes) {
-         CCltProtocol reader;
-         Receive(bytes, reader);
-         EXPECT_EQ(CmdOf(reader), CMD_SEARCH);
-         varo::detail::DiscoveryValues read{};
-         ASSERT_EQ(
-             varo::detail::ReadFields(reader, varo::WString(), &read, varo::detail::kSearchTable),
-             PTC_OK);
-         EXPECT_EQ(read.hop_port, 1);
-         EXPECT_EQ(read.hop_internel, 2u);
-         EXPECT_EQ(read.up_port, 3);
-         EXPECT_EQ(read.type, 0x80000000u);
-       }});
+  set.push_back({"notify",
+                 [] {
+                   Buffer b;
+                   CCltProtocol p;
+                   EXPECT_EQ(p.SetNotifyParam(b.bytes, b.length, 8001, 0xFFFFFFFFu, 65535, &kTime),
+                             PTC_OK);
+                   return b.str();
+                 },
+                 [](const std::string& bytes) {
+                   const varo::detail::DiscoveryValues read =
+                       ReadDiscovery(bytes, CMD_NOTIFY, varo::detail::kNotifyTable);
+                   EXPECT_EQ(read.hop_port, 8001);
+                   EXPECT_EQ(read.hop_internel, 0xFFFFFFFFu);
+                   EXPECT_EQ(read.up_port, 65535);
+                   EXPECT_EQ(read.l, kTime.dwLowDateTime);
+                   EXPECT_EQ(read.h, kTime.dwHighDateTime);
+                 }});
+  set.push_back({"search_request",
+                 [] {
+                   Buffer b;
+                   CCltProtocol p;
+                   EXPECT_EQ(p.SetSearchRequestParam(b.bytes, b.length, 1, 2, 3, 0x80000000u),
+                             PTC_OK);
+                   return b.str();
+                 },
+                 [](const std::string& bytes) {
+                   const varo::detail::DiscoveryValues read =
+                       ReadDiscovery(bytes, CMD_SEARCH, varo::detail::kSearchTable);
+                   EXPECT_EQ(read.hop_port, 1);
+                   EXPECT_EQ(read.hop_internel, 2u);
+                   EXPECT_EQ(read.up_port, 3);
+                   EXPECT_EQ(read.type, 0x80000000u);
+                 }});
   set.push_back({"heartbeat",
                  [] {
                    varo::detail::HeartBeatValues values{};
@@ -520,6 +530,36 @@ std::vector<Golden> Messages() {
                    EXPECT_EQ(terminal.CountChildren(W("data\\param\\prm_ie\\模板").c_str()), 0u);
                  }});
   set.push_back(GenericTexts());
+  set.push_back(
+      {"base64",
+       [] {
+         const std::string data = AllBytes();
+         char text[512];
+         uint32_t length = sizeof text;
+         EXPECT_EQ(CVAROProtocol::base64encode(reinterpret_cast<const unsigned char*>(data.data()),
+                                               static_cast<uint32_t>(data.size()), text, length),
+                   1);
+         CCltProtocol console;
+         console.StartMessage(27);
+         EXPECT_EQ(
+             console.SetParamString(W("blob").c_str(), varo::AnsiToWide(text, length).c_str()),
+             PTC_OK);
+         return roundtrip::Bytes(console);
+       },
+       [](const std::string& bytes) {
+         CCltProtocol terminal;
+         Receive(bytes, terminal);
+         varo::WChar value[512];
+         uint8_t type = 0;
+         ASSERT_EQ(terminal.GetParam(W("blob").c_str(), type, value, 512), PTC_OK);
+         const std::string text = U8(value);
+         unsigned char data[300];
+         uint32_t length = sizeof data;
+         ASSERT_EQ(CVAROProtocol::base64decode(text.data(), static_cast<uint32_t>(text.size()),
+                                               data, length),
+                   1);
+         EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), length), AllBytes());
+       }});
 
   // The relay server: a console message with destinations, forwarded without
   // them, and the two forms of the summary reply.
