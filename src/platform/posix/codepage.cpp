@@ -22,6 +22,9 @@
 //    character (U+00B2 as "2").
 // The last two are data generated from the Windows calls: cp936_windows.inc.
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <strings.h>
 #include <cstddef>
@@ -152,9 +155,21 @@ class CodePage {
   // Converts `length` bytes; counts only when `out` is null. Never produces
   // more units than it reads bytes.
   size_t Decode(const unsigned char* text, size_t length, WChar* out) const {
+    return out != nullptr ? DecodeInto<true>(text, length, out)
+                          : DecodeInto<false>(text, length, nullptr);
+  }
+
+  template <bool kWrite>
+  size_t DecodeInto(const unsigned char* text, size_t length, WChar* out) const {
     size_t produced = 0;
     for (size_t i = 0; i < length; ++produced) {
-      const ByteInfo& info = bytes_[text[i]];
+      const unsigned byte = text[i];
+      if (byte < 0x80 && ascii_identity_) {  // the common case, without the tables
+        if (kWrite) out[produced] = static_cast<WChar>(byte);
+        ++i;
+        continue;
+      }
+      const ByteInfo& info = bytes_[byte];
       WChar unit = kReplacementUnit;
       if (info.kind == kSingle) {
         unit = info.unit;
@@ -175,7 +190,7 @@ class CodePage {
       } else {
         ++i;
       }
-      if (out) out[produced] = unit;
+      if (kWrite) out[produced] = unit;
     }
     return produced;
   }
@@ -184,24 +199,69 @@ class CodePage {
   // in no code page: a character outside the BMP gives "??", one "?" per
   // unit, as the Windows calls give it.
   size_t Encode(const WChar* text, size_t length, unsigned char* out) const {
+    return out != nullptr ? EncodeInto<true>(text, length, out)
+                          : EncodeInto<false>(text, length, nullptr);
+  }
+
+  template <bool kWrite>
+  size_t EncodeInto(const WChar* text, size_t length, unsigned char* out) const {
+    const uint16_t* table = reverse_.data();  // final bytes: "?" where unmappable
     size_t produced = 0;
-    for (size_t i = 0; i < length; ++i) {
-      const uint16_t entry = reverse_[static_cast<uint16_t>(text[i])];
-      if (entry == kUnmappable) {
-        if (out) out[produced] = kReplacementByte;
-        ++produced;
-      } else if (entry > 0xFF) {
-        if (out) {
-          out[produced] = static_cast<unsigned char>(entry >> 8);
-          out[produced + 1] = static_cast<unsigned char>(entry);
-        }
-        produced += 2;
-      } else {
-        if (out) out[produced] = static_cast<unsigned char>(entry);
-        ++produced;
+    if (!kWrite) {
+      for (size_t i = 0; i < length; ++i)
+        produced += table[static_cast<uint16_t>(text[i])] > 0xFF ? 2 : 1;
+      return produced;
+    }
+    if (length == 0) return 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Runs of ASCII go eight units at a time when ASCII is its own code.
+    if (ascii_identity_) {
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      while (i + 8 < length) {  // the last unit is left to the exact code below
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
+            0xFFFF)
+          break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + produced),
+                         _mm_packus_epi16(units, units));
+        i += 8;
+        produced += 8;
       }
     }
-    return produced;
+#endif
+    // Without branches on the kind of unit: every unit but the last writes two
+    // bytes and keeps one or both. Its second byte always lies before the
+    // bytes of the units after it, inside what the whole conversion writes.
+    for (; i + 1 < length; ++i) {
+      const uint16_t entry = table[static_cast<uint16_t>(text[i])];
+      const bool pair = entry > 0xFF;
+      out[produced] = static_cast<unsigned char>(pair ? entry >> 8 : entry);
+      out[produced + 1] = static_cast<unsigned char>(entry);
+      produced += pair ? 2 : 1;
+#if defined(__SSE2__)
+      // Back to eight at a time once the text is ASCII again.
+      if (ascii_identity_ && entry < 0x80 && i + 9 < length) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) ==
+            0xFFFF) {
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + produced),
+                           _mm_packus_epi16(units, units));
+          i += 8;
+          produced += 8;
+        }
+      }
+#endif
+    }
+    const uint16_t entry = table[static_cast<uint16_t>(text[length - 1])];
+    if (entry > 0xFF) {
+      out[produced] = static_cast<unsigned char>(entry >> 8);
+      out[produced + 1] = static_cast<unsigned char>(entry);
+      return produced + 2;
+    }
+    out[produced] = static_cast<unsigned char>(entry);
+    return produced + 1;
   }
 
  private:
@@ -226,6 +286,8 @@ class CodePage {
         reverse_[b] = static_cast<uint16_t>(b);
       }
     }
+    for (uint16_t& entry : reverse_)  // the conversion writes "?" for these
+      if (entry == kUnmappable) entry = kReplacementByte;
     ascii_identity_ = true;
     for (unsigned b = 0; b < 0x80; ++b)
       ascii_identity_ =
