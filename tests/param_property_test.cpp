@@ -69,3 +69,43 @@ TEST(ParamProperty, RandomWritesKeepTheIndexAndTheValues) {
 }
 
 }  // namespace
+
+#include "client/browser_policy.h"
+#include "protocol/fields.h"
+#include "support/table_roundtrip.h"
+
+namespace {
+
+// An item written in one splice gives the text and index that writing its
+// keys one by one gives, whatever the document held before.
+TEST(ParamProperty, ItemWrittenAtOnceEqualsKeyByKey) {
+  const auto& table = varo::detail::kBrowserPolicyTable;
+  for (int round = 0; round < 4; ++round) {
+    IEParamInfo info{};
+    roundtrip::Fill(&info, table, round % 2 ? roundtrip::Texts::Full : roundtrip::Texts::Typical,
+                    0xFFFFFFF0u * static_cast<uint32_t>(round));
+    CCltProtocol atOnce, oneByOne;
+    for (CCltProtocol* doc : {&atOnce, &oneByOne}) {
+      doc->StartMessage(7);
+      if (round >= 2) doc->SetParamBranch(W("prm_ie\\item2").c_str());  // already there, empty
+      doc->SetParamString(W("prm_ie\\item1\\x").c_str(), W("before").c_str());
+    }
+    const varo::WString prefix = varo::detail::ItemPrefix(W("prm_ie").c_str(), 2);
+    ASSERT_EQ(varo::detail::WriteFields(atOnce, prefix, &info, table), PTC_OK);
+    for (const auto& field : table)
+      ASSERT_EQ(varo::detail::WriteField(oneByOne, prefix, &info, field), PTC_OK);
+    EXPECT_EQ(atOnce.GetDocText(), oneByOne.GetDocText());
+    EXPECT_TRUE(varo_test::CheckIndex(atOnce));
+    EXPECT_TRUE(varo_test::SameIndex(atOnce, oneByOne));
+    EXPECT_EQ(atOnce.GetParseError(), oneByOne.GetParseError());
+    EXPECT_EQ(atOnce.GetParentPos(), 0);  // both leave the navigation at the top level
+    EXPECT_EQ(oneByOne.GetParentPos(), 0);
+    EXPECT_EQ(atOnce.GetNodeName(), oneByOne.GetNodeName());
+    // The next key written by name lands after the others in both.
+    atOnce.SetParamInt((prefix + W("extra")).c_str(), 1);
+    oneByOne.SetParamInt((prefix + W("extra")).c_str(), 1);
+    EXPECT_EQ(atOnce.GetDocText(), oneByOne.GetDocText());
+  }
+}
+
+}  // namespace

@@ -36,6 +36,8 @@ class VARO_API CPtcParse : public CPtcXml {
   // ---- Parameter tree below data\param ----
   // Escapes markup characters as entities (true) or turns them back (false).
   static WString EscapeValue(const WChar* text, bool toEntities);
+  // Appends the escaped form of `length` units of a value to `out`.
+  static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
   // Writes a typed value at data\param\<path>, creating branches; never fails.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);

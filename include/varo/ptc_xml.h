@@ -147,6 +147,23 @@ class VARO_API CPtcXml {
   // element or for a name that is not plain.
   bool AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
                        const WChar* content, size_t contentLength, bool empty);
+  // One child of AddTypedChildren: <name type="letter">content</name>.
+  struct TypedChild {
+    const WChar* name;
+    uint32_t nameLength;
+    uint32_t nameHash;     // as the records keep it
+    const WChar* letter;   // NUL-terminated
+    const WChar* content;  // no markup
+    uint32_t contentLength;
+  };
+  // Gives the element at `parent`, written <name .../> and childless, these
+  // children in one splice: the text and the index are exactly those that
+  // AddTypedElement child by child would leave. Leaves the navigation at the
+  // top level. False, and no change, when `parent` is not such an element or
+  // a name is not plain.
+  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count);
+  // OutOfElement until the navigation is at the top level.
+  void ClimbToTop();
 
   // ---- Text services ----
   // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities.

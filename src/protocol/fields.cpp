@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "protocol/numbers.h"
 #include "xml/name_index.h"
@@ -185,11 +186,67 @@ int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, co
   return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
+namespace {
+
+// Writes every written key of the table below a branch that is still
+// "<name .../>" in one splice, when the keys are plain and distinct: the same
+// text and index as writing them one by one. False when that does not apply.
+bool WriteNewBranch(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
+                    FieldTable table) {
+  std::vector<const Field*> fields;
+  fields.reserve(table.count);
+  for (const Field& field : table) {
+    if (!field.written) continue;
+    if (field.keyLength == 0) return false;
+    for (const Field* other : fields)
+      if (other->keyHash == field.keyHash) return false;  // a key written twice, or a collision
+    fields.push_back(&field);
+  }
+  if (fields.empty()) return false;
+  // The escaped values, laid end to end; the children point into them.
+  WString values;
+  std::vector<size_t> ends;
+  ends.reserve(fields.size());
+  for (const Field* field : fields) {
+    if (field->store == Store::Text) {
+      const WChar* text = reinterpret_cast<const WChar*>(At(record, *field));
+      const size_t units = field->size / sizeof(WChar);
+      size_t length = 0;
+      while (length < units && text[length] != 0)
+        ++length;
+      CPtcParse::AppendEscapedValue(text, length, values);
+    } else {
+      values += CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, *field)));
+    }
+    ends.push_back(values.size());
+  }
+  std::vector<CPtcXml::TypedChild> children(fields.size());
+  size_t start = 0;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    const Field& f = *fields[k];
+    children[k] = {f.key,
+                   f.keyLength,
+                   f.keyHash,
+                   f.store == Store::Text ? VARO_W("s") : VARO_W("i"),
+                   values.data() + start,
+                   static_cast<uint32_t>(ends[k] - start)};
+    start = ends[k];
+  }
+  const bool done = doc.AddTypedChildren(branch, children.data(), children.size());
+  std::fill(values.begin(), values.end(), WChar(0));  // the values may hold a password
+  return done;
+}
+
+}  // namespace
+
 int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table) {
   CPtcXml::ElementPos branch = 0;
   for (const Field& field : table) {
     if (!field.written) continue;
-    if (branch == 0) branch = doc.MakeParamBranch(prefix.c_str());
+    if (branch == 0) {
+      branch = doc.MakeParamBranch(prefix.c_str());
+      if (WriteNewBranch(doc, branch, record, table)) return PTC_OK;
+    }
     const int32_t status = WriteAt(doc, branch, record, field);
     if (status != PTC_OK) return status;
   }

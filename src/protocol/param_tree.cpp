@@ -97,9 +97,11 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
   return status;
 }
 
+}  // namespace
+
 // The value's escape for the wire: the five markup characters as entities,
 // '<' and '>' once more ("&amp;lt;"), appended to `out`.
-void AppendEscapedValue(const WChar* text, size_t length, WString& out) {
+void CPtcParse::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   out.reserve(out.size() + length + 8);
   for (size_t i = 0; i < length; ++i) {
     switch (text[i]) {
@@ -123,8 +125,6 @@ void AppendEscapedValue(const WChar* text, size_t length, WString& out) {
     }
   }
 }
-
-}  // namespace
 
 WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
   WString out;

@@ -450,3 +450,79 @@ bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar*
   currentKind_ = NODE_ELEMENT;
   return true;
 }
+
+void CPtcXml::ClimbToTop() {
+  while (OutOfElement()) {
+  }
+}
+
+bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count) {
+  if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
+  {
+    const ElementRecord& p = Rec(parent);
+    const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
+    if (!bare || p.firstChild != 0 || (p.flags & REC_UNENDED) || p.length < 3 ||
+        text_[p.offset + p.length - 2] != '/')
+      return false;
+  }
+  for (size_t k = 0; k < count; ++k) {
+    if (children[k].nameLength == 0) return false;
+    for (uint32_t i = 0; i < children[k].nameLength; ++i)
+      if (varo::detail::EndsNameToken(children[k].name[i])) return false;
+  }
+  // The text that replaces the '/' of the parent's "/>": ">", then each child
+  // on a line of its own, then the parent's end tag up to its final '>'.
+  WString& markup = Scratch().markup;
+  markup.assign(VARO_W(">\r\n"));
+  const WString parentName = GetElementName(parent);
+  std::vector<uint32_t>& starts = Scratch().starts;
+  starts.clear();
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    starts.push_back(static_cast<uint32_t>(markup.size()));
+    markup.push_back('<');
+    markup.append(c.name, c.nameLength);
+    markup.append(VARO_W(" type=\""));
+    markup += c.letter;
+    markup.append(VARO_W("\">"));
+    markup.append(c.content, c.contentLength);
+    markup.append(VARO_W("</"));
+    markup.append(c.name, c.nameLength);
+    markup.append(VARO_W(">\r\n"));
+  }
+  markup.append(VARO_W("</"));
+  markup += parentName;
+  const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
+  ReplaceText(slash, 1, markup.data(), markup.size());
+  const int32_t growth = static_cast<int32_t>(markup.size()) - 1;
+  ElementPos previous = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    const ElementPos pos = NewRecord();
+    ElementRecord& r = Rec(pos);
+    const uint32_t letterLength = static_cast<uint32_t>(varo::detail::WideLength(c.letter));
+    r.offset = slash + starts[k];
+    r.startTagLength = c.nameLength + letterLength + 10;  // <name type="x">
+    r.endTagLength = c.nameLength + 3;
+    r.length = static_cast<int32_t>(r.startTagLength + c.contentLength + r.endTagLength);
+    r.flags = 0;
+    r.firstChild = 0;
+    r.nameHash = c.nameHash;
+    LinkElement(parent, previous, pos);
+    previous = pos;
+  }
+  ElementRecord& p = Rec(parent);
+  p.startTagLength -= 1;
+  p.endTagLength = static_cast<uint32_t>(parentName.size() + 3);
+  p.length += growth;
+  if (scratch_ != nullptr) {
+    scratch_->names.Forget(parent);
+    scratch_->cursors.Forget(parent);
+  }
+  Touched();
+  ShiftOffsets(parent, growth, false);
+  parseError_.clear();  // as SetElementContent leaves it for text without markup
+  MoveTo(parent);
+  ClimbToTop();
+  return true;
+}

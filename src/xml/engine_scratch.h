@@ -62,11 +62,12 @@ struct EngineScratch {
   WString branchPath;
   ElementPos branchPos = 0;
   uint64_t branchVersion = ~uint64_t{0};
-  WString path;     // parameter paths being formed
-  WString value;    // values being read
-  WString spare;    // a second value buffer
-  WString escaped;  // a value being written, escaped
-  WString markup;   // the text of an element being added
+  WString path;                  // parameter paths being formed
+  WString value;                 // values being read
+  WString spare;                 // a second value buffer
+  WString escaped;               // a value being written, escaped
+  WString markup;                // the text of an element being added
+  std::vector<uint32_t> starts;  // offsets of children in `markup`
 };
 
 // Hash key of a name prefix: its length and polynomial hash, combined.
