@@ -138,6 +138,8 @@ double CpuSeconds() {
 
 template <class Fn>
 double MsPerMB(Fn&& run, double mb, double seconds) {
+  for (const double warm = CpuSeconds(); CpuSeconds() - warm < seconds / 2;)
+    benchmark::DoNotOptimize(run());  // caches and allocator warmed up
   const double start = CpuSeconds();
   int64_t n = 0;
   do {
@@ -158,22 +160,22 @@ double Baseline(Work work) {
   double ms = 0;
   switch (work) {
     case Work::ReadAll:
-      ms = MsPerMB([] { return ReadAll(Plain()); }, mb, 0.5);
+      ms = MsPerMB([] { return ReadAll(Plain()); }, mb, 1.0);
       break;
     case Work::ListItems:
-      ms = MsPerMB([] { return ListItems(Plain(), VARO_W("prm_ie")); }, mb, 0.5);
+      ms = MsPerMB([] { return ListItems(Plain(), VARO_W("prm_ie")); }, mb, 1.0);
       break;
     case Work::Route:
-      ms = MsPerMB([] { return Route(PlainRouted()); }, Plain().size() / 1e6, 0.5);
+      ms = MsPerMB([] { return Route(PlainRouted()); }, PlainRouted().size() / 1e6, 1.0);
       break;
     case Work::Convert:
-      ms = MsPerMB([] { return Convert(PlainBytes()); }, mb, 0.5);
+      ms = MsPerMB([] { return Convert(PlainBytes()); }, mb, 1.0);
       break;
     case Work::ReadItem:
-      ms = MsPerMB([] { return ReadItem(Plain(), 30); }, mb, 0.5);
+      ms = MsPerMB([] { return ReadItem(Plain(), 30); }, mb, 1.0);
       break;
     case Work::Serialize:
-      ms = MsPerMB([] { return Serialize(Plain(), 0); }, mb, 0.5);
+      ms = MsPerMB([] { return Serialize(Plain(), 0); }, mb, 1.0);
       break;
   }
   return cache[work] = ms;
