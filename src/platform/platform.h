@@ -19,7 +19,9 @@ namespace platform {
 // Both directions are lenient like the Windows calls without flags: a byte
 // sequence that is not valid, or a character the code page lacks, becomes "?"
 // (U+003F); nothing is dropped and nothing fails. An invalid double-byte pair
-// never consumes an ASCII byte (0x81 0x3C gives "?" and then "<").
+// never consumes an ASCII byte (0x81 0x3C gives "?" and then "<"); one whose
+// second byte is not ASCII gives one "?" for both, and each unit of a
+// surrogate pair gives one "?", as the Windows calls do.
 //
 // Each function converts exactly `length` input units (NULs included, as any
 // other unit) and returns the number of output units the whole conversion
