@@ -151,17 +151,18 @@ class VARO_API CPtcXml {
   struct TypedChild {
     const WChar* name;
     uint32_t nameLength;
-    uint32_t nameHash;     // as the records keep it
-    const WChar* letter;   // NUL-terminated
-    const WChar* content;  // no markup
-    uint32_t contentLength;
+    uint32_t nameHash;    // as the records keep it
+    const WChar* letter;  // NUL-terminated
   };
+  // Appends the content of child `index` (no markup) to `out`.
+  using ContentWriter = void (*)(const void* context, size_t index, WString& out);
   // Gives the element at `parent`, written <name .../> and childless, these
   // children in one splice: the text and the index are exactly those that
   // AddTypedElement child by child would leave. Leaves the navigation at the
   // top level. False, and no change, when `parent` is not such an element or
   // a name is not plain.
-  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count);
+  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                        ContentWriter content, const void* context);
   // OutOfElement until the navigation is at the top level.
   void ClimbToTop();
 

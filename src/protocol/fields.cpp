@@ -191,50 +191,45 @@ namespace {
 // Writes every written key of the table below a branch that is still
 // "<name .../>" in one splice, when the keys are plain and distinct: the same
 // text and index as writing them one by one. False when that does not apply.
+constexpr size_t kMaxBatchKeys = 64;
+
+struct BatchContext {
+  const void* record;
+  const Field* const* fields;
+};
+
+void AppendValue(const void* context, size_t index, WString& out) {
+  const BatchContext& batch = *static_cast<const BatchContext*>(context);
+  const Field& field = *batch.fields[index];
+  if (field.store == Store::Text) {
+    const WChar* text = reinterpret_cast<const WChar*>(At(batch.record, field));
+    const size_t units = field.size / sizeof(WChar);
+    size_t length = 0;
+    while (length < units && text[length] != 0) ++length;
+    CPtcParse::AppendEscapedValue(text, length, out);
+  } else {
+    out += CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(batch.record, field)));
+  }
+}
+
 bool WriteNewBranch(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
                     FieldTable table) {
-  std::vector<const Field*> fields;
-  fields.reserve(table.count);
+  const Field* fields[kMaxBatchKeys];
+  CPtcXml::TypedChild children[kMaxBatchKeys];
+  size_t count = 0;
   for (const Field& field : table) {
     if (!field.written) continue;
-    if (field.keyLength == 0) return false;
-    for (const Field* other : fields)
-      if (other->keyHash == field.keyHash) return false;  // a key written twice, or a collision
-    fields.push_back(&field);
+    if (field.keyLength == 0 || count == kMaxBatchKeys) return false;
+    for (size_t k = 0; k < count; ++k)
+      if (fields[k]->keyHash == field.keyHash) return false;  // a key written twice, or a collision
+    fields[count] = &field;
+    children[count] = {field.key, field.keyLength, field.keyHash,
+                       field.store == Store::Text ? VARO_W("s") : VARO_W("i")};
+    ++count;
   }
-  if (fields.empty()) return false;
-  // The escaped values, laid end to end; the children point into them.
-  WString values;
-  std::vector<size_t> ends;
-  ends.reserve(fields.size());
-  for (const Field* field : fields) {
-    if (field->store == Store::Text) {
-      const WChar* text = reinterpret_cast<const WChar*>(At(record, *field));
-      const size_t units = field->size / sizeof(WChar);
-      size_t length = 0;
-      while (length < units && text[length] != 0)
-        ++length;
-      CPtcParse::AppendEscapedValue(text, length, values);
-    } else {
-      values += CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, *field)));
-    }
-    ends.push_back(values.size());
-  }
-  std::vector<CPtcXml::TypedChild> children(fields.size());
-  size_t start = 0;
-  for (size_t k = 0; k < fields.size(); ++k) {
-    const Field& f = *fields[k];
-    children[k] = {f.key,
-                   f.keyLength,
-                   f.keyHash,
-                   f.store == Store::Text ? VARO_W("s") : VARO_W("i"),
-                   values.data() + start,
-                   static_cast<uint32_t>(ends[k] - start)};
-    start = ends[k];
-  }
-  const bool done = doc.AddTypedChildren(branch, children.data(), children.size());
-  std::fill(values.begin(), values.end(), WChar(0));  // the values may hold a password
-  return done;
+  if (count == 0) return false;
+  const BatchContext context{record, fields};
+  return doc.AddTypedChildren(branch, children, count, AppendValue, &context);
 }
 
 }  // namespace

@@ -102,9 +102,13 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
 // The value's escape for the wire: the five markup characters as entities,
 // '<' and '>' once more ("&amp;lt;"), appended to `out`.
 void CPtcParse::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
-  out.reserve(out.size() + length + 8);
+  size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
-    switch (text[i]) {
+    const WChar c = text[i];
+    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != '\'' && c != '"')) continue;
+    out.append(text + run, i - run);
+    run = i + 1;
+    switch (c) {
       case '<':
         out.append(VARO_W("&amp;lt;"));
         break;
@@ -117,13 +121,11 @@ void CPtcParse::AppendEscapedValue(const WChar* text, size_t length, WString& ou
       case '\'':
         out.append(VARO_W("&apos;"));
         break;
-      case '"':
-        out.append(VARO_W("&quot;"));
-        break;
       default:
-        out.push_back(text[i]);
+        out.append(VARO_W("&quot;"));
     }
   }
+  out.append(text + run, length - run);
 }
 
 WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {

@@ -456,7 +456,8 @@ void CPtcXml::ClimbToTop() {
   }
 }
 
-bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count) {
+bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                               ContentWriter content, const void* context) {
   if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
   {
     const ElementRecord& p = Rec(parent);
@@ -475,7 +476,7 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
   WString& markup = Scratch().markup;
   markup.assign(VARO_W(">\r\n"));
   const WString parentName = GetElementName(parent);
-  std::vector<uint32_t>& starts = Scratch().starts;
+  std::vector<uint32_t>& starts = Scratch().starts;  // start and content length per child
   starts.clear();
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
@@ -485,7 +486,9 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
     markup.append(VARO_W(" type=\""));
     markup += c.letter;
     markup.append(VARO_W("\">"));
-    markup.append(c.content, c.contentLength);
+    const size_t before = markup.size();
+    content(context, k, markup);
+    starts.push_back(static_cast<uint32_t>(markup.size() - before));
     markup.append(VARO_W("</"));
     markup.append(c.name, c.nameLength);
     markup.append(VARO_W(">\r\n"));
@@ -495,16 +498,17 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
   ReplaceText(slash, 1, markup.data(), markup.size());
   const int32_t growth = static_cast<int32_t>(markup.size()) - 1;
+  std::fill(markup.begin(), markup.end(), WChar(0));  // the values may hold a password
   ElementPos previous = 0;
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
     const ElementPos pos = NewRecord();
     ElementRecord& r = Rec(pos);
     const uint32_t letterLength = static_cast<uint32_t>(varo::detail::WideLength(c.letter));
-    r.offset = slash + starts[k];
+    r.offset = slash + starts[2 * k];
     r.startTagLength = c.nameLength + letterLength + 10;  // <name type="x">
     r.endTagLength = c.nameLength + 3;
-    r.length = static_cast<int32_t>(r.startTagLength + c.contentLength + r.endTagLength);
+    r.length = static_cast<int32_t>(r.startTagLength + starts[2 * k + 1] + r.endTagLength);
     r.flags = 0;
     r.firstChild = 0;
     r.nameHash = c.nameHash;
