@@ -171,6 +171,8 @@ class VARO_API CPtcXml {
   static WString EscapeText(const WChar* value, uint32_t options = 0);
   // Signed decimal text of a 32-bit integer.
   static WString FormatInt(int32_t value);
+  // Appends it to `out`.
+  static void AppendInt(int32_t value, WString& out);
   // Value of `length` units of character data with references resolved.
   static WString DecodeText(const WChar* text, size_t length);
   // Appends one code point as UTF-16 (no range check).

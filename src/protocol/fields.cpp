@@ -205,10 +205,11 @@ void AppendValue(const void* context, size_t index, WString& out) {
     const WChar* text = reinterpret_cast<const WChar*>(At(batch.record, field));
     const size_t units = field.size / sizeof(WChar);
     size_t length = 0;
-    while (length < units && text[length] != 0) ++length;
+    while (length < units && text[length] != 0)
+      ++length;
     CPtcParse::AppendEscapedValue(text, length, out);
   } else {
-    out += CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(batch.record, field)));
+    CPtcXml::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
   }
 }
 
@@ -217,11 +218,16 @@ bool WriteNewBranch(CPtcParse& doc, CPtcXml::ElementPos branch, const void* reco
   const Field* fields[kMaxBatchKeys];
   CPtcXml::TypedChild children[kMaxBatchKeys];
   size_t count = 0;
+  uint64_t seen = 0;  // a filter of the key hashes so far
   for (const Field& field : table) {
     if (!field.written) continue;
     if (field.keyLength == 0 || count == kMaxBatchKeys) return false;
-    for (size_t k = 0; k < count; ++k)
-      if (fields[k]->keyHash == field.keyHash) return false;  // a key written twice, or a collision
+    const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
+    if (seen & bit) {
+      for (size_t k = 0; k < count; ++k)
+        if (fields[k]->keyHash == field.keyHash) return false;  // a key twice, or a collision
+    }
+    seen |= bit;
     fields[count] = &field;
     children[count] = {field.key, field.keyLength, field.keyHash,
                        field.store == Store::Text ? VARO_W("s") : VARO_W("i")};

@@ -467,9 +467,10 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
       return false;
   }
   for (size_t k = 0; k < count; ++k) {
-    if (children[k].nameLength == 0) return false;
-    for (uint32_t i = 0; i < children[k].nameLength; ++i)
-      if (varo::detail::EndsNameToken(children[k].name[i])) return false;
+    const TypedChild& c = children[k];
+    if (c.nameLength == 0) return false;
+    for (uint32_t i = 0; i < c.nameLength; ++i)
+      if (c.name[i] < 0x80 && varo::detail::EndsNameToken(c.name[i])) return false;
   }
   // The text that replaces the '/' of the parent's "/>": ">", then each child
   // on a line of its own, then the parent's end tag up to its final '>'.

@@ -44,7 +44,7 @@ CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
   return out;
 }
 
-CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
+void CPtcXml::AppendInt(int32_t value, WString& out) {
   WChar digits[12];
   WChar* end = digits + sizeof digits / sizeof digits[0];
   WChar* p = end;
@@ -55,5 +55,11 @@ CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) *--p = '-';
-  return WString(p, end);
+  out.append(p, end);
+}
+
+CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
+  WString out;
+  AppendInt(value, out);
+  return out;
 }
