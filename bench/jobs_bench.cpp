@@ -29,6 +29,7 @@
 
 #include "peers/contestant.h"
 #include "peers/job_data.h"
+#include "varo/codepage.h"
 #include "varo/ptc_xml.h"
 
 #ifndef VARO_BENCH_FLAGS
@@ -290,6 +291,8 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The code page's tables are built on first use: not inside any job.
+  varo::WideToAnsi(VARO_W("\u4E2D"), 1);
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

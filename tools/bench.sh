@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The whole benchmark run in one command: installs what it needs, builds the
 # `bench` preset (Release), runs jobs_bench pinned to one core with repeated
-# runs (the report takes the median), and writes bench/README.md and
-# bench/scaling.png from the JSON output.
+# runs (the report takes the median), counts each job's instructions with
+# callgrind, and writes bench/README.md and bench/scaling.png from the JSON
+# output (with bench/profile_notes.md, the hand-written profile note).
 #
 #   bash tools/bench.sh                      # everything, 5 repetitions
 #   VARO_BENCH_CPU=3 bash tools/bench.sh     # pin to core 3 (default: the last one)
@@ -37,4 +38,12 @@ taskset -c "$cpu" build/bench/bench/jobs_bench \
   --benchmark_context=commit="$commit" \
   "$@"
 
-python3 tools/bench_report.py "$json" --readme bench/README.md --plot bench/scaling.png
+# Instruction counts, the measure that the machine's load does not move
+# (VARO_BENCH_CALLGRIND=0 leaves them out).
+report=(--readme bench/README.md --plot bench/scaling.png --notes bench/profile_notes.md)
+if [ "${VARO_BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
+  counts="${json%.json}.callgrind.json"
+  python3 tools/bench_callgrind.py build/bench/bench/jobs_bench --out "$counts"
+  report+=(--callgrind "$counts")
+fi
+python3 tools/bench_report.py "$json" "${report[@]}"

@@ -3,11 +3,15 @@
 
     python3 tools/bench_report.py RUN.json [--readme bench/README.md]
                                            [--plot bench/scaling.png]
+                                           [--callgrind callgrind.json]
+                                           [--notes bench/profile_notes.md]
 
 Benchmarks are named <job>/<contestant>/<items>. With repetitions the median
 aggregate is used (CPU time); without, the mean of the runs of a name. The
 plot is drawn by gnuplot (Debian's gnuplot-nox, installed by
-tools/setup-bench.sh). Python standard library only.
+tools/setup-bench.sh). The instruction counts of tools/bench_callgrind.py and
+a hand-written profile note, when given, are added as they are. Python
+standard library only.
 """
 
 import argparse
@@ -130,7 +134,7 @@ def machine(ctx):
     ]
 
 
-def report(times, ctx, plot_name):
+def report(times, ctx, plot_name, counts=None, notes=None):
     out = []
     w = out.append
     w("# Benchmarks: the library's jobs against the general XML libraries")
@@ -176,6 +180,18 @@ def report(times, ctx, plot_name):
     for _, _, text in MAIN_JOBS:
         w(f"- {text}")
     w("")
+    if counts:
+        w("Instructions per job (callgrind; they do not move with the machine's load):")
+        w("")
+        w("| job | " + " | ".join(CONTESTANTS) + " | fastest peer / varo |")
+        w("|---|" + "---:|" * (len(CONTESTANTS) + 1))
+        for job, items, _ in MAIN_JOBS:
+            row = [counts.get(f"{job}/{c}/{items}") for c in CONTESTANTS]
+            peers = [v for v in row[1:] if v is not None]
+            ratio = fmt_ratio(min(peers) / row[0]) if peers and row[0] else "–"
+            cells = [f"{v / 1e3:,.1f}k" if v is not None else "–" for v in row]
+            w(f"| {job} ({items}) | " + " | ".join(cells) + f" | {ratio} |")
+        w("")
     hb = times.get(("heartbeat", LIBRARY, 1))
     if hb is not None:
         rate = 1e9 / hb
@@ -220,9 +236,22 @@ def report(times, ctx, plot_name):
         if flat.get(job) is not None:
             w(f"- {job}: the library's spread is {fmt_ratio(flat[job])}: {mark(flat[job] <= FLATNESS_GOAL)}.")
     w("")
+    w(SCALING_NOTE)
+    if notes:
+        w("## Where the library's time goes")
+        w("")
+        w(notes.strip())
+        w("")
     w(METHOD)
     return "\n".join(out) + "\n"
 
+
+SCALING_NOTE = """Up to 1,000 items (2.6 MB of UTF-16) the message stays in the caches; at
+10,000 items (26 MB) it about fills the 32 MB L3 and at 100,000 (260 MB as
+UTF-16, 130 MB as ANSI bytes) it is far beyond it: every contestant's time per
+item rises there, bound by fresh memory for the text and the output of each
+message (page faults) and by the memory bandwidth of a shared machine.
+"""
 
 METHOD = """## How the peers do the jobs
 
@@ -276,14 +305,24 @@ def main():
     parser.add_argument("json")
     parser.add_argument("--readme", default="bench/README.md")
     parser.add_argument("--plot", default="bench/scaling.png")
+    parser.add_argument("--callgrind", help="instruction counts from tools/bench_callgrind.py")
+    parser.add_argument("--notes", help="a profile note (Markdown) to include")
     args = parser.parse_args()
     times, ctx = load(args.json)
+    counts = None
+    if args.callgrind:
+        with open(args.callgrind, encoding="utf-8") as f:
+            counts = json.load(f)
+    notes = None
+    if args.notes and os.path.exists(args.notes):
+        with open(args.notes, encoding="utf-8") as f:
+            notes = f.read()
     if not times:
         sys.exit(f"{args.json}: no jobs_bench results")
     plot(times, args.plot)
     rel = os.path.relpath(args.plot, os.path.dirname(os.path.abspath(args.readme)))
     with open(args.readme, "w", encoding="utf-8") as f:
-        f.write(report(times, ctx, rel))
+        f.write(report(times, ctx, rel, counts, notes))
     print(f"bench_report: wrote {args.readme} and {args.plot}")
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need beyond tools/setup.sh on a Debian-like
 # machine: the general XML libraries that bench/peers/ measures against
-# (pugixml, tinyxml2, libxml2), gnuplot for the plot of bench/README.md, and
+# (pugixml, tinyxml2, libxml2), gnuplot for the plot of bench/README.md,
+# valgrind for the instruction counts of tools/bench_callgrind.py, and
 # util-linux's taskset for pinning the run to one core.
 #
 # Like tools/setup.sh it asks dpkg first and runs apt-get only for what is
@@ -11,7 +12,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash tools/setup.sh
 
-packages=(libpugixml-dev libtinyxml2-dev libxml2-dev gnuplot-nox util-linux)
+packages=(libpugixml-dev libtinyxml2-dev libxml2-dev gnuplot-nox util-linux valgrind)
 
 log() { printf 'setup-bench: %s\n' "$*"; }
 

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Instructions per job for every contestant of jobs_bench, by callgrind.
+
+    python3 tools/bench_callgrind.py JOBS_BENCH [--out callgrind.json] [--jobs N]
+
+Instruction counts do not move with the load of a shared machine, unlike
+times, so they are the stable second measure of the report. Each job of each
+contestant runs under callgrind with collection switched on inside the
+contestant's job method only; the count is divided by the number of calls of
+that method (the comparison call before timing included). Writes
+{"<job>/<contestant>/<items>": instructions per call}. Python standard
+library only; needs valgrind.
+"""
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# contestant name in the benchmark -> class in bench/peers/
+CLASSES = {"varo": "Library", "pugixml": "Pugixml", "tinyxml2": "Tinyxml2", "libxml2": "Libxml2"}
+JOBS = [("agent", 30), ("console", 30), ("server", 200), ("heartbeat", 1)]
+
+
+def count(binary, job, contestant, items, tmp):
+    method = f"varo_bench::(anonymous namespace)::{CLASSES[contestant]}::{job.capitalize()}"
+    out = os.path.join(tmp, f"{job}.{contestant}.out")
+    subprocess.run(
+        ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={method}*",
+         binary, f"--benchmark_filter=^{job}/{contestant}/{items}$", "--benchmark_min_time=0.3"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out, encoding="utf-8", errors="replace") as f:
+        totals = re.search(r"^totals:\s*(\d+)", f.read(), re.M)
+    tree = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--tree=caller", out],
+                          check=True, capture_output=True, text=True).stdout.splitlines()
+    calls = 0
+    for i, line in enumerate(tree):
+        if "*  " in line and f"{method}(" in line:
+            j = i - 1
+            while j >= 0 and "<" in tree[j]:
+                m = re.search(r"\(([\d,]+)x\)", tree[j])
+                calls += int(m.group(1).replace(",", "")) if m else 0
+                j -= 1
+            break
+    if not totals or calls == 0:
+        raise RuntimeError(f"{job}/{contestant}: no count")
+    return f"{job}/{contestant}/{items}", int(totals.group(1)) / calls
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary")
+    parser.add_argument("--out", default="callgrind.json")
+    parser.add_argument("--jobs", type=int, default=max(1, min(8, (os.cpu_count() or 2) // 2)))
+    args = parser.parse_args()
+    results = {}
+    with tempfile.TemporaryDirectory() as tmp, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        tasks = [pool.submit(count, args.binary, job, c, items, tmp) for job, items in JOBS for c in CLASSES]
+        for task in tasks:
+            try:
+                key, value = task.result()
+                results[key] = value
+            except (RuntimeError, subprocess.CalledProcessError) as e:
+                print(f"bench_callgrind: {e}", file=sys.stderr)
+    with open(args.out, "w", encoding="utf-8") as f:
+        json.dump(results, f, indent=1, sort_keys=True)
+    print(f"bench_callgrind: {len(results)} counts in {args.out}")
+    return 0 if len(results) == len(JOBS) * len(CLASSES) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
