@@ -7,18 +7,18 @@
 #include <cstdint>
 
 #include "varo/ptc_xml.h"
+#include "xml/chars.h"
 
 namespace varo {
 namespace detail {
 
-// The hash that element records keep of a name (FNV-1a over its units), and
+// The hash that element records keep of a name (NameHash of xml/chars.h), and
 // whether a key is a plain name (no unit after the first among " =/[]"), for
 // which it is the only name a search matches.
 constexpr uint32_t KeyHash(const WChar* key) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; key[i] != 0; ++i)
-    h = (h ^ static_cast<uint32_t>(key[i])) * 16777619u;
-  return h;
+  uint32_t h = kNameHashSeed;
+  for (size_t i = 0; key[i] != 0; ++i) h = NameHashStep(h, key[i]);
+  return NameHashFinish(h);
 }
 constexpr uint16_t PlainKeyLength(const WChar* key) {
   size_t n = 0;

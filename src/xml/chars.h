@@ -64,12 +64,21 @@ inline const WChar* NameTokenAt(const WChar* tag, size_t& length) {
   return tag;
 }
 
-// Hash of a name token, as stored in each element's record.
-inline uint32_t NameHash(const WChar* name, size_t length) {
-  uint32_t h = 2166136261u;
-  for (size_t i = 0; i < length; ++i)
-    h = (h ^ static_cast<uint32_t>(name[i])) * 16777619u;
-  return h;
+// The hash of a name token that every element record keeps: a rotate-xor
+// over its units (one cheap step per unit while the scanner reads the name)
+// and one multiply to spread the bits.
+constexpr uint32_t kNameHashSeed = 0x9E3779B9u;
+constexpr uint32_t NameHashStep(uint32_t h, WChar c) {
+  return ((h << 5) | (h >> 27)) ^ static_cast<uint32_t>(c);
+}
+constexpr uint32_t NameHashFinish(uint32_t h) {
+  h *= 0x85EBCA6Bu;
+  return h ^ (h >> 15);
+}
+constexpr uint32_t NameHash(const WChar* name, size_t length) {
+  uint32_t h = kNameHashSeed;
+  for (size_t i = 0; i < length; ++i) h = NameHashStep(h, name[i]);
+  return NameHashFinish(h);
 }
 
 // Hash of the name token of a start tag whose '<' precedes `tag`.
@@ -99,16 +108,16 @@ struct NameRequest {
   }
 
   NameRequest(const WChar* n, size_t l) : name(n), length(l), plain(l > 0) {
-    uint32_t h = 2166136261u;
+    uint32_t h = kNameHashSeed;
     for (size_t i = 0; i < l; ++i) {
       if (EndsNameToken(n[i]) || n[i] == '[' || n[i] == ']') plain = false;
-      h = (h ^ static_cast<uint32_t>(n[i])) * 16777619u;
+      h = NameHashStep(h, n[i]);
       if (i + 1 < l && !EndsRequestedName(n, l, i + 1)) continue;
       if (count == kMax) {
         overflow = true;
         continue;
       }
-      hash[count] = h;
+      hash[count] = NameHashFinish(h);
       size[count++] = static_cast<uint32_t>(i + 1);
     }
   }
@@ -116,11 +125,15 @@ struct NameRequest {
 
 // Length of a NUL-terminated wide text (0 for null).
 inline size_t WideLength(const WChar* text) {
-  size_t n = 0;
-  if (text != nullptr)
-    while (text[n] != 0)
-      ++n;
-  return n;
+  if (text == nullptr) return 0;
+  // Four units a round, each read only once the one before it is not NUL.
+  const WChar* p = text;
+  for (;; p += 4) {
+    if (p[0] == 0) return static_cast<size_t>(p - text);
+    if (p[1] == 0) return static_cast<size_t>(p - text) + 1;
+    if (p[2] == 0) return static_cast<size_t>(p - text) + 2;
+    if (p[3] == 0) return static_cast<size_t>(p - text) + 3;
+  }
 }
 
 }  // namespace detail

@@ -130,7 +130,7 @@ void AppendNumber(WString& out, int64_t value) {
 
 bool CPtcXml::SetDocText(const WChar* text) {
   if (text != nullptr) {
-    text_.assign(text);
+    text_.assign(text, varo::detail::WideLength(text));
   } else {
     text_.clear();
   }
@@ -224,6 +224,13 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
   };
 
   for (;;) {
+    // Character data and white space leave no trace in the index: go straight
+    // to the next '<' (the tokens before it would all be text or white space).
+    if (text[cursor.next] != '<') {
+      const WChar* p = text + cursor.next;
+      while (*p != '<' && *p != 0) ++p;
+      cursor.next = static_cast<int32_t>(p - text);
+    }
     switch (ScanNode(cursor, token)) {
       case NODE_ELEMENT: {
         const ElementPos r = NewRecord();

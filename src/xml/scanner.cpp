@@ -350,10 +350,10 @@ int32_t ScanText(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const W
 int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
                      int32_t start) {
   int32_t i = start + 1;
-  uint32_t hash = 2166136261u;  // the name token, up to its first delimiter
+  uint32_t hash = varo::detail::kNameHashSeed;  // the name token, up to its first delimiter
   for (WChar c; !varo::detail::EndsNameToken(c = p[i]); ++i)
-    hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
-  token.nameHash = hash;
+    hash = varo::detail::NameHashStep(hash, c);
+  token.nameHash = varo::detail::NameHashFinish(hash);
   WChar c = p[i];
   while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
     c = p[++i];
@@ -361,37 +361,37 @@ int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, con
   token.nameStart = start + 1;
   token.nameLength = i - start - 1;
   const int32_t history = i;  // units before it are forgotten
-  Quote quote = Quote::None;
-  for (;; c = p[++i]) {
-    switch (quote) {
-      case Quote::None:
-      case Quote::AfterEquals:
-        if (c == '>') {
-          const WChar last = i - 1 >= history ? p[i - 1] : 0;
-          const WChar before = i - 2 >= history ? p[i - 2] : 0;
-          if (last == '/' &&
-              (i - 2 < history || IsXmlSpace(before) || before == '\'' || before == '"'))
-            token.empty = true;
-          return Finish(cursor, token, i, NODE_ELEMENT);
-        }
-        if (quote == Quote::None) {
-          if (c == '=' && !(i - 1 >= history && p[i - 1] == '=')) quote = Quote::AfterEquals;
-        } else if (c == '"') {
-          quote = Quote::Double;
-        } else if (c == '\'') {
-          quote = Quote::Single;
-        } else if (!IsXmlSpace(c)) {
-          quote = Quote::None;
-        }
-        break;
-      case Quote::Double:
-        if (c == '"') quote = Quote::None;
-        break;
-      case Quote::Single:
-        if (c == '\'') quote = Quote::None;
-        break;
-    }
+  auto complete = [&]() {
+    const WChar last = i - 1 >= history ? p[i - 1] : 0;
+    const WChar before = i - 2 >= history ? p[i - 2] : 0;
+    if (last == '/' && (i - 2 < history || IsXmlSpace(before) || before == '\'' || before == '"'))
+      token.empty = true;
+    return Finish(cursor, token, i, NODE_ELEMENT);
+  };
+  for (;;) {
+    // Outside any value: only '>', '=' and the end of the text matter.
+    while (c != '>' && c != '=' && c != 0) c = p[++i];
+    if (c == '>') return complete();
     if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
+    if (i - 1 >= history && p[i - 1] == '=') {  // '=' right after '=' starts no value
+      c = p[++i];
+      continue;
+    }
+    // After '=': white space waits, a quote opens a value that only the same
+    // quote closes, anything else is an unquoted value.
+    c = p[++i];
+    while (IsXmlSpace(c)) c = p[++i];
+    if (c == '"' || c == '\'') {
+      const WChar quote = c;
+      c = p[++i];
+      while (c != quote && c != 0) c = p[++i];
+      if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
+      c = p[++i];
+      continue;
+    }
+    if (c == '>') return complete();
+    if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
+    c = p[++i];  // the first unit of an unquoted value
   }
 }
 
