@@ -77,7 +77,8 @@ constexpr uint32_t NameHashFinish(uint32_t h) {
 }
 constexpr uint32_t NameHash(const WChar* name, size_t length) {
   uint32_t h = kNameHashSeed;
-  for (size_t i = 0; i < length; ++i) h = NameHashStep(h, name[i]);
+  for (size_t i = 0; i < length; ++i)
+    h = NameHashStep(h, name[i]);
   return NameHashFinish(h);
 }
 

@@ -13,6 +13,7 @@
 #include "varo/ptc_xml.h"
 #include "xml/chars.h"
 #include "xml/engine_scratch.h"
+#include "xml/scan_fast.h"
 
 namespace varo {
 namespace detail {
@@ -228,10 +229,25 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
     // to the next '<' (the tokens before it would all be text or white space).
     if (text[cursor.next] != '<') {
       const WChar* p = text + cursor.next;
-      while (*p != '<' && *p != 0) ++p;
+      while (*p != '<' && *p != 0)
+        ++p;
       cursor.next = static_cast<int32_t>(p - text);
     }
-    switch (ScanNode(cursor, token)) {
+    // Start and end tags are scanned here, without a call; the rest by ScanNode.
+    int32_t kind;
+    const WChar lead = text[cursor.next] == '<' ? text[cursor.next + 1] : 0;
+    if (varo::detail::scan::StartsElementName(lead) || lead == '/') {
+      token.offset = cursor.next;
+      token.empty = false;
+      token.error = ScanError::None;
+      token.nameStart = 0;
+      token.nameLength = 0;
+      kind = lead == '/' ? varo::detail::scan::ScanEndTag(cursor, token, text, cursor.next)
+                         : varo::detail::scan::ScanStartTag(cursor, token, text, cursor.next);
+    } else {
+      kind = ScanNode(cursor, token);
+    }
+    switch (kind) {
       case NODE_ELEMENT: {
         const ElementPos r = NewRecord();
         if (first == 0) first = r;

@@ -9,9 +9,16 @@
 
 #include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/scan_fast.h"
 #include "xml/scanner.h"
 
 using varo::detail::IsXmlSpace;
+using varo::detail::scan::Finish;
+using varo::detail::scan::ScanEndTag;
+using varo::detail::scan::ScanStartTag;
+using varo::detail::scan::ScanText;
+using varo::detail::scan::StartsElementName;
+using varo::detail::scan::UnterminatedWord;
 
 namespace {
 
@@ -30,28 +37,6 @@ enum class Pending : uint8_t {
 };
 
 enum class Quote : uint8_t { None, AfterEquals, Single, Double };
-
-bool StartsElementName(WChar c) {
-  return (c >= 'A' && c <= 'Z') || c >= 'a' || c == '_' || c == ':';
-}
-
-const char* UnterminatedWord(int32_t kind, bool inDoctype) {
-  if (inDoctype || kind == NODE_DOCUMENT_TYPE) return "Doctype";
-  switch (kind) {
-    case NODE_ELEMENT:
-      return "Element tag";
-    case NODE_END_TAG:
-      return "Element end tag";
-    case NODE_CDATA_SECTION:
-      return "CDATA Section";
-    case NODE_PROCESSING_INSTRUCTION:
-      return "Processing instruction";
-    case NODE_COMMENT:
-      return "Comment";
-    default:
-      return "tag";
-  }
-}
 
 int32_t ScanGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) {
   using ScanError = CPtcXml::ScanError;
@@ -318,100 +303,6 @@ int32_t ScanNodeGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) 
 
 }  // namespace detail
 }  // namespace varo
-
-namespace {
-
-// The token ends at `end` with `kind`.
-int32_t Finish(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end, int32_t kind) {
-  cursor.next = end + 1;
-  token.length = end + 1 - token.offset;
-  token.kind = kind;
-  return kind;
-}
-
-int32_t Unterminated(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end,
-                     int32_t kind) {
-  token.error = CPtcXml::ScanError::Unterminated;
-  token.unterminatedWord = UnterminatedWord(kind, false);
-  return Finish(cursor, token, end, NODE_ERROR);
-}
-
-// Character data from `i` on, its first unit already taken: it ends before
-// the next '<', at the next '>' (inclusive), or at the end of the text.
-int32_t ScanText(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                 int32_t i) {
-  WChar c = p[i];
-  while (c != '<' && c != '>' && c != 0)
-    c = p[++i];
-  return Finish(cursor, token, c == '>' ? i : i - 1, NODE_TEXT);
-}
-
-// A start tag "<name ...>" whose name begins at start + 1.
-int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                     int32_t start) {
-  int32_t i = start + 1;
-  uint32_t hash = varo::detail::kNameHashSeed;  // the name token, up to its first delimiter
-  for (WChar c; !varo::detail::EndsNameToken(c = p[i]); ++i)
-    hash = varo::detail::NameHashStep(hash, c);
-  token.nameHash = varo::detail::NameHashFinish(hash);
-  WChar c = p[i];
-  while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
-    c = p[++i];
-  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
-  token.nameStart = start + 1;
-  token.nameLength = i - start - 1;
-  const int32_t history = i;  // units before it are forgotten
-  auto complete = [&]() {
-    const WChar last = i - 1 >= history ? p[i - 1] : 0;
-    const WChar before = i - 2 >= history ? p[i - 2] : 0;
-    if (last == '/' && (i - 2 < history || IsXmlSpace(before) || before == '\'' || before == '"'))
-      token.empty = true;
-    return Finish(cursor, token, i, NODE_ELEMENT);
-  };
-  for (;;) {
-    // Outside any value: only '>', '=' and the end of the text matter.
-    while (c != '>' && c != '=' && c != 0) c = p[++i];
-    if (c == '>') return complete();
-    if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
-    if (i - 1 >= history && p[i - 1] == '=') {  // '=' right after '=' starts no value
-      c = p[++i];
-      continue;
-    }
-    // After '=': white space waits, a quote opens a value that only the same
-    // quote closes, anything else is an unquoted value.
-    c = p[++i];
-    while (IsXmlSpace(c)) c = p[++i];
-    if (c == '"' || c == '\'') {
-      const WChar quote = c;
-      c = p[++i];
-      while (c != quote && c != 0) c = p[++i];
-      if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
-      c = p[++i];
-      continue;
-    }
-    if (c == '>') return complete();
-    if (c == 0) return Unterminated(cursor, token, i - 1, NODE_ELEMENT);
-    c = p[++i];  // the first unit of an unquoted value
-  }
-}
-
-// An end tag "</name ...>".
-int32_t ScanEndTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                   int32_t start) {
-  int32_t i = start + 2;
-  WChar c = p[i];
-  while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
-    c = p[++i];
-  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_END_TAG);
-  cursor.nameStart = start + 2;
-  cursor.nameEnd = i - 1;
-  while (c != 0 && c != '>')
-    c = p[++i];
-  if (c == 0) return Unterminated(cursor, token, i - 1, NODE_END_TAG);
-  return Finish(cursor, token, i, NODE_END_TAG);
-}
-
-}  // namespace
 
 int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
   const WChar* p = cursor.text;
