@@ -214,8 +214,8 @@ class CodePage {
         const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
         for (; i + 8 <= length; i += 8) {
           const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-          if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high),
-                                                _mm_setzero_si128())) != 0xFFFF) {
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
+              0xFFFF) {
             for (size_t k = i; k < i + 8; ++k)
               produced += table[static_cast<uint16_t>(text[k])] > 0xFF ? 2 : 1;
           } else {
@@ -224,7 +224,8 @@ class CodePage {
         }
       }
 #endif
-      for (; i < length; ++i) produced += table[static_cast<uint16_t>(text[i])] > 0xFF ? 2 : 1;
+      for (; i < length; ++i)
+        produced += table[static_cast<uint16_t>(text[i])] > 0xFF ? 2 : 1;
       return produced;
     }
     if (length == 0) return 0;
