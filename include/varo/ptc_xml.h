@@ -267,6 +267,7 @@ class VARO_API CPtcXml {
   void FreeSubtree(ElementPos pos);
   void RemoveNode(ElementPos pos);
   void CloseRun(ElementPos start, size_t keep);
+  bool CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open);
   void Touched();  // the element structure changed
 
   WString text_;

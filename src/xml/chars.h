@@ -16,28 +16,18 @@ inline bool IsXmlSpace(WChar c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Ends a name token: NUL, white space and < > = \ / ? ! " ' ;
-inline bool EndsNameToken(WChar c) {
-  switch (c) {
-    case 0:
-    case ' ':
-    case '\t':
-    case '\n':
-    case '\r':
-    case '<':
-    case '>':
-    case '=':
-    case '\\':
-    case '/':
-    case '?':
-    case '!':
-    case '"':
-    case '\'':
-    case ';':
-      return true;
-    default:
-      return false;
+// Ends a name token: NUL, white space and < > = \\ / ? ! " ' ;
+// (a table of the ASCII units; no unit of 0x80 or above ends one).
+struct NameEndTable {
+  bool ends[128];
+  constexpr NameEndTable() : ends() {
+    for (char c : {'\0', ' ', '\t', '\n', '\r', '<', '>', '=', '\\', '/', '?', '!', '"', '\'', ';'})
+      ends[static_cast<unsigned char>(c)] = true;
   }
+};
+constexpr NameEndTable kNameEnd{};
+inline bool EndsNameToken(WChar c) {
+  return static_cast<uint32_t>(c) < 128 && kNameEnd.ends[static_cast<uint32_t>(c)];
 }
 
 // May follow a requested name that matched: NUL (end) or one of " =/[]".

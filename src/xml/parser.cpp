@@ -208,6 +208,40 @@ void CPtcXml::CloseRun(ElementPos parent, size_t from) {
   }
 }
 
+// The common end tag: "</name>" (white space allowed before '>') that closes
+// the innermost open element, whose name it repeats. It is matched while it is
+// read, with the same result as scanning it and comparing the names after.
+// False, with nothing consumed, for any other end tag.
+bool CPtcXml::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open) {
+  std::vector<varo::detail::OpenElement>& stack = scratch_->stack;
+  const varo::detail::OpenElement& top = stack.back();
+  const WChar* name = text + top.nameStart;
+  const int32_t start = cursor.next;
+  int32_t i = start + 2;
+  int32_t k = 0;
+  while (k < top.nameLength && text[i + k] == name[k])
+    ++k;
+  WChar c = text[i + k];
+  // The end tag's name ends here only at white space, '/' or '>'; it then
+  // closes the open name when it is all of it or stops before one of "=[]".
+  if (!(c == '>' || c == '/' || varo::detail::IsXmlSpace(c)) || k == 0) return false;
+  if (k < top.nameLength && !varo::detail::EndsRequestedName(name, top.nameLength, k)) return false;
+  i += k;
+  while (c != '>' && c != 0)
+    c = text[++i];
+  if (c == 0) return false;  // unterminated: the general path reports it
+  ElementRecord& rec = Rec(top.pos);
+  rec.length = static_cast<int32_t>(i + 1 - static_cast<int64_t>(rec.offset));
+  rec.endTagLength = static_cast<uint32_t>(i + 1 - start);
+  open = rec.parent;
+  cursor.nameStart = start + 2;
+  cursor.nameEnd = start + 1 + k;
+  cursor.next = i + 1;
+  if (scratch_->index.Active()) scratch_->index.Pop(stack);
+  stack.pop_back();
+  return true;
+}
+
 CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) {
   parseError_.clear();
   varo::detail::EngineScratch& scratch = Scratch();
@@ -236,6 +270,7 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
     // Start and end tags are scanned here, without a call; the rest by ScanNode.
     int32_t kind;
     const WChar lead = text[cursor.next] == '<' ? text[cursor.next + 1] : 0;
+    if (lead == '/' && !stack.empty() && CloseInnermost(text, cursor, open)) continue;
     if (varo::detail::scan::StartsElementName(lead) || lead == '/') {
       token.offset = cursor.next;
       token.empty = false;
