@@ -17,7 +17,8 @@ namespace detail {
 // which it is the only name a search matches.
 constexpr uint32_t KeyHash(const WChar* key) {
   uint32_t h = kNameHashSeed;
-  for (size_t i = 0; key[i] != 0; ++i) h = NameHashStep(h, key[i]);
+  for (size_t i = 0; key[i] != 0; ++i)
+    h = NameHashStep(h, key[i]);
   return NameHashFinish(h);
 }
 constexpr uint16_t PlainKeyLength(const WChar* key) {
