@@ -375,22 +375,23 @@ constexpr size_t kMaxReferenceName = 9;
 void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
   out.reserve(out.size() + length);
   size_t i = 0;
+  // The first unit at or after `stop` that ends a reference name (';' or a
+  // unit of 0x80 or above), found once for every '&' before it, so that a run
+  // of '&' costs one pass.
+  size_t stop = 0;
   while (i < length) {
     const varo::WChar* amp = std::find(text + i, text + length, varo::WChar('&'));
     out.append(text + i, amp);
     i = static_cast<size_t>(amp - text);
     if (i >= length) break;
-    // Collect the name up to ';': ASCII only, at most 9 units, inside the range.
-    size_t n = 0;
-    bool collected = false;
-    for (size_t j = i + 1; j < length && n <= kMaxReferenceName; ++j, ++n) {
-      const varo::WChar c = text[j];
-      if (c >= 0x80) break;
-      if (c == ';') {
-        collected = n <= kMaxReferenceName;
-        break;
-      }
+    // The name runs up to ';': ASCII only, at most 9 units, inside the range.
+    if (stop <= i) {
+      stop = i + 1;
+      while (stop < length && text[stop] != ';' && text[stop] < 0x80)
+        ++stop;
     }
+    const size_t n = stop - i - 1;
+    const bool collected = stop < length && text[stop] == ';' && n <= kMaxReferenceName;
     const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
     if (value == 0) {
       out.push_back('&');
