@@ -467,6 +467,14 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   const bool emptyTag = r.endTagLength == 0 && (r.flags & REC_UNENDED) == 0 &&
                         r.startTagLength >= 2 && text[last - 1] == '/';
   const uint32_t bound = emptyTag ? last - 1 : last;
+  {  // a tag that ends right after its name has no attribute
+    size_t length = 0;
+    const WChar* token = varo::detail::NameTokenAt(text + r.offset + 1, length);
+    if (static_cast<uint32_t>(token + length - text) >= bound) {
+      spot.walkEnd = bound;
+      return false;
+    }
+  }
   uint32_t i = r.offset + 1;
   bool sawOwnName = false;
   bool afterEquals = false;
