@@ -280,7 +280,9 @@ text is copied as it is, as the library does).
   nodes). Forwarding cuts the list out of the received text, located with
   `offset_debug()`.
 - **tinyxml2** (9.0): one reused `XMLDocument` (PRESERVE_WHITESPACE, its
-  default and fastest mode), `FirstChildElement` / `NextSiblingElement`;
+  default; COLLAPSE_WHITESPACE was tried and was no faster, and it would change
+  values that hold runs of white space), `FirstChildElement` /
+  `NextSiblingElement`;
   output with `XMLPrinter` in compact mode as a streaming writer, no document
   built. tinyxml2 gives no source positions and drops the white space between
   elements, so forwarding parses with entities left raw, deletes the list and
