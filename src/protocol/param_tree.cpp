@@ -20,32 +20,59 @@ namespace {
 const WChar kBackslash = '\\';
 const WChar kDataParam[] = VARO_W("data\\param");
 
-// Replaces every occurrence of `from` by `to`, left to right.
-void ReplaceAll(WString& text, const char* from, WChar to) {
-  const size_t n = std::strlen(from);
-  size_t write = 0;
-  for (size_t read = 0; read < text.size();) {
-    bool hit = read + n <= text.size();
-    for (size_t k = 0; hit && k < n; ++k)
-      hit = text[read + k] == static_cast<WChar>(from[k]);
-    if (hit) {
-      text[write++] = to;
-      read += n;
+// Whether `text` holds `pattern` (ASCII) at `at`.
+bool HasAt(const WString& text, size_t at, const char* pattern) {
+  for (size_t k = 0; pattern[k] != '\0'; ++k)
+    if (at + k >= text.size() || text[at + k] != static_cast<WChar>(pattern[k])) return false;
+  return true;
+}
+
+// The value's unescaping, in place: "&lt;", "&gt;", "&amp;", "&apos;" and
+// "&quot;" replaced in five passes in this order. Done here in one pass with
+// the same result: the first two passes and the last two find only what the
+// text held, except that an "&amp;" turned into '&' by the third pass can
+// start an "&apos;" or "&quot;" for the fourth or fifth ("&amp;apos;" gives
+// '\''), never an "&lt;" or "&gt;" (their passes came before).
+void UnescapeValue(WString& text) {
+  size_t read = text.find('&');
+  if (read == WString::npos) return;
+  size_t write = read;
+  while (read < text.size()) {
+    const WChar c = text[read];
+    if (c != '&') {
+      text[write++] = c;
+      ++read;
+      continue;
+    }
+    if (HasAt(text, read, "&lt;")) {
+      text[write++] = '<';
+      read += 4;
+    } else if (HasAt(text, read, "&gt;")) {
+      text[write++] = '>';
+      read += 4;
+    } else if (HasAt(text, read, "&amp;")) {
+      read += 5;
+      if (HasAt(text, read, "apos;")) {
+        text[write++] = '\'';
+        read += 5;
+      } else if (HasAt(text, read, "quot;")) {
+        text[write++] = '"';
+        read += 5;
+      } else {
+        text[write++] = '&';
+      }
+    } else if (HasAt(text, read, "&apos;")) {
+      text[write++] = '\'';
+      read += 6;
+    } else if (HasAt(text, read, "&quot;")) {
+      text[write++] = '"';
+      read += 6;
     } else {
-      text[write++] = text[read++];
+      text[write++] = '&';
+      ++read;
     }
   }
   text.resize(write);
-}
-
-// The value's unescaping, in place: five passes in a fixed order.
-void UnescapeValue(WString& text) {
-  if (text.find('&') == WString::npos) return;
-  ReplaceAll(text, "&lt;", '<');
-  ReplaceAll(text, "&gt;", '>');
-  ReplaceAll(text, "&amp;", '&');
-  ReplaceAll(text, "&apos;", '\'');
-  ReplaceAll(text, "&quot;", '"');
 }
 
 // Maps a `type` attribute to its code; other letters leave `type` unchanged.
