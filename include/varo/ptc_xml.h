@@ -55,6 +55,7 @@ class VARO_API CPtcXml {
     int32_t next = 0;       // offset at which the next token starts
     int32_t nameStart = 0;  // first character of the last end tag's name
     int32_t nameEnd = 0;    // last character of the last end tag's name
+    int32_t length = -1;    // the text's length when known (lets scans go faster)
   };
 
   // Which message a NODE_ERROR token carries.

@@ -351,10 +351,7 @@ int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capac
   if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) < r.length) {
     const WChar* first = GetDocText().data() + r.offset + r.startTagLength;
     const WChar* last = GetDocText().data() + r.offset + r.length - r.endTagLength;
-    const WChar* p = first;
-    while (p < last && *p != '&' && *p != '<')
-      ++p;
-    if (p == last) {
+    if (varo::detail::FindEither(first, last, '&', '<') == last) {
       const size_t length = static_cast<size_t>(last - first);
       if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
       std::memcpy(buffer, first, length * sizeof(WChar));

@@ -380,7 +380,7 @@ void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
   // of '&' costs one pass.
   size_t stop = 0;
   while (i < length) {
-    const varo::WChar* amp = std::find(text + i, text + length, varo::WChar('&'));
+    const varo::WChar* amp = varo::detail::FindEither(text + i, text + length, '&', '&');
     out.append(text + i, amp);
     i = static_cast<size_t>(amp - text);
     if (i >= length) break;
@@ -422,7 +422,7 @@ void CPtcXml::ReadElementData(ElementPos pos, WString& out) const {
   if (end <= begin) return;
   const WChar* first = text + begin;
   const WChar* last = text + end;
-  if (std::find(first, last, WChar('<')) == last) {
+  if (varo::detail::FindEither(first, last, '<', '<') == last) {
     DecodeInto(first, end - begin, out);
     return;
   }

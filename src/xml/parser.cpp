@@ -155,6 +155,7 @@ bool CPtcXml::ParseDocument() {
   } else {
     ScanCursor cursor;
     cursor.text = text_.c_str();
+    cursor.length = static_cast<int32_t>(text_.size());
     const ElementPos root = ParseElement(0, cursor);
     Rec(0).length = static_cast<int32_t>(text_.size());
     if (root == 0) {
@@ -263,6 +264,7 @@ CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) 
     // to the next '<' (the tokens before it would all be text or white space).
     if (text[cursor.next] != '<') {
       const WChar* p = text + cursor.next;
+      if (cursor.length >= 0) p = varo::detail::FindEither(p, text + cursor.length, '<', 0);
       while (*p != '<' && *p != 0)
         ++p;
       cursor.next = static_cast<int32_t>(p - text);
