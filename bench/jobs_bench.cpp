@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "memchr_reference.h"
 #include "peers/contestant.h"
 #include "peers/job_data.h"
 #include "varo/codepage.h"
@@ -249,23 +250,7 @@ void BM_Parse(benchmark::State& state) {
 
 void BM_Memchr(benchmark::State& state) {
   const varo::WString& text = AgentText(30);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t size = text.size() * sizeof(varo::WChar);
-  bool seen[256] = {};
-  for (size_t i = 0; i < size; ++i)
-    seen[bytes[i]] = true;
-  const auto* missing = std::find(seen, seen + 256, false);
-  if (missing == seen + 256) {
-    state.SkipWithError("every byte value occurs");
-    return;
-  }
-  const int wanted = static_cast<int>(missing - seen);
-  for (auto _ : state) {
-    const void* found = std::memchr(bytes, wanted, size);
-    benchmark::DoNotOptimize(found);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
+  varo_bench::TimeMemchrOver(state, text);
 }
 
 void Register() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench_texts.h"
+#include "memchr_reference.h"
 #include "varo/ptc_xml.h"
 #include "varo/types.h"
 
@@ -56,23 +57,7 @@ BENCHMARK(BM_ParseMillionUnclosed)->Unit(benchmark::kMillisecond);
 // (d) The limit: one memchr over the bytes of (a) for a byte value they lack.
 void BM_ReferenceMemchr(benchmark::State& state) {
   const varo::WString text = varo_bench::TypicalMessage();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t size = static_cast<size_t>(Bytes(text));
-  bool seen[256] = {};
-  for (size_t i = 0; i < size; ++i)
-    seen[bytes[i]] = true;
-  const auto* missing = std::find(seen, seen + 256, false);
-  if (missing == seen + 256) {
-    state.SkipWithError("every byte value occurs");
-    return;
-  }
-  const int wanted = static_cast<int>(missing - seen);
-  for (auto _ : state) {
-    const void* found = std::memchr(bytes, wanted, size);
-    benchmark::DoNotOptimize(found);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * Bytes(text));
+  varo_bench::TimeMemchrOver(state, text);
 }
 BENCHMARK(BM_ReferenceMemchr);
 

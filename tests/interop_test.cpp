@@ -51,6 +51,8 @@
 namespace {
 
 using roundtrip::Domain;
+using roundtrip::Items;
+using roundtrip::Single;
 using roundtrip::Texts;
 using testwide::U8;
 using testwide::W;
@@ -160,29 +162,6 @@ Golden DomainGolden(const std::string& name, const Domain<Record>& domain) {
               }
             }
           }};
-}
-
-// A list domain: items 1 and 2.
-template <class Record, class Set, class Get>
-Domain<Record> Items(FieldTable table, Set set, Get get) {
-  return {"",
-          {{table, 0}},
-          [set](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*set)(21, 1, &r);
-            return status != PTC_OK ? status : (p.*set)(21, 2, &r);
-          },
-          [get](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*get)(1, &r);
-            return status != PTC_OK ? status : (p.*get)(2, &r);
-          }};
-}
-
-template <class Record, class Set, class Get>
-Domain<Record> Single(FieldTable table, Set set, Get get) {
-  return {"",
-          {{table, 0}},
-          [set](CCltProtocol& p, Record& r) { return (p.*set)(22, &r); },
-          [get](CCltProtocol& p, Record& r) { return (p.*get)(&r); }};
 }
 
 Domain<usbInfo> Usb() {
@@ -301,51 +280,56 @@ std::vector<Golden> Messages() {
   std::vector<Golden> set;
   // Policy domains, built in the working document and taken with GetProtocolBuf.
   set.push_back(DomainGolden(
-      "browser", Items<IEParamInfo>(varo::detail::kBrowserPolicyTable,
-                                    &CCltProtocol::SetIEItemParam, &CCltProtocol::GetIEParam)));
-  set.push_back(DomainGolden("desktop", Items<DesktopParamInfo>(varo::detail::kDesktopPolicyTable,
-                                                                &CCltProtocol::SetDesktopItemParam,
-                                                                &CCltProtocol::GetDesktopParam)));
-  set.push_back(DomainGolden("user_accounts", Items<UserParamInfo>(varo::detail::kUserAccountsTable,
-                                                                   &CCltProtocol::SetUserItemParam,
-                                                                   &CCltProtocol::GetUserParam)));
+      "browser", Items<IEParamInfo>("", varo::detail::kBrowserPolicyTable,
+                                    &CCltProtocol::SetIEItemParam, &CCltProtocol::GetIEParam, 21)));
   set.push_back(
-      DomainGolden("remote_desktop",
-                   Single<VncParamInfo>(varo::detail::kRemoteDesktopTable,
-                                        &CCltProtocol::SetVncParam, &CCltProtocol::GetVncParam)));
-  set.push_back(DomainGolden("disk_protection", Single<EWFInfo>(varo::detail::kDiskProtectionTable,
-                                                                &CCltProtocol::SetDskCtrlParam,
-                                                                &CCltProtocol::GetDskCtrlParam)));
+      DomainGolden("desktop", Items<DesktopParamInfo>("", varo::detail::kDesktopPolicyTable,
+                                                      &CCltProtocol::SetDesktopItemParam,
+                                                      &CCltProtocol::GetDesktopParam, 21)));
+  set.push_back(DomainGolden(
+      "user_accounts",
+      Items<UserParamInfo>("", varo::detail::kUserAccountsTable, &CCltProtocol::SetUserItemParam,
+                           &CCltProtocol::GetUserParam, 21)));
+  set.push_back(DomainGolden(
+      "remote_desktop",
+      Single<VncParamInfo>("", varo::detail::kRemoteDesktopTable, &CCltProtocol::SetVncParam,
+                           &CCltProtocol::GetVncParam, 22)));
+  set.push_back(DomainGolden(
+      "disk_protection",
+      Single<EWFInfo>("", varo::detail::kDiskProtectionTable, &CCltProtocol::SetDskCtrlParam,
+                      &CCltProtocol::GetDskCtrlParam, 22)));
   set.push_back(DomainGolden("usb_control", Usb()));
-  set.push_back(DomainGolden("network", Items<NetworkParamInfo>(varo::detail::kNetworkSettingsTable,
-                                                                &CCltProtocol::SetNetworkItemParam,
-                                                                &CCltProtocol::GetNetworkParam)));
+  set.push_back(
+      DomainGolden("network", Items<NetworkParamInfo>("", varo::detail::kNetworkSettingsTable,
+                                                      &CCltProtocol::SetNetworkItemParam,
+                                                      &CCltProtocol::GetNetworkParam, 21)));
   set.push_back(DomainGolden("program_control", Programs()));
-  set.push_back(DomainGolden("display", Single<DisplayCfgInfo>(varo::detail::kDisplaySettingsTable,
-                                                               &CCltProtocol::SetDisplayParam,
-                                                               &CCltProtocol::GetDisplayParam)));
   set.push_back(DomainGolden(
-      "firewall",
-      Single<FirewallParamInfo>(varo::detail::kFirewallSettingsTable,
-                                &CCltProtocol::SetFirewallParam, &CCltProtocol::GetFirewallParam)));
+      "display",
+      Single<DisplayCfgInfo>("", varo::detail::kDisplaySettingsTable,
+                             &CCltProtocol::SetDisplayParam, &CCltProtocol::GetDisplayParam, 22)));
+  set.push_back(
+      DomainGolden("firewall", Single<FirewallParamInfo>("", varo::detail::kFirewallSettingsTable,
+                                                         &CCltProtocol::SetFirewallParam,
+                                                         &CCltProtocol::GetFirewallParam, 22)));
   set.push_back(DomainGolden("control_panel",
-                             Items<ControlPanelParamInfo>(varo::detail::kControlPanelTable,
+                             Items<ControlPanelParamInfo>("", varo::detail::kControlPanelTable,
                                                           &CCltProtocol::SetCtlPanelItemParam,
-                                                          &CCltProtocol::GetCtlPnlParam)));
+                                                          &CCltProtocol::GetCtlPnlParam, 21)));
   set.push_back(DomainGolden("desktop_links",
-                             Items<DesktopLinkParamInfo>(varo::detail::kDesktopLinksTable,
+                             Items<DesktopLinkParamInfo>("", varo::detail::kDesktopLinksTable,
                                                          &CCltProtocol::SetDesktopLinkParam,
-                                                         &CCltProtocol::GetDesktopLinkParam)));
-  set.push_back(DomainGolden(
-      "start_menu",
-      Items<StartMenuParamInfo>(varo::detail::kStartMenuTable, &CCltProtocol::SetStMenuItemParam,
-                                &CCltProtocol::GetStMenuParam)));
+                                                         &CCltProtocol::GetDesktopLinkParam, 21)));
+  set.push_back(
+      DomainGolden("start_menu", Items<StartMenuParamInfo>("", varo::detail::kStartMenuTable,
+                                                           &CCltProtocol::SetStMenuItemParam,
+                                                           &CCltProtocol::GetStMenuParam, 21)));
   // Remote operations.
   set.push_back(DomainGolden("shutdown", Shutdown()));
-  set.push_back(DomainGolden(
-      "software_update",
-      Single<UpdateCmdParam>(varo::detail::kSoftwareUpdateTable, &CCltProtocol::SetSWUpdateParam,
-                             &CCltProtocol::GetSWUpdateParam)));
+  set.push_back(
+      DomainGolden("software_update", Single<UpdateCmdParam>("", varo::detail::kSoftwareUpdateTable,
+                                                             &CCltProtocol::SetSWUpdateParam,
+                                                             &CCltProtocol::GetSWUpdateParam, 22)));
   set.push_back(DomainGolden("terminal_emulation", Telnet()));
 
   // The program-control list in its scalar form.

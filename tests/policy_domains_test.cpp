@@ -23,36 +23,14 @@
 #include "support/policy_roundtrip.h"
 
 using roundtrip::Domain;
+using roundtrip::Items;
+using roundtrip::Single;
 using roundtrip::Text;
 using roundtrip::Values;
 using roundtrip::WireKeys;
 using testwide::W;
 
 namespace {
-
-// A list domain: items 1 and 2 written from the same record, both read back.
-template <class Record, class Set, class Get>
-Domain<Record> Items(const char* name, varo::detail::FieldTable table, Set set, Get get) {
-  return {name,
-          {{table, 0}},
-          [set](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*set)(7, 1, &r);
-            return status != PTC_OK ? status : (p.*set)(7, 2, &r);
-          },
-          [get](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*get)(1, &r);
-            return status != PTC_OK ? status : (p.*get)(2, &r);
-          }};
-}
-
-// A single-record domain.
-template <class Record, class Set, class Get>
-Domain<Record> Single(const char* name, varo::detail::FieldTable table, Set set, Get get) {
-  return {name,
-          {{table, 0}},
-          [set](CCltProtocol& p, Record& r) { return (p.*set)(7, &r); },
-          [get](CCltProtocol& p, Record& r) { return (p.*get)(&r); }};
-}
 
 // The USB list with all ten entries.
 Domain<usbInfo> UsbDomain() {
@@ -90,32 +68,33 @@ Domain<ProgramCtrlParamInfo> ProgramDomain() {
 
 const auto kDesktop =
     Items<DesktopParamInfo>("desktop", varo::detail::kDesktopPolicyTable,
-                            &CCltProtocol::SetDesktopItemParam, &CCltProtocol::GetDesktopParam);
+                            &CCltProtocol::SetDesktopItemParam, &CCltProtocol::GetDesktopParam, 7);
 const auto kUsers =
     Items<UserParamInfo>("user accounts", varo::detail::kUserAccountsTable,
-                         &CCltProtocol::SetUserItemParam, &CCltProtocol::GetUserParam);
+                         &CCltProtocol::SetUserItemParam, &CCltProtocol::GetUserParam, 7);
 const auto kVnc = Single<VncParamInfo>("remote desktop", varo::detail::kRemoteDesktopTable,
-                                       &CCltProtocol::SetVncParam, &CCltProtocol::GetVncParam);
-const auto kDisk = Single<EWFInfo>("disk protection", varo::detail::kDiskProtectionTable,
-                                   &CCltProtocol::SetDskCtrlParam, &CCltProtocol::GetDskCtrlParam);
+                                       &CCltProtocol::SetVncParam, &CCltProtocol::GetVncParam, 7);
+const auto kDisk =
+    Single<EWFInfo>("disk protection", varo::detail::kDiskProtectionTable,
+                    &CCltProtocol::SetDskCtrlParam, &CCltProtocol::GetDskCtrlParam, 7);
 const auto kNetwork =
     Items<NetworkParamInfo>("network", varo::detail::kNetworkSettingsTable,
-                            &CCltProtocol::SetNetworkItemParam, &CCltProtocol::GetNetworkParam);
+                            &CCltProtocol::SetNetworkItemParam, &CCltProtocol::GetNetworkParam, 7);
 const auto kDisplay =
     Single<DisplayCfgInfo>("display", varo::detail::kDisplaySettingsTable,
-                           &CCltProtocol::SetDisplayParam, &CCltProtocol::GetDisplayParam);
+                           &CCltProtocol::SetDisplayParam, &CCltProtocol::GetDisplayParam, 7);
 const auto kFirewall =
     Single<FirewallParamInfo>("firewall", varo::detail::kFirewallSettingsTable,
-                              &CCltProtocol::SetFirewallParam, &CCltProtocol::GetFirewallParam);
+                              &CCltProtocol::SetFirewallParam, &CCltProtocol::GetFirewallParam, 7);
 const auto kControlPanel = Items<ControlPanelParamInfo>(
     "control panel", varo::detail::kControlPanelTable, &CCltProtocol::SetCtlPanelItemParam,
-    &CCltProtocol::GetCtlPnlParam);
+    &CCltProtocol::GetCtlPnlParam, 7);
 const auto kLinks = Items<DesktopLinkParamInfo>("desktop links", varo::detail::kDesktopLinksTable,
                                                 &CCltProtocol::SetDesktopLinkParam,
-                                                &CCltProtocol::GetDesktopLinkParam);
+                                                &CCltProtocol::GetDesktopLinkParam, 7);
 const auto kStartMenu =
     Items<StartMenuParamInfo>("start menu", varo::detail::kStartMenuTable,
-                              &CCltProtocol::SetStMenuItemParam, &CCltProtocol::GetStMenuParam);
+                              &CCltProtocol::SetStMenuItemParam, &CCltProtocol::GetStMenuParam, 7);
 
 TEST(PolicyDomains, RoundTripEveryFieldThroughTheBytes) {
   roundtrip::ExpectRoundTrips(kDesktop);

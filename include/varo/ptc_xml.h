@@ -260,6 +260,7 @@ class VARO_API CPtcXml {
     int32_t growth = 0;   // change of the text length
   };
   Splice InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode, WString& markup);
+  ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
   void ShiftOffsets(ElementPos pos, int32_t delta, bool descend);
@@ -270,6 +271,15 @@ class VARO_API CPtcXml {
   void CloseRun(ElementPos start, size_t keep);
   bool CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open);
   void Touched();  // the element structure changed
+  // Makes c, found among the current element's children, the current child.
+  bool SelectChild(ElementPos c) {
+    if (c == 0) return false;
+    childPos_ = c;
+    currentPos_ = Rec(c).parent;
+    parentPos_ = Rec(currentPos_).parent;
+    currentKind_ = NODE_ELEMENT;
+    return true;
+  }
 
   WString text_;
   WString parseError_;

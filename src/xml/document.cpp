@@ -254,36 +254,21 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
 bool CPtcXml::FindElementN(const WChar* name, size_t nameLength) {
   const ElementPos e = FindNamedElement(parentPos_, currentPos_, name, nameLength);
   if (e == 0) return false;
-  currentPos_ = e;
-  parentPos_ = Rec(e).parent;
-  childPos_ = 0;
-  currentKind_ = NODE_ELEMENT;
+  MoveTo(e);
   return true;
 }
 
 bool CPtcXml::FindChildElementN(const WChar* name, size_t nameLength) {
   if (currentPos_ == 0) FindElementN(nullptr, 0);
   if (currentPos_ == 0) return false;
-  const ElementPos c = FindNamedElement(currentPos_, childPos_, name, nameLength);
-  if (c == 0) return false;
-  childPos_ = c;
-  currentPos_ = Rec(c).parent;
-  parentPos_ = Rec(currentPos_).parent;
-  currentKind_ = NODE_ELEMENT;
-  return true;
+  return SelectChild(FindNamedElement(currentPos_, childPos_, name, nameLength));
 }
 
 bool CPtcXml::FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash) {
   if (currentPos_ == 0) FindElementN(nullptr, 0);
   if (currentPos_ == 0) return false;
-  const ElementPos c =
-      FindRequested(currentPos_, childPos_, varo::detail::NameRequest(name, nameLength, hash));
-  if (c == 0) return false;
-  childPos_ = c;
-  currentPos_ = Rec(c).parent;
-  parentPos_ = Rec(currentPos_).parent;
-  currentKind_ = NODE_ELEMENT;
-  return true;
+  return SelectChild(
+      FindRequested(currentPos_, childPos_, varo::detail::NameRequest(name, nameLength, hash)));
 }
 
 bool CPtcXml::FindElement(const WChar* name) {

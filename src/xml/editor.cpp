@@ -28,21 +28,18 @@ void CPtcXml::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, si
   }
 }
 
+// The element after e in document order within the subtree of root, or 0.
+CPtcXml::ElementPos CPtcXml::NextBelow(ElementPos e, ElementPos root) const {
+  if (Rec(e).firstChild != 0) return Rec(e).firstChild;
+  while (e != root && Rec(e).nextSibling == 0)
+    e = Rec(e).parent;
+  return e == root ? 0 : Rec(e).nextSibling;
+}
+
 // Adds `delta` to the offset of every element of the subtree below pos.
 void CPtcXml::ShiftSubtree(ElementPos pos, int32_t delta) {
-  ElementPos e = Rec(pos).firstChild;
-  while (e != 0) {
-    ElementRecord& r = Rec(e);
-    r.offset += static_cast<uint32_t>(delta);
-    if (r.firstChild != 0) {
-      e = r.firstChild;
-      continue;
-    }
-    while (e != pos && Rec(e).nextSibling == 0)
-      e = Rec(e).parent;
-    if (e == pos) break;
-    e = Rec(e).nextSibling;
-  }
+  for (ElementPos e = Rec(pos).firstChild; e != 0; e = NextBelow(e, pos))
+    Rec(e).offset += static_cast<uint32_t>(delta);
 }
 
 void CPtcXml::ShiftOffsets(ElementPos pos, int32_t delta, bool descend) {
@@ -112,19 +109,8 @@ CPtcXml::ElementPos CPtcXml::UnlinkElement(ElementPos pos) {
 }
 
 void CPtcXml::FreeSubtree(ElementPos pos) {
-  ElementPos e = Rec(pos).firstChild;
-  while (e != 0) {
-    ElementRecord& r = Rec(e);
-    r.flags |= kRecRetired;
-    if (r.firstChild != 0) {
-      e = r.firstChild;
-      continue;
-    }
-    while (e != pos && Rec(e).nextSibling == 0)
-      e = Rec(e).parent;
-    if (e == pos) break;
-    e = Rec(e).nextSibling;
-  }
+  for (ElementPos e = Rec(pos).firstChild; e != 0; e = NextBelow(e, pos))
+    Rec(e).flags |= kRecRetired;
   Rec(pos).flags |= kRecRetired;
 }
 
@@ -444,10 +430,7 @@ bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar*
   }
   Touched();
   ShiftOffsets(pos, splice.growth, true);
-  parentPos_ = parent;  // as AddElement with ADD_AS_CHILD, then IntoElement
-  currentPos_ = pos;
-  childPos_ = 0;
-  currentKind_ = NODE_ELEMENT;
+  MoveTo(pos);  // as AddElement with ADD_AS_CHILD, then IntoElement
   return true;
 }
 

@@ -32,6 +32,31 @@ struct Domain {
   std::function<int32_t(CCltProtocol&, Record&)> get;
 };
 
+// A list domain: items 1 and 2 written from the same record under `command`,
+// both read back.
+template <class Record, class Set, class Get>
+Domain<Record> Items(const char* name, FieldTable table, Set set, Get get, int32_t command) {
+  return {name,
+          {{table, 0}},
+          [set, command](CCltProtocol& p, Record& r) {
+            const int32_t status = (p.*set)(command, 1, &r);
+            return status != PTC_OK ? status : (p.*set)(command, 2, &r);
+          },
+          [get](CCltProtocol& p, Record& r) {
+            const int32_t status = (p.*get)(1, &r);
+            return status != PTC_OK ? status : (p.*get)(2, &r);
+          }};
+}
+
+// A single-record domain, written under `command`.
+template <class Record, class Set, class Get>
+Domain<Record> Single(const char* name, FieldTable table, Set set, Get get, int32_t command) {
+  return {name,
+          {{table, 0}},
+          [set, command](CCltProtocol& p, Record& r) { return (p.*set)(command, &r); },
+          [get](CCltProtocol& p, Record& r) { return (p.*get)(&r); }};
+}
+
 inline unsigned char* At(void* record, const TableAt& t) {
   return static_cast<unsigned char*>(record) + t.offset;
 }
