@@ -7,7 +7,7 @@
 # default visibility of namespace std and would be exported too. A linker
 # version script keeps only the names below. The ctest case `package.symbols`
 # checks the result on the built library.
-set(VARO_EXPORTED_CLASSES CPtcXml CPtcParse CVAROProtocol CCltProtocol CSrvProtocol CPtcLock)
+set(VARO_EXPORTED_CLASSES CPtcXml CPtcParse CVAROProtocol CCltProtocol CSrvProtocol)
 
 include(CheckLinkerFlag)
 

@@ -28,6 +28,7 @@
 
 #include "platform/platform.h"
 #include "support/index_check.h"
+#include "support/object_state.h"
 #include "varo/protocol.h"
 
 namespace varo_fuzz {
@@ -126,7 +127,7 @@ inline WString DecodeText(const uint8_t* data, size_t size) {
     uint32_t cp = b & (0x3Fu >> follow);
     for (size_t k = 1; k <= follow; ++k)
       cp = cp << 6 | (data[i + k] & 0x3Fu);
-    CPtcXml::AppendCodePoint(cp, out);
+    varo::detail::XmlDocument::AppendCodePoint(cp, out);
     i += follow + 1;
   }
   return out;
@@ -199,7 +200,7 @@ inline bool Terminated(const WChar* units, size_t capacity) {
 // Element positions in document order, from the index links.
 inline std::vector<varo::ElementPos> Elements(const CPtcXml& doc) {
   std::vector<varo::ElementPos> out;
-  varo_test::WalkIndex(doc, [&](varo::ElementPos pos, size_t) {
+  varo_test::WalkIndex(varo::detail::Own(doc), [&](varo::ElementPos pos, size_t) {
     if (pos != 0) out.push_back(pos);
     return true;
   });
@@ -829,7 +830,7 @@ inline void FuzzHeartBeat(const uint8_t* data, size_t size) {
   WString manu = before, type = before, sn = before, mac = before;
   const int32_t status =
       Known(clt.GetHeartBeatInfo(bytes, length, manu, type, sn, mac), "GetHeartBeatInfo");
-  Check(clt.locked == 0, "GetHeartBeatInfo left the object marked locked");
+  Check(varo_test::State(clt).locked == 0, "GetHeartBeatInfo left the object marked locked");
   if (size > 0) {
     const size_t units = varo::platform::AnsiToWide(bytes, size, nullptr, 0);
     Check((units > 511) == (status == PTC_ERR_CONVERT), "PTC_ERR_CONVERT and the text's length");

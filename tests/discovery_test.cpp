@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/discovery.h"
+#include "support/object_state.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
 
@@ -14,6 +15,7 @@ using testwide::U8;
 using testwide::W;
 using varo::detail::DiscoveryValues;
 using varo::detail::HeartBeatValues;
+using varo_test::State;
 
 namespace {
 
@@ -36,7 +38,8 @@ DiscoveryValues ReadBack(const char* bytes, uint32_t length, int32_t cmd,
   EXPECT_EQ(code, cmd);
   EXPECT_EQ(reader.CountChildren(W("data\\param").c_str()), table.count);
   DiscoveryValues read{};
-  EXPECT_EQ(varo::detail::ReadFields(reader, varo::WString(), &read, table), PTC_OK);
+  EXPECT_EQ(varo::detail::ReadFields(varo::detail::Own(reader), varo::WString(), &read, table),
+            PTC_OK);
   return read;
 }
 
@@ -162,11 +165,11 @@ TEST(HeartBeat, ValueRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     varo::WString manu = W("keep"), type = W("keep"), sn = W("keep"), mac = W("keep");
-    p.locked = 5;
+    State(p).locked = 5;
     EXPECT_EQ(p.GetHeartBeatInfo(c.message.data(), static_cast<uint32_t>(c.message.size()), manu,
                                  type, sn, mac),
               c.status);
-    EXPECT_EQ(p.locked, 0);
+    EXPECT_EQ(State(p).locked, 0);
     if (c.status != PTC_OK) {
       EXPECT_EQ(U8(manu + type + sn + mac), "keepkeepkeepkeep");
       continue;
@@ -265,9 +268,9 @@ TEST(HeartBeat, KeyTableMatchesTheRecord) {
     std::memcpy(fields[i], values[i].c_str(), (values[i].size() + 1) * sizeof(varo::WChar));
   CCltProtocol sender;
   sender.StartMessage(CMD_HEARTBEAT);
-  ASSERT_EQ(
-      varo::detail::WriteFields(sender, varo::WString(), &written, varo::detail::kHeartBeatTable),
-      PTC_OK);
+  ASSERT_EQ(varo::detail::WriteFields(varo::detail::Own(sender), varo::WString(), &written,
+                                      varo::detail::kHeartBeatTable),
+            PTC_OK);
   char bytes[1024];
   uint32_t length = sizeof bytes;
   ASSERT_EQ(sender.SerializeAnsi(bytes, length), PTC_OK);

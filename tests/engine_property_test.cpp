@@ -12,6 +12,10 @@
 #include "varo/codes.h"
 #include "varo/ptc_xml.h"
 #include "varo/types.h"
+#include "xml/document.h"
+
+// The engine's document: these tests look at its records and building blocks.
+using Doc = varo::detail::XmlDocument;
 
 namespace {
 
@@ -31,7 +35,7 @@ std::string Context(int run, const GeneratedDoc& g) {
          varo_test::Excerpt(g.text, 2000) + "\"";
 }
 
-std::vector<WString> IndexedNames(const CPtcXml& doc) {
+std::vector<WString> IndexedNames(const Doc& doc) {
   std::vector<WString> names;
   varo_test::WalkIndex(doc, [&](Pos pos, size_t) {
     if (pos != 0) names.push_back(doc.GetElementName(pos));
@@ -48,7 +52,7 @@ std::string Join(const std::vector<WString>& names) {
 }
 
 // Every element of the index in document order, against the generator's spans.
-::testing::AssertionResult MatchesSpans(const CPtcXml& doc, const std::vector<ElementSpan>& spans) {
+::testing::AssertionResult MatchesSpans(const Doc& doc, const std::vector<ElementSpan>& spans) {
   std::vector<Pos> order;
   varo_test::WalkIndex(doc, [&](Pos pos, size_t) {
     if (pos != 0) order.push_back(pos);
@@ -59,7 +63,7 @@ std::string Join(const std::vector<WString>& names) {
            << order.size() << " elements indexed, " << spans.size() << " written\n"
            << varo_test::Dump(doc);
   for (size_t i = 0; i < spans.size(); ++i) {
-    const CPtcXml::ElementRecord& r = doc.GetRecord(order[i]);
+    const varo::detail::ElementRecord& r = doc.GetRecord(order[i]);
     const ElementSpan& s = spans[i];
     if (doc.GetElementName(order[i]) != s.name || r.offset != s.offset ||
         r.startTagLength != s.startTagLength || r.length != static_cast<int32_t>(s.length) ||
@@ -76,8 +80,8 @@ std::string Join(const std::vector<WString>& names) {
 
 TEST(EngineProperty, WellFormedDocumentsAreIndexedAsWritten) {
   DocGen gen(kSeed);
-  CPtcXml doc;
-  CPtcXml again;
+  Doc doc;
+  Doc again;
   for (int run = 0; run < 1500; ++run) {
     const GeneratedDoc g = gen.WellFormed();
     SCOPED_TRACE(Context(run, g));
@@ -94,8 +98,8 @@ TEST(EngineProperty, WellFormedDocumentsAreIndexedAsWritten) {
 
 TEST(EngineProperty, BrokenDocumentsKeepAConsistentIndex) {
   DocGen gen(kSeed + 1);
-  CPtcXml doc;
-  CPtcXml blanked;
+  Doc doc;
+  Doc blanked;
   for (int run = 0; run < 2500; ++run) {
     const GeneratedDoc g = gen.Broken();
     SCOPED_TRACE(Context(run, g));
@@ -117,7 +121,7 @@ TEST(EngineProperty, BrokenDocumentsKeepAConsistentIndex) {
 
 // Makes `target` the current element the way the protocol layer walks a path:
 // FindElement at the top, then FindChildElement and IntoElement downwards.
-::testing::AssertionResult NavigateTo(CPtcXml& doc, Pos target) {
+::testing::AssertionResult NavigateTo(Doc& doc, Pos target) {
   std::vector<Pos> chain;
   for (Pos p = target; p != 0; p = doc.GetRecord(p).parent)
     chain.insert(chain.begin(), p);
@@ -142,7 +146,7 @@ TEST(EngineProperty, BrokenDocumentsKeepAConsistentIndex) {
 // Applies one random edit to a random element; checks what the edit promises.
 // Never removes the root nor adds a sibling to it; clears `wellFormed` when it
 // placed a fragment with an element left open.
-void RandomEdit(DocGen& gen, CPtcXml& doc, bool& wellFormed) {
+void RandomEdit(DocGen& gen, Doc& doc, bool& wellFormed) {
   std::vector<Pos> live;
   varo_test::WalkIndex(doc, [&](Pos pos, size_t) {
     if (pos != 0) live.push_back(pos);
@@ -219,8 +223,8 @@ void RandomEdit(DocGen& gen, CPtcXml& doc, bool& wellFormed) {
 
 TEST(EngineProperty, EditsKeepTheIndexExact) {
   DocGen gen(kSeed + 2);
-  CPtcXml doc;
-  CPtcXml reparsed;
+  Doc doc;
+  Doc reparsed;
   for (int run = 0; run < 600; ++run) {
     const GeneratedDoc g = run % 4 == 3 ? gen.Broken() : gen.WellFormed();
     SCOPED_TRACE(Context(run, g));
@@ -283,7 +287,7 @@ TEST(EngineProperty, RecoveryShapes) {
   };
   for (const ShapeCase& c : cases) {
     SCOPED_TRACE(ToUtf8(c.text));
-    CPtcXml doc;
+    Doc doc;
     EXPECT_EQ(doc.SetDocText(c.text), c.wellFormed);
     EXPECT_TRUE(CheckIndex(doc));
     EXPECT_EQ(varo_test::Shape(doc), c.shape);
@@ -297,7 +301,7 @@ TEST(EngineProperty, RecoveryShapes) {
 
 // Adding a child to an unended element gives it an end tag in place.
 TEST(EngineProperty, AddingToAnUnendedElementEndsIt) {
-  CPtcXml doc;
+  Doc doc;
   doc.SetDocText(VARO_W("<a><b><c/></a>"));
   doc.ResetPos();
   ASSERT_TRUE(doc.FindElement());
@@ -319,11 +323,11 @@ TEST(EngineProperty, MillionDeepNestingParsesWithoutRecursion) {
     text += VARO_W("<a>");
   for (size_t i = 0; i < depth; ++i)
     text += VARO_W("</a>");
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(text.c_str())) << ToUtf8(doc.GetParseError());
   EXPECT_EQ(doc.GetUsedRecords(), static_cast<int32_t>(depth + 1));
   EXPECT_TRUE(CheckIndex(doc));
-  CPtcXml copy(doc);
+  Doc copy(doc);
   EXPECT_TRUE(SameIndex(doc, copy));
 }
 
@@ -333,7 +337,7 @@ TEST(EngineProperty, UnclosedTagsBecomeSiblings) {
   WString text;
   for (size_t i = 0; i < count; ++i)
     text += VARO_W("<a>");
-  CPtcXml doc;
+  Doc doc;
   EXPECT_FALSE(doc.SetDocText(text.c_str()));
   EXPECT_EQ(ToUtf8(doc.GetParseError()), "Root element has sibling");
   ASSERT_TRUE(CheckIndex(doc));
@@ -348,9 +352,9 @@ TEST(EngineProperty, UnclosedTagsBecomeSiblings) {
 // ---- The checker itself ----
 
 // Exposes the records so that the checks below can break an index on purpose.
-class TamperedDoc : public CPtcXml {
+class TamperedDoc : public Doc {
  public:
-  using CPtcXml::Rec;
+  using Doc::Rec;
 };
 
 struct Tamper {

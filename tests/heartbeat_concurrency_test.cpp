@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/object_state.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
 
 using testwide::W;
+using varo_test::State;
 
 namespace {
 
@@ -60,7 +62,7 @@ TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
   // shares the lock of `shared`.
   std::vector<CCltProtocol> copies(kThreads / 2, shared);
   for (const CCltProtocol& copy : copies)
-    ASSERT_EQ(copy.lock, shared.lock);
+    ASSERT_EQ(State(copy).lock, State(shared).lock);
 
   std::atomic<int> mismatches{0};
   std::atomic<int> calls{0};
@@ -89,9 +91,9 @@ TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
     thread.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(calls.load(), kThreads * kRounds);
-  EXPECT_EQ(shared.locked, 0);
+  EXPECT_EQ(State(shared).locked, 0);
   for (const CCltProtocol& copy : copies)
-    EXPECT_EQ(copy.locked, 0);
+    EXPECT_EQ(State(copy).locked, 0);
 
   // The lock is free again: a last call on each object proceeds.
   varo::WString manu, type, sn, mac;

@@ -263,7 +263,8 @@ varo::detail::DiscoveryValues ReadDiscovery(const std::string& bytes, int32_t cm
   CCltProtocol reader;
   Receive(bytes, reader);
   EXPECT_EQ(CmdOf(reader), cmd);
-  EXPECT_EQ(varo::detail::ReadFields(reader, varo::WString(), &read, table), PTC_OK);
+  EXPECT_EQ(varo::detail::ReadFields(varo::detail::Own(reader), varo::WString(), &read, table),
+            PTC_OK);
   return read;
 }
 
@@ -397,8 +398,8 @@ std::vector<Golden> Messages() {
                    roundtrip::SetText(values.mac, "00:11:22:33:44:55");
                    CCltProtocol sender;
                    sender.StartMessage(CMD_HEARTBEAT);
-                   EXPECT_EQ(varo::detail::WriteFields(sender, varo::WString(), &values,
-                                                       varo::detail::kHeartBeatTable),
+                   EXPECT_EQ(varo::detail::WriteFields(varo::detail::Own(sender), varo::WString(),
+                                                       &values, varo::detail::kHeartBeatTable),
                              PTC_OK);
                    Buffer b;
                    EXPECT_EQ(sender.SerializeAnsi(b.bytes, b.length), PTC_OK);

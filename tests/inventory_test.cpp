@@ -132,8 +132,9 @@ TEST(HardwareInventory, EveryClassRoundTripsThroughTheAnsiBytes) {
       agent.StartMessage(CMD_TERM_QUERY);
       for (uint32_t item : {0u, 1u})
         for (const Field& f : rows.table)
-          varo::detail::WriteField(agent, varo::detail::ItemPrefix(c.list.section, item),
-                                   written.data(), f);
+          varo::detail::WriteField(varo::detail::Own(agent),
+                                   varo::detail::ItemPrefix(c.list.section, item), written.data(),
+                                   f);
       const varo::WString text = Carry(agent);
       ASSERT_EQ(console.TermHWInfoResponseInit(text.c_str(), 1), PTC_OK);
       uint32_t count = 2;
@@ -360,9 +361,10 @@ TEST(SoftwareInventory, RoundTripThroughTheAnsiBytes) {
     CCltProtocol agent, console;
     agent.StartMessage(CMD_SW_INFO);
     for (uint32_t item = 0; item < 3; ++item)
-      ASSERT_EQ(varo::detail::WriteFields(agent, varo::detail::ItemPrefix(nullptr, item), &written,
-                                          rows.table),
-                PTC_OK);
+      ASSERT_EQ(
+          varo::detail::WriteFields(varo::detail::Own(agent),
+                                    varo::detail::ItemPrefix(nullptr, item), &written, rows.table),
+          PTC_OK);
     const varo::WString text = Carry(agent);
     uint32_t count = 3;
     ASSERT_EQ(console.GetTermSWInfoResponseParam(text.c_str(), 1, read.data(), count), PTC_OK);
@@ -482,7 +484,9 @@ TEST(BaseInventory, RoundTripThroughTheAnsiBytes) {
     roundtrip::Fill(&written, rows.table, texts, 3);
     CCltProtocol agent, console;
     agent.StartMessage(CMD_TERM_QUERY);
-    ASSERT_EQ(varo::detail::WriteFields(agent, W("prm_base\\"), &written, rows.table), PTC_OK);
+    ASSERT_EQ(
+        varo::detail::WriteFields(varo::detail::Own(agent), W("prm_base\\"), &written, rows.table),
+        PTC_OK);
     const varo::WString text = Carry(agent);
     ASSERT_EQ(console.GetTermBaseInfoResponseParam(text.c_str(), 1, &read), PTC_OK);
     for (const Field& f : rows.table)

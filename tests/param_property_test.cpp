@@ -91,9 +91,10 @@ TEST(ParamProperty, ItemWrittenAtOnceEqualsKeyByKey) {
       doc->SetParamString(W("prm_ie\\item1\\x").c_str(), W("before").c_str());
     }
     const varo::WString prefix = varo::detail::ItemPrefix(W("prm_ie").c_str(), 2);
-    ASSERT_EQ(varo::detail::WriteFields(atOnce, prefix, &info, table), PTC_OK);
+    ASSERT_EQ(varo::detail::WriteFields(varo::detail::Own(atOnce), prefix, &info, table), PTC_OK);
     for (const auto& field : table)
-      ASSERT_EQ(varo::detail::WriteField(oneByOne, prefix, &info, field), PTC_OK);
+      ASSERT_EQ(varo::detail::WriteField(varo::detail::Own(oneByOne), prefix, &info, field),
+                PTC_OK);
     EXPECT_EQ(atOnce.GetDocText(), oneByOne.GetDocText());
     EXPECT_TRUE(varo_test::CheckIndex(atOnce));
     EXPECT_TRUE(varo_test::SameIndex(atOnce, oneByOne));

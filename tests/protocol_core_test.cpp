@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "support/object_state.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
 
 using testwide::U8;
 using testwide::W;
+using varo_test::State;
 
 namespace {
 
@@ -329,15 +331,16 @@ TEST(ProtocolObject, WorkingDocument) {
   EXPECT_NE(U8(other.GetDocText()).find("prm_ie"), std::string::npos);
   EXPECT_EQ(U8(console.GetDocText()).find("prm_ie"), std::string::npos);
   console.SetPtcParse(nullptr);  // back to the object itself
-  EXPECT_EQ(console.work_doc, &console);
+  EXPECT_EQ(console.GetPtcParse(), &console);
 }
 
 TEST(ProtocolObject, CopiesShareTheLockAndTheWorkingDocument) {
   auto* source = new CCltProtocol();
   source->StartMessage(7);
   CCltProtocol copy(*source);
-  EXPECT_EQ(copy.lock, source->lock);
-  EXPECT_EQ(copy.work_doc, source);  // the source's working document: the source itself
+  EXPECT_EQ(State(copy).lock, State(*source).lock);
+  EXPECT_EQ(State(copy).lock->References(), 2);  // the copy holds a reference of its own
+  EXPECT_EQ(copy.GetPtcParse(), source);         // the source's working document: the source itself
   EXPECT_EQ(copy.GetDocText(), source->GetDocText());
   IEParamInfo info{};
   info.user[0] = 'u';
@@ -346,17 +349,20 @@ TEST(ProtocolObject, CopiesShareTheLockAndTheWorkingDocument) {
   EXPECT_EQ(U8(copy.GetDocText()).find("prm_ie"), std::string::npos);
 
   CCltProtocol assigned;
-  CPtcLock* own = assigned.lock;
+  const varo::detail::SharedLock* own = State(assigned).lock;
   assigned = *source;
-  EXPECT_EQ(assigned.lock, source->lock);
-  EXPECT_NE(assigned.lock, own);
+  EXPECT_EQ(State(assigned).lock, State(*source).lock);
+  EXPECT_NE(State(assigned).lock, own);
+  EXPECT_EQ(State(copy).lock->References(), 3);
   delete source;  // the lock lives on in the copies
-  copy.lock->Lock();
-  copy.lock->Unlock();
+  EXPECT_EQ(State(copy).lock->References(), 2);
+  State(copy).lock->Lock();
+  State(copy).lock->Unlock();
   assigned = copy;
   const CCltProtocol& self = assigned;
   assigned = self;
-  EXPECT_EQ(assigned.lock, copy.lock);
+  EXPECT_EQ(State(assigned).lock, State(copy).lock);
+  EXPECT_EQ(State(copy).lock->References(), 2);
 }
 
 }  // namespace

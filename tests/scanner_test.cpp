@@ -7,11 +7,15 @@
 
 #include "support/wide.h"
 #include "varo/ptc_xml.h"
+#include "xml/document.h"
 #include "xml/scanner.h"
+
+// The engine's document: these tests look at its records and building blocks.
+using Doc = varo::detail::XmlDocument;
 
 namespace {
 
-std::string Describe(const CPtcXml::ScanToken& t, const CPtcXml::ScanCursor& c) {
+std::string Describe(const varo::detail::ScanToken& t, const varo::detail::ScanCursor& c) {
   return "kind " + std::to_string(t.kind) + " at " + std::to_string(t.offset) + "+" +
          std::to_string(t.length) + " empty " + std::to_string(t.empty) + " name " +
          std::to_string(t.nameStart) + "+" + std::to_string(t.nameLength) + " hash " +
@@ -30,11 +34,11 @@ TEST(Scanner, FastPathsMatchTheStateMachine) {
     const size_t length = random() % 24;
     for (size_t i = 0; i < length; ++i)
       text.push_back(alphabet[random() % (sizeof alphabet / sizeof alphabet[0])]);
-    CPtcXml::ScanCursor fast, slow;
+    varo::detail::ScanCursor fast, slow;
     fast.text = slow.text = text.c_str();
     for (;;) {
-      CPtcXml::ScanToken a, b;
-      const int32_t ka = CPtcXml::ScanNode(fast, a);
+      varo::detail::ScanToken a, b;
+      const int32_t ka = varo::detail::ScanNode(fast, a);
       const int32_t kb = varo::detail::ScanNodeGeneral(slow, b);
       ASSERT_EQ(Describe(a, fast), Describe(b, slow)) << testwide::U8(text);
       ASSERT_EQ(ka, kb);

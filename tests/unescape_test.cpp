@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "protocol/document.h"
 #include "support/wide.h"
-#include "varo/ptc_parse.h"
 
 namespace {
 
@@ -42,7 +42,9 @@ TEST(Unescape, OnePassEqualsFivePasses) {
     ReplaceAll(expected, "&amp;", '&');
     ReplaceAll(expected, "&apos;", '\'');
     ReplaceAll(expected, "&quot;", '"');
-    ASSERT_EQ(CPtcParse::EscapeValue(testwide::W(text).c_str(), false), expected) << text;
+    ASSERT_EQ(varo::detail::ProtocolDocument::EscapeValue(testwide::W(text).c_str(), false),
+              expected)
+        << text;
   }
 }
 

@@ -7,15 +7,19 @@
 
 #include "support/wide.h"
 #include "varo/ptc_xml.h"
+#include "xml/document.h"
 
 using testwide::U8;
 using testwide::W;
+
+// The engine's document: these tests look at its records and building blocks.
+using Doc = varo::detail::XmlDocument;
 
 namespace {
 
 // The element tree as text: children in parentheses, '~' after an unended
 // element. Iterative, so that deep documents do not exhaust the stack.
-std::string Shape(const CPtcXml& doc) {
+std::string Shape(const Doc& doc) {
   std::string out;
   std::vector<varo::ElementPos> pending;  // 0 marks a closing parenthesis
   for (varo::ElementPos e = doc.GetRecord(0).firstChild; e != 0;) {
@@ -50,7 +54,7 @@ class ParseCases : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCases, ReportsAndIndexes) {
   const ParseCase& c = GetParam();
-  CPtcXml doc;
+  Doc doc;
   EXPECT_EQ(doc.SetDocText(W(c.text).c_str()), c.wellFormed);
   EXPECT_EQ(U8(doc.GetParseError()), c.error);
   EXPECT_EQ(Shape(doc), c.shape);
@@ -105,11 +109,11 @@ TEST(Parse, EmptyElementTags) {
                {"<a x=1/>", false}, {"<a x/>", false}, {"<a\t/>", true},     {"<a x='/>'/>", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    CPtcXml::ScanCursor cursor;
+    varo::detail::ScanCursor cursor;
     const varo::WString text = W(c.text);
     cursor.text = text.c_str();
-    CPtcXml::ScanToken token;
-    EXPECT_EQ(CPtcXml::ScanNode(cursor, token), NODE_ELEMENT);
+    varo::detail::ScanToken token;
+    EXPECT_EQ(varo::detail::ScanNode(cursor, token), NODE_ELEMENT);
     EXPECT_EQ(token.empty, c.empty);
     EXPECT_EQ(U8(text.substr(token.nameStart, token.nameLength)), "a");
   }
@@ -131,12 +135,12 @@ TEST(Parse, TokenKinds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const varo::WString text = W(c.text);
-    CPtcXml::ScanCursor cursor;
+    varo::detail::ScanCursor cursor;
     cursor.text = text.c_str();
-    CPtcXml::ScanToken token;
+    varo::detail::ScanToken token;
     std::vector<int32_t> kinds;
     int32_t covered = 0;
-    for (int32_t k; (k = CPtcXml::ScanNode(cursor, token)) != NODE_END_OF_TEXT;) {
+    for (int32_t k; (k = varo::detail::ScanNode(cursor, token)) != NODE_END_OF_TEXT;) {
       kinds.push_back(k);
       EXPECT_EQ(token.offset, covered);  // tokens tile the text
       covered += token.length;
@@ -149,7 +153,7 @@ TEST(Parse, TokenKinds) {
 // Units of 0x80 and above are ordinary name and text characters, also those
 // whose low byte is a markup character (U+013C, U+013E, U+0120, U+0100).
 TEST(Parse, WideUnitsAreNeverMarkup) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(
       doc.SetDocText(W("<a\u013Cb\u0120\u013E>\u0100\u013C</a\u013Cb\u0120\u013E>").c_str()))
       << U8(doc.GetParseError());
@@ -166,7 +170,7 @@ TEST(Parse, TagsOfAnyLength) {
   const varo::WString endName(1100, 'n');
   const varo::WString text =
       W("<r>") + start + W("t</a><") + endName + W(">u</") + endName + W("  ></r>");
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(text.c_str())) << U8(doc.GetParseError());
   const auto& a = doc.GetRecord(2);
   EXPECT_EQ(a.startTagLength, start.size());
@@ -181,7 +185,7 @@ TEST(Parse, TagsOfAnyLength) {
 // Hostile shapes keep the index the rules describe (small instances; the
 // benchmark shows the time for large ones).
 TEST(Parse, UnclosedRunsArePromotedOnce) {
-  CPtcXml doc;
+  Doc doc;
   EXPECT_FALSE(doc.SetDocText(W("<a><b><c>1<d/>2<e>").c_str()));
   EXPECT_EQ(Shape(doc), "a~ b~ c~ d e~");
   EXPECT_EQ(U8(doc.GetParseError()), "Root element has sibling");
@@ -203,7 +207,7 @@ TEST(Parse, UnclosedRunsArePromotedOnce) {
 }
 
 TEST(Parse, EndTagsMatchByPrefixRule) {
-  CPtcXml doc;
+  Doc doc;
   // "a" closes "a=1" and "a[2]" but not "ab"; the innermost match wins.
   EXPECT_TRUE(doc.SetDocText(W("<a=1><ab><a[2]></a></ab></a>").c_str())) << U8(doc.GetParseError());
   EXPECT_EQ(Shape(doc), "a(ab(a[2]))");
@@ -215,9 +219,9 @@ TEST(Parse, EndTagsMatchByPrefixRule) {
 }
 
 TEST(Parse, RecordStoreGrowth) {
-  CPtcXml doc;
+  Doc doc;
   EXPECT_EQ(doc.GetRecordCapacity(), 8);
-  CPtcXml big;
+  Doc big;
   big.GrowRecords(300000);
   EXPECT_EQ(big.GetRecordCapacity(), 131072);
   // 70,000 elements span two segments; positions encode segment and index.
@@ -233,7 +237,7 @@ TEST(Parse, RecordStoreGrowth) {
 }
 
 TEST(Parse, GrowRecordsByHalf) {
-  CPtcXml doc;  // 1 record used, 8 allocated
+  Doc doc;  // 1 record used, 8 allocated
   ASSERT_TRUE(doc.SetDocText(W("<r><a/><a/><a/><a/><a/><a/></r>").c_str()));
   EXPECT_EQ(doc.GetUsedRecords(), 8);
   EXPECT_EQ(doc.GetRecordCapacity(), 8);
@@ -256,7 +260,7 @@ namespace {
 
 // Small instances of the shapes that would be slow or deep if handled naively.
 TEST(Parse, HostileShapes) {
-  CPtcXml doc;
+  Doc doc;
   std::string attributes = "<a";
   for (int i = 0; i < 1000; ++i)
     attributes += " x" + std::to_string(i) + "='" + std::to_string(i) + "'";

@@ -5,26 +5,30 @@
 
 #include "support/wide.h"
 #include "varo/ptc_xml.h"
+#include "xml/document.h"
 #include "xml/entities.h"
 
 using testwide::U8;
 using testwide::W;
 
+// The engine's document: these tests look at its records and building blocks.
+using Doc = varo::detail::XmlDocument;
+
 namespace {
 
 std::string Decode(const std::string& text) {
   const varo::WString wide = W(text);
-  return U8(CPtcXml::DecodeText(wide.c_str(), wide.size()));
+  return U8(Doc::DecodeText(wide.c_str(), wide.size()));
 }
 
 std::string Data(const char* text) {
-  CPtcXml doc;
+  Doc doc;
   doc.SetDocText(W(text).c_str());
   return U8(doc.GetElementData(doc.GetRecord(0).firstChild));
 }
 
 TEST(Read, FindsChildrenInOrder) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(W("<a><b/><c/><b/></a>").c_str()));
   ASSERT_TRUE(doc.FindElement());
   EXPECT_EQ(U8(doc.GetNodeName()), "a");
@@ -38,7 +42,7 @@ TEST(Read, FindsChildrenInOrder) {
 }
 
 TEST(Read, NameMatching) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(W("<r><item1/><item/><cmd/></r>").c_str()));
   struct Case {
     const char* request;
@@ -59,7 +63,7 @@ TEST(Read, NameMatching) {
 }
 
 TEST(Read, IntoAndOutOf) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(W("<a><b/></a>").c_str()));
   EXPECT_FALSE(doc.IntoElement());   // no current element
   EXPECT_FALSE(doc.OutOfElement());  // at the document level
@@ -113,7 +117,7 @@ TEST(Read, Attributes) {
                {"<p a='x>y'/>", "a", "x>y"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    CPtcXml doc;
+    Doc doc;
     doc.SetDocText(W(c.text).c_str());
     doc.FindElement();
     EXPECT_EQ(U8(doc.GetElementAttribute(doc.GetCurrentPos(), W(c.name).c_str())), c.value);
@@ -121,7 +125,7 @@ TEST(Read, Attributes) {
 }
 
 TEST(Read, AttributeReadStaysInsideItsTag) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_FALSE(doc.SetDocText(W("<r><p 'x><q a=\"1\">'</q></r>").c_str()));
   ASSERT_TRUE(doc.FindElement());
   ASSERT_TRUE(doc.FindChildElement(W("p").c_str()));
@@ -154,14 +158,14 @@ TEST(Read, References) {
   }
   // Code points beyond the BMP become surrogate pairs, without a range check.
   const varo::WString pair = W("&#128512;");
-  EXPECT_EQ(CPtcXml::DecodeText(pair.c_str(), pair.size()), (varo::WString{0xD83D, 0xDE00}));
+  EXPECT_EQ(Doc::DecodeText(pair.c_str(), pair.size()), (varo::WString{0xD83D, 0xDE00}));
   const varo::WString nine = W("&#12345678;");  // a 9-character name is read
-  EXPECT_EQ(CPtcXml::DecodeText(nine.c_str(), nine.size()), (varo::WString{0xDAD8, 0xDD4E}));
+  EXPECT_EQ(Doc::DecodeText(nine.c_str(), nine.size()), (varo::WString{0xDAD8, 0xDD4E}));
   const varo::WString lone = W("&#xD800;");
-  EXPECT_EQ(CPtcXml::DecodeText(lone.c_str(), lone.size()), varo::WString(1, 0xD800));
+  EXPECT_EQ(Doc::DecodeText(lone.c_str(), lone.size()), varo::WString(1, 0xD800));
   // A reference cut by the end of the range stays text.
   const varo::WString cut = W("&lt;");
-  EXPECT_EQ(U8(CPtcXml::DecodeText(cut.c_str(), 3)), "&lt");
+  EXPECT_EQ(U8(Doc::DecodeText(cut.c_str(), 3)), "&lt");
 }
 
 TEST(Read, EntityTableLayout) {
@@ -181,18 +185,18 @@ TEST(Read, EntityTableLayout) {
 }
 
 TEST(Read, CopyKeepsPositions) {
-  CPtcXml source;
+  Doc source;
   ASSERT_TRUE(source.SetDocText(W("<a><b>x</b></a>").c_str()));
   source.FindElement();
   source.FindChildElement(W("b").c_str());
-  CPtcXml copy(source);
+  Doc copy(source);
   EXPECT_EQ(copy.GetRecordCapacity(), 8);
   EXPECT_EQ(copy.GetChildPos(), source.GetChildPos());
   EXPECT_EQ(U8(copy.GetElementData(copy.GetChildPos())), "x");
-  const CPtcXml& self = copy;
+  const Doc& self = copy;
   copy = self;  // self-assignment leaves it unchanged
   EXPECT_EQ(U8(copy.GetElementData(copy.GetChildPos())), "x");
-  CPtcXml other;
+  Doc other;
   other = source;
   EXPECT_EQ(other.GetDocText(), source.GetDocText());
   EXPECT_TRUE(other.IntoElement());
@@ -200,7 +204,7 @@ TEST(Read, CopyKeepsPositions) {
 }
 
 TEST(Read, InvalidPositionsReadNothing) {
-  CPtcXml doc;
+  Doc doc;
   ASSERT_TRUE(doc.SetDocText(W("<a>x</a>").c_str()));
   for (varo::ElementPos pos : {-1, 0, 2, 0x10000, 0x7FFFFFFF}) {
     EXPECT_EQ(doc.GetElementData(pos), varo::WString()) << pos;

@@ -1,4 +1,5 @@
-// Status codes, command codes, parameter type codes and engine constants.
+// Status codes, command codes, parameter type codes, element-record flags and
+// editing options.
 #ifndef VARO_CODES_H
 #define VARO_CODES_H
 
@@ -36,18 +37,6 @@ constexpr uint8_t PARAM_INT = 2;     // "i": signed decimal integer
 constexpr uint8_t PARAM_FLOAT = 3;   // "f": floating-point value
 constexpr uint8_t PARAM_BOOL = 4;    // "b": "0" or "1"
 constexpr uint8_t PARAM_OPTION = 5;  // "o": list of option children
-
-// Token kinds of the document scanner.
-constexpr int32_t NODE_END_OF_TEXT = -2;
-constexpr int32_t NODE_ERROR = -1;
-constexpr int32_t NODE_END_TAG = 0;
-constexpr int32_t NODE_ELEMENT = 1;
-constexpr int32_t NODE_TEXT = 2;
-constexpr int32_t NODE_WHITESPACE = 4;
-constexpr int32_t NODE_CDATA_SECTION = 8;
-constexpr int32_t NODE_PROCESSING_INSTRUCTION = 16;
-constexpr int32_t NODE_COMMENT = 32;
-constexpr int32_t NODE_DOCUMENT_TYPE = 64;
 
 // Element record flags.
 constexpr uint32_t REC_FIRST_CHILD = 0x80000;   // first child of its parent

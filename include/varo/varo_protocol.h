@@ -1,75 +1,70 @@
-// CVAROProtocol: the protocol object that callers hold, and its lock.
+// CVAROProtocol: the protocol object that callers hold.
 //
-// One object is one message document, a lock shared by its copies, and the
-// designation of the working document on which the item-level operations work
-// (the object itself until SetPtcParse names another document).
+// One object is one message document (its own document), a lock shared with
+// its copies, and the designation of the working document on which the
+// item-level operations work: the object itself until SetPtcParse names
+// another document. Which operations use which document is said in
+// clt_protocol.h and srv_protocol.h.
+//
+// Threads: an object and the documents it designates are used by one thread
+// at a time, except CCltProtocol::GetHeartBeatInfo, which parses and reads
+// under the object's lock, so that threads reading heartbeats on one object,
+// or on copies sharing its lock, follow one another.
 #ifndef VARO_VARO_PROTOCOL_H
 #define VARO_VARO_PROTOCOL_H
 
-#include <atomic>
 #include <cstdint>
 
 #include "varo/ptc_parse.h"
 
-namespace varo {
-namespace platform {
-class CriticalSection;
-}  // namespace platform
-}  // namespace varo
-
-// Mutual-exclusion lock usable from any thread of the process. Shared by an
-// object and its copies; it lives as long as one of them refers to it.
-class VARO_API CPtcLock {
- public:
-  CPtcLock();
-  ~CPtcLock();
-  CPtcLock(const CPtcLock&) = delete;
-  CPtcLock& operator=(const CPtcLock&) = delete;
-
-  void Lock();
-  void Unlock();
-
-  // Reference counting of the objects that share this lock.
-  void AddRef();
-  // Drops one reference; true when it was the last (the caller then deletes).
-  bool Release();
-
- private:
-  varo::platform::CriticalSection* section_;
-  std::atomic<int32_t> refs_;
-};
-
 class VARO_API CVAROProtocol : public CPtcParse {
  public:
+  // An empty document with a lock of its own; the object is its own working
+  // document.
   CVAROProtocol();
   // The copy holds a copy of the source's document, shares its lock and has
   // the source's working document.
   CVAROProtocol(const CVAROProtocol& source);
+  // Copies the source's document, then shares its lock (releasing the former
+  // one) and takes its working document.
   CVAROProtocol& operator=(const CVAROProtocol& source);
   ~CVAROProtocol();
 
-  // Makes `doc` the working document of the item-level operations.
+  // Makes `doc` the working document of the item-level operations; null
+  // designates the object itself again. `doc` must outlive its designation.
   void SetPtcParse(CPtcParse* doc);
-  // Makes `text` the own document and checks that it carries a command code:
-  // PTC_ERR_PARAM for null text or zero length, PTC_ERR_NODE otherwise failing.
+  // The working document: the object itself unless SetPtcParse named another.
+  CPtcParse* GetPtcParse() const;
+  // Makes `text` (NUL-terminated; `length` is only tested against 0) the own
+  // document and checks that it carries a command code: PTC_OK;
+  // PTC_ERR_PARAM for a null text or a zero length, the document untouched;
+  // PTC_ERR_NODE when the text is not well formed or has no `cmd` element
+  // (the document holds the text either way).
   int32_t ParseInit(const WChar* text, uint32_t length);
-  // Appends the names of the children of data\param\<section> of the working
-  // document; PTC_ERR_PARAM for null arguments; `names` emptied on failure.
+  // Appends to `names` the names of the children of data\param\<section>
+  // (of data\param itself for an empty section) of the working document, in
+  // document order. PTC_OK, with `names` emptied, when the section is absent
+  // or empty. PTC_ERR_PARAM for a null argument; PTC_ERR_BUFFER when a name
+  // or a child's value has 1,024 units or more; `names` is emptied on failure.
   int32_t GetParamItems(const WChar* section, varo::WStringArray* names);
 
-  // Base64 (RFC 4648 alphabet, no line breaks). Both return 1 on success and 0
-  // on failure. encode: textLength is the capacity on entry (room for a NUL
-  // is needed) and the characters written on success. decode: lenient, skips
-  // characters outside the alphabet; dataLength is the capacity on entry (it
-  // must exceed the decoded length) and the bytes decoded on success.
+  // Base64 (RFC 4648 alphabet, "=" padding, no line breaks). Both return 1 on
+  // success and 0 on failure; on failure the length is left as it was and the
+  // buffer may hold part of the result.
+  //
+  // Encodes `length` bytes of `data` into `text` with a NUL. `textLength`:
+  // the capacity in bytes on entry (the NUL needs room), the characters
+  // written (without the NUL) on success. 0 for a null pointer, a zero length
+  // or a capacity that is too small.
   static int32_t base64encode(const unsigned char* data, uint32_t length, char* text,
                               uint32_t& textLength);
+  // Decodes `length` characters of `text` into `data`, skipping characters
+  // outside the alphabet; a "=" in the third or fourth place of a group ends
+  // the text. `dataLength`: the capacity in bytes on entry,
+  // which must exceed the decoded length; the bytes decoded on success. 0 for
+  // a null pointer, a zero length or a capacity that is too small.
   static int32_t base64decode(const char* text, uint32_t length, unsigned char* data,
                               uint32_t& dataLength);
-
-  int32_t locked;       // 1 while GetHeartBeatInfo holds the lock
-  CPtcLock* lock;       // shared with copies, reference counted
-  CPtcParse* work_doc;  // the working document, not owned
 };
 
 #endif  // VARO_VARO_PROTOCOL_H

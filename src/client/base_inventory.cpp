@@ -7,6 +7,8 @@
 #include "client/inventory.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Own;
+
 namespace varo {
 namespace detail {
 
@@ -43,7 +45,7 @@ int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t length,
                                                    TermBaseInfo* info) {
   if (text == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
-  const int32_t status = varo::detail::ParseAnswer(*this, text, CMD_TERM_QUERY);
+  const int32_t status = varo::detail::ParseAnswer(Own(*this), text, CMD_TERM_QUERY);
   if (status != PTC_OK) return status;
   return GetTermBaseInfoResponseParam(info);
 }
@@ -53,6 +55,6 @@ int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
   if (info == nullptr) return PTC_ERR_PARAM;
   int32_t result = PTC_OK;
   const int32_t status =
-      ReadInventoryKeys(*this, SectionPrefix(kBaseSection), info, kBaseKeys, result);
+      ReadInventoryKeys(Own(*this), SectionPrefix(kBaseSection), info, kBaseKeys, result);
   return status != PTC_OK ? status : result;
 }

@@ -7,6 +7,8 @@
 
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -59,10 +61,10 @@ const WChar kBrowserPolicySection[] = VARO_W("prm_ie");
 
 int32_t CCltProtocol::SetIEItemParam(int32_t cmd, uint32_t item, const IEParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  return SetItem(Working(*this), cmd, item, kBrowserPolicySection, info, kBrowserPolicyTable);
 }
 
 int32_t CCltProtocol::GetIEParam(uint32_t item, IEParamInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  return GetItem(Working(*this), item, kBrowserPolicySection, info, kBrowserPolicyTable);
 }

@@ -7,6 +7,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -43,10 +45,10 @@ const WChar kControlPanelSection[] = VARO_W("prm_control_panel");
 int32_t CCltProtocol::SetCtlPanelItemParam(int32_t cmd, uint32_t item,
                                            const ControlPanelParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kControlPanelSection, info, kControlPanelTable);
+  return SetItem(Working(*this), cmd, item, kControlPanelSection, info, kControlPanelTable);
 }
 
 int32_t CCltProtocol::GetCtlPnlParam(uint32_t item, ControlPanelParamInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kControlPanelSection, info, kControlPanelTable);
+  return GetItem(Working(*this), item, kControlPanelSection, info, kControlPanelTable);
 }

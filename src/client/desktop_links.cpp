@@ -12,6 +12,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -43,7 +45,7 @@ const WChar kDesktopLinksSection[] = VARO_W("prm_desktop_link");
 int32_t CCltProtocol::SetDesktopLinkParam(int32_t cmd, uint32_t item,
                                           const DesktopLinkParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kDesktopLinksSection, info, kDesktopLinksTable);
+  return SetItem(Working(*this), cmd, item, kDesktopLinksSection, info, kDesktopLinksTable);
 }
 
 int32_t CCltProtocol::GetDesktopLinkParam(uint32_t item, DesktopLinkParamInfo* info) {
@@ -51,8 +53,8 @@ int32_t CCltProtocol::GetDesktopLinkParam(uint32_t item, DesktopLinkParamInfo* i
   if (info == nullptr) return PTC_ERR_PARAM;
   const varo::WString prefix = ItemPrefix(kDesktopLinksSection, item);
   const int32_t status =
-      ReadFields(*work_doc, prefix, info, TableRows(kDesktopLinksTable, 0, kContextRow));
+      ReadFields(Working(*this), prefix, info, TableRows(kDesktopLinksTable, 0, kContextRow));
   if (status != PTC_OK) return status;
   ClearText(info, kDesktopLinksFields[kContextRow]);
-  return ReadField(*work_doc, prefix, info, kDesktopLinksFields[kContextRow]);
+  return ReadField(Working(*this), prefix, info, kDesktopLinksFields[kContextRow]);
 }

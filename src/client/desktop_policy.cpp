@@ -12,6 +12,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -60,7 +62,7 @@ const WChar kDesktopPolicySection[] = VARO_W("prm_desktop");
 int32_t CCltProtocol::SetDesktopItemParam(int32_t cmd, uint32_t item,
                                           const DesktopParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kDesktopPolicySection, info, kDesktopPolicyTable);
+  return SetItem(Working(*this), cmd, item, kDesktopPolicySection, info, kDesktopPolicyTable);
 }
 
 int32_t CCltProtocol::GetDesktopParam(uint32_t item, DesktopParamInfo* info) {
@@ -68,7 +70,7 @@ int32_t CCltProtocol::GetDesktopParam(uint32_t item, DesktopParamInfo* info) {
   if (info == nullptr) return PTC_ERR_PARAM;
   const varo::WString prefix = ItemPrefix(kDesktopPolicySection, item);
   for (const uint8_t row : kDesktopReadOrder) {
-    const int32_t status = ReadField(*work_doc, prefix, info, kDesktopPolicyFields[row]);
+    const int32_t status = ReadField(Working(*this), prefix, info, kDesktopPolicyFields[row]);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

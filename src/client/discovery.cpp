@@ -9,7 +9,11 @@
 #include "client/discovery.h"
 
 #include "platform/platform.h"
+#include "protocol/lock.h"
 #include "varo/clt_protocol.h"
+
+using varo::detail::Own;
+using varo::detail::Working;
 
 namespace varo {
 namespace detail {
@@ -58,8 +62,8 @@ constexpr size_t kHeartBeatUnits = 511;
 
 // Starts the message in the own document, writes the table's keys and
 // serializes; a zero capacity surfaces from the serialization, after the build.
-int32_t SendValues(CPtcParse& doc, int32_t cmd, FieldTable table, const DiscoveryValues& values,
-                   char* buffer, uint32_t& length) {
+int32_t SendValues(ProtocolDocument& doc, int32_t cmd, FieldTable table,
+                   const DiscoveryValues& values, char* buffer, uint32_t& length) {
   doc.StartMessage(cmd);
   const int32_t status = WriteFields(doc, WString(), &values, table);
   if (status != PTC_OK) return status;
@@ -71,7 +75,7 @@ int32_t SendValues(CPtcParse& doc, int32_t cmd, FieldTable table, const Discover
 // heartbeats on one object never write it at the same time.
 class HeartBeatLock {
  public:
-  explicit HeartBeatLock(CVAROProtocol& object) : object_(object) {
+  explicit HeartBeatLock(ObjectState& object) : object_(object) {
     object_.lock->Lock();
     object_.locked = 1;
   }
@@ -83,17 +87,13 @@ class HeartBeatLock {
   HeartBeatLock& operator=(const HeartBeatLock&) = delete;
 
  private:
-  CVAROProtocol& object_;
+  ObjectState& object_;
 };
 
 // Parses the heartbeat into the own document and reads its values.
-int32_t ReadHeartBeat(CPtcParse& doc, const WChar* text, HeartBeatValues& values) {
-  int32_t status = doc.ParseMessage(text);
+int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, HeartBeatValues& values) {
+  const int32_t status = ReceiveMessage(doc, text, Expect(CMD_HEARTBEAT), nullptr);
   if (status != PTC_OK) return status;
-  int32_t cmd = 0;
-  status = doc.GetCmd(cmd);
-  if (status != PTC_OK) return status;
-  if (cmd != CMD_HEARTBEAT) return PTC_ERR_CMD;
   return ReadFields(doc, WString(), &values, kHeartBeatTable);
 }
 
@@ -112,7 +112,7 @@ int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t ho
   values.up_port = upPort;
   values.l = time->dwLowDateTime;
   values.h = time->dwHighDateTime;
-  return SendValues(*this, CMD_NOTIFY, kNotifyTable, values, buffer, length);
+  return SendValues(Own(*this), CMD_NOTIFY, kNotifyTable, values, buffer, length);
 }
 
 int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint16_t hopPort,
@@ -124,7 +124,7 @@ int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint
   values.hop_internel = hopInterval;
   values.up_port = upPort;
   values.type = type;
-  return SendValues(*this, CMD_SEARCH, kSearchTable, values, buffer, length);
+  return SendValues(Own(*this), CMD_SEARCH, kSearchTable, values, buffer, length);
 }
 
 int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
@@ -138,8 +138,8 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
   HeartBeatValues values{};
   int32_t status;
   {
-    HeartBeatLock held(*this);
-    status = ReadHeartBeat(*this, wide, values);
+    HeartBeatLock held(Own(*this).object);
+    status = ReadHeartBeat(Own(*this), wide, values);
   }
   if (status != PTC_OK) return status;  // the caller's strings stay as they were
   manu = values.manu;
@@ -151,9 +151,9 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  work_doc->StartMessage(cmd);
-  work_doc->SetResult(result);
-  return work_doc->SerializeAnsi(buffer, length);
+  Working(*this).StartMessage(cmd);
+  Working(*this).SetResult(result);
+  return Working(*this).SerializeAnsi(buffer, length);
 }
 
 int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int32_t& result) {

@@ -8,6 +8,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -33,10 +35,10 @@ const WChar kDiskProtectionSection[] = VARO_W("prm_disk");
 
 int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
   using namespace varo::detail;
-  return SetSectionRecord(*work_doc, cmd, kDiskProtectionSection, info, kDiskProtectionTable);
+  return SetSectionRecord(Working(*this), cmd, kDiskProtectionSection, info, kDiskProtectionTable);
 }
 
 int32_t CCltProtocol::GetDskCtrlParam(EWFInfo* info) {
   using namespace varo::detail;
-  return GetSectionRecord(*work_doc, kDiskProtectionSection, info, kDiskProtectionTable);
+  return GetSectionRecord(Working(*this), kDiskProtectionSection, info, kDiskProtectionTable);
 }

@@ -7,6 +7,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -32,10 +34,11 @@ const WChar kDisplaySettingsSection[] = VARO_W("prm_display");
 
 int32_t CCltProtocol::SetDisplayParam(int32_t cmd, const DisplayCfgInfo* info) {
   using namespace varo::detail;
-  return SetSectionRecord(*work_doc, cmd, kDisplaySettingsSection, info, kDisplaySettingsTable);
+  return SetSectionRecord(Working(*this), cmd, kDisplaySettingsSection, info,
+                          kDisplaySettingsTable);
 }
 
 int32_t CCltProtocol::GetDisplayParam(DisplayCfgInfo* info) {
   using namespace varo::detail;
-  return GetSectionRecord(*work_doc, kDisplaySettingsSection, info, kDisplaySettingsTable);
+  return GetSectionRecord(Working(*this), kDisplaySettingsSection, info, kDisplaySettingsTable);
 }

@@ -7,6 +7,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -27,10 +29,11 @@ const WChar kFirewallSettingsSection[] = VARO_W("prm_firewall");
 
 int32_t CCltProtocol::SetFirewallParam(int32_t cmd, const FirewallParamInfo* info) {
   using namespace varo::detail;
-  return SetSectionRecord(*work_doc, cmd, kFirewallSettingsSection, info, kFirewallSettingsTable);
+  return SetSectionRecord(Working(*this), cmd, kFirewallSettingsSection, info,
+                          kFirewallSettingsTable);
 }
 
 int32_t CCltProtocol::GetFirewallParam(FirewallParamInfo* info) {
   using namespace varo::detail;
-  return GetSectionRecord(*work_doc, kFirewallSettingsSection, info, kFirewallSettingsTable);
+  return GetSectionRecord(Working(*this), kFirewallSettingsSection, info, kFirewallSettingsTable);
 }

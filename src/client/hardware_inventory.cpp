@@ -11,6 +11,8 @@
 #include "client/inventory.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Own;
+
 namespace varo {
 namespace detail {
 
@@ -106,37 +108,37 @@ int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) 
 
 int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  return varo::detail::ParseAnswer(*this, text, CMD_TERM_QUERY);
+  return varo::detail::ParseAnswer(Own(*this), text, CMD_TERM_QUERY);
 }
 
 int32_t CCltProtocol::GetTermCpuResponseParam(TermCpuInfo* records, uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kCpuList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kCpuList, records, count);
 }
 
 int32_t CCltProtocol::GetTermSoundCrdResponseParam(TermSoundCardInfo* records, uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kSoundCardList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kSoundCardList, records, count);
 }
 
 int32_t CCltProtocol::GetTermDisplayCrdResponseParam(TermDisplayCardInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kDisplayCardList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kDisplayCardList, records, count);
 }
 
 int32_t CCltProtocol::GetTermMemoryResponseParam(TermMemoryInfo* records, uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kMemoryList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kMemoryList, records, count);
 }
 
 int32_t CCltProtocol::GetTermLogicalDskResponseParam(TermLogicalDiskInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kLogicalDiskList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kLogicalDiskList, records, count);
 }
 
 int32_t CCltProtocol::GetTermPhysicalDskResponseParam(TermPhysicalDiskInfo* records,
                                                       uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kPhysicalDiskList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
 }
 
 int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(*this, varo::detail::kNetworkCardList, records, count);
+  return ReadInventoryList(Own(*this), varo::detail::kNetworkCardList, records, count);
 }

@@ -1,13 +1,13 @@
 // The reader shared by the inventory answers: one key, one record, one list.
 #include "client/inventory.h"
 
-#include "protocol/numbers.h"
+#include "xml/numbers.h"
 
 namespace varo {
 namespace detail {
 
-int32_t ReadInventoryKey(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
-                         bool& usable) {
+int32_t ReadInventoryKey(ProtocolDocument& doc, const WString& prefix, void* record,
+                         const Field& field, bool& usable) {
   const WString path = prefix + field.key;
   const bool text = field.store == Store::Text;
   WChar digits[kInventoryNumberCapacity];
@@ -34,8 +34,8 @@ int32_t ReadInventoryKey(CPtcParse& doc, const WString& prefix, void* record, co
   return status;
 }
 
-int32_t ReadInventoryKeys(CPtcParse& doc, const WString& prefix, void* record, InventoryKeys keys,
-                          int32_t& counted) {
+int32_t ReadInventoryKeys(ProtocolDocument& doc, const WString& prefix, void* record,
+                          InventoryKeys keys, int32_t& counted) {
   for (const InventoryKey& key : keys) {
     bool usable = false;
     const int32_t status = ReadInventoryKey(doc, prefix, record, key.field, usable);
@@ -45,7 +45,7 @@ int32_t ReadInventoryKeys(CPtcParse& doc, const WString& prefix, void* record, I
   return PTC_OK;
 }
 
-int32_t ReadInventoryList(CPtcParse& doc, const InventoryList& list, void* records,
+int32_t ReadInventoryList(ProtocolDocument& doc, const InventoryList& list, void* records,
                           uint32_t& count) {
   if (records == nullptr || count == 0) return PTC_ERR_PARAM;
   WString countPath = VARO_W("data\\param");
@@ -67,7 +67,7 @@ int32_t ReadInventoryList(CPtcParse& doc, const InventoryList& list, void* recor
   return result;
 }
 
-int32_t ParseAnswer(CPtcParse& doc, const WChar* text, int32_t expected) {
+int32_t ParseAnswer(ProtocolDocument& doc, const WChar* text, int32_t expected) {
   int32_t status = doc.ParseMessage(text);
   if (status != PTC_OK) return status;
   int32_t cmd = 0;

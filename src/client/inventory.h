@@ -72,14 +72,14 @@ struct InventoryList {
 // capacity, numbers through a 16-unit text. `usable` is false when the read
 // failed, or the text is empty and the row requires one; a Default row then
 // empties the text or stores its fallback. Returns GetParam's status.
-int32_t ReadInventoryKey(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
-                         bool& usable);
+int32_t ReadInventoryKey(ProtocolDocument& doc, const WString& prefix, void* record,
+                         const Field& field, bool& usable);
 
 // Reads the keys in table order. A required key that is not usable ends the
 // record at once with its rule's status; otherwise PTC_OK. Every counted read
 // performed stores its status in `counted`.
-int32_t ReadInventoryKeys(CPtcParse& doc, const WString& prefix, void* record, InventoryKeys keys,
-                          int32_t& counted);
+int32_t ReadInventoryKeys(ProtocolDocument& doc, const WString& prefix, void* record,
+                          InventoryKeys keys, int32_t& counted);
 
 // Reads a list answer into `count` records (count: capacity on entry, records
 // filled on return). PTC_ERR_PARAM for null records or a zero count,
@@ -87,13 +87,13 @@ int32_t ReadInventoryKeys(CPtcParse& doc, const WString& prefix, void* record, I
 // entries than records, all before any record is touched. An entry whose
 // required key fails is dropped and its record reused. Returns the status of
 // the last counted read, PTC_OK when none counts.
-int32_t ReadInventoryList(CPtcParse& doc, const InventoryList& list, void* records,
+int32_t ReadInventoryList(ProtocolDocument& doc, const InventoryList& list, void* records,
                           uint32_t& count);
 
 // Makes `text` the document and checks its command code: ParseMessage's or
 // GetCmd's failure status, PTC_ERR_CMD for another code than `expected`
 // (the document holds the answer either way), else PTC_OK.
-int32_t ParseAnswer(CPtcParse& doc, const WChar* text, int32_t expected);
+int32_t ParseAnswer(ProtocolDocument& doc, const WChar* text, int32_t expected);
 
 // ---- The domains' tables ----
 extern const WChar kBaseSection[];  // "prm_base"

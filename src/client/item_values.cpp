@@ -5,7 +5,7 @@
 namespace varo {
 namespace detail {
 
-int32_t CollectItemValues(CPtcParse& doc, const WString& section, const ItemValueRule& rule,
+int32_t CollectItemValues(ProtocolDocument& doc, const WString& section, const ItemValueRule& rule,
                           WStringArray* values) {
   if (values == nullptr) return PTC_ERR_PARAM;
   values->clear();

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "varo/ptc_parse.h"
+#include "protocol/document.h"
 
 namespace varo {
 namespace detail {
@@ -35,7 +35,7 @@ constexpr bool ValidRule(const ItemValueRule& rule) {
 // absent section gives PTC_OK and an empty list; the first item whose value is
 // absent, too long or of the wrong length empties the list again and ends the
 // call with the rule's failStatus. A null `values` is PTC_ERR_PARAM.
-int32_t CollectItemValues(CPtcParse& doc, const WString& section, const ItemValueRule& rule,
+int32_t CollectItemValues(ProtocolDocument& doc, const WString& section, const ItemValueRule& rule,
                           WStringArray* values);
 
 }  // namespace detail

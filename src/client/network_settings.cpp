@@ -8,6 +8,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -41,10 +43,10 @@ const WChar kNetworkSettingsSection[] = VARO_W("prm_net");
 int32_t CCltProtocol::SetNetworkItemParam(int32_t cmd, uint32_t item,
                                           const NetworkParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  return SetItem(Working(*this), cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
 }
 
 int32_t CCltProtocol::GetNetworkParam(uint32_t item, NetworkParamInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  return GetItem(Working(*this), item, kNetworkSettingsSection, info, kNetworkSettingsTable);
 }

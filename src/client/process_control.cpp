@@ -8,6 +8,9 @@
 
 #include "varo/clt_protocol.h"
 
+using varo::detail::Own;
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -69,7 +72,7 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
     branch.pop_back();
     int32_t status = SetParamBranch(branch.c_str());
     branch.push_back('\\');
-    if (status == PTC_OK) status = WriteFields(*this, branch, record, kProcessTable);
+    if (status == PTC_OK) status = WriteFields(Own(*this), branch, record, kProcessTable);
     if (status != PTC_OK) return status;
   }
   // A page that did not reach the caller leaves the position where it was,
@@ -95,7 +98,7 @@ int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t lengt
   if (count < items) return PTC_ERR_BUFFER;
   count = 0;
   for (uint32_t i = 0; i < items; ++i)
-    if (ReadFields(*this, ItemPrefix(nullptr, i), &records[count], kProcessTable) == PTC_OK)
+    if (ReadFields(Own(*this), ItemPrefix(nullptr, i), &records[count], kProcessTable) == PTC_OK)
       ++count;
   return PTC_OK;
 }
@@ -103,7 +106,7 @@ int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t lengt
 int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
   using namespace varo::detail;
   KillCommand command{pid};
-  const int32_t status = ReadFields(*work_doc, WString(), &command, kKillCommandTable);
+  const int32_t status = ReadFields(Working(*this), WString(), &command, kKillCommandTable);
   if (status == PTC_OK) pid = command.pid;
   return status;
 }

@@ -15,6 +15,8 @@
 #include "platform/platform.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -79,7 +81,7 @@ WString KeyPath(const WString& prefix, const Field& row) {
 }
 
 // Item 1 starts the message; every item begins with the users literal.
-int32_t StartProgramItem(CPtcParse& doc, int32_t cmd, uint32_t item, WString& prefix) {
+int32_t StartProgramItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, WString& prefix) {
   if (item == 1) {
     const int32_t status = StartSection(doc, cmd, kProgramControlSection);
     if (status != PTC_OK) return status;
@@ -119,9 +121,9 @@ int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
   varo::WString prefix;
-  const int32_t status = StartProgramItem(*work_doc, cmd, item, prefix);
+  const int32_t status = StartProgramItem(Working(*this), cmd, item, prefix);
   if (status != PTC_OK) return status;
-  return WriteFields(*work_doc, prefix, info, kProgramControlTable);
+  return WriteFields(Working(*this), prefix, info, kProgramControlTable);
 }
 
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t mem_list,
@@ -137,15 +139,16 @@ int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t me
   scalars.mem_list = mem_list;
   scalars.b_control = b_control ? 1 : 0;
   varo::WString prefix;
-  int32_t status = StartProgramItem(*work_doc, cmd, item, prefix);
-  if (status == PTC_OK) status = WriteFields(*work_doc, prefix, &scalars, kProgramScalarFields);
+  int32_t status = StartProgramItem(Working(*this), cmd, item, prefix);
+  if (status == PTC_OK)
+    status = WriteFields(Working(*this), prefix, &scalars, kProgramScalarFields);
   if (status != PTC_OK) return status;
-  return work_doc->SetParamBool(KeyPath(prefix, kScalarControlRow).c_str(), b_control);
+  return Working(*this).SetParamBool(KeyPath(prefix, kScalarControlRow).c_str(), b_control);
 }
 
 int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kProgramControlSection, info, kProgramControlTable);
+  return GetItem(Working(*this), item, kProgramControlSection, info, kProgramControlTable);
 }
 
 int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_control,
@@ -156,7 +159,8 @@ int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_
   scalars.mem_list = mem_list;
   scalars.b_control = b_control ? 1 : 0;
   // No row of the scalar view stops the read.
-  ReadFields(*work_doc, ItemPrefix(kProgramControlSection, item), &scalars, kProgramScalarFields);
+  ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
+             kProgramScalarFields);
   if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
     return PTC_ERR_PARAM;
   mem_list = scalars.mem_list;

@@ -8,6 +8,8 @@
 
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -39,7 +41,7 @@ namespace {
 
 // The text is read only when the length announces one; the length is not
 // compared with the text.
-int32_t ReadSendMessage(CPtcParse& doc, RmtSendMsgParam* info) {
+int32_t ReadSendMessage(ProtocolDocument& doc, RmtSendMsgParam* info) {
   const WString prefix;
   const int32_t status = ReadField(doc, prefix, info, kSendMessageFields[0]);
   if (status != PTC_OK || info->length == 0) return status;
@@ -53,19 +55,19 @@ int32_t ReadSendMessage(CPtcParse& doc, RmtSendMsgParam* info) {
 int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
-  work_doc->StartMessage(CMD_SHUTDOWN);
-  return WriteFields(*work_doc, WString(), info, kShutdownTable);
+  Working(*this).StartMessage(CMD_SHUTDOWN);
+  return WriteFields(Working(*this), WString(), info, kShutdownTable);
 }
 
 int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(*work_doc, WString(), info, kShutdownTable);
+  return ReadFields(Working(*this), WString(), info, kShutdownTable);
 }
 
 int32_t CCltProtocol::GetRmtSendMsgParam(RmtSendMsgParam* info) {
   if (info == nullptr) return PTC_ERR_PARAM;
-  return varo::detail::ReadSendMessage(*work_doc, info);
+  return varo::detail::ReadSendMessage(Working(*this), info);
 }
 
 int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacity) {
@@ -73,7 +75,7 @@ int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacit
   // A capacity beyond the signed range of the read is as good as unlimited.
   const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
   uint8_t type = 0;
-  return work_doc->GetParam(varo::detail::kRenameKey, type, name, units) == PTC_OK
+  return Working(*this).GetParam(varo::detail::kRenameKey, type, name, units) == PTC_OK
              ? PTC_OK
              : PTC_ERR_MISSING;
 }

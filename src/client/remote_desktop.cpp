@@ -9,6 +9,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -35,14 +37,14 @@ const WChar kRemoteDesktopSection[] = VARO_W("prm_vnc");
 
 int32_t CCltProtocol::SetVncParam(int32_t cmd, const VncParamInfo* info) {
   using namespace varo::detail;
-  return SetSectionRecord(*work_doc, cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
+  return SetSectionRecord(Working(*this), cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
 }
 
 int32_t CCltProtocol::GetVncParam(VncParamInfo* info) {
   using namespace varo::detail;
   // Only the password row can fail: the flags all have defaults.
   const int32_t status =
-      GetSectionRecord(*work_doc, kRemoteDesktopSection, info, kRemoteDesktopTable);
+      GetSectionRecord(Working(*this), kRemoteDesktopSection, info, kRemoteDesktopTable);
   if (status == PTC_ERR_MISSING && info->b_password == 0) {
     info->vnc_password[0] = 0;  // a password that is not required may be missing
     return PTC_OK;

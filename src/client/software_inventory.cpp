@@ -6,6 +6,8 @@
 #include "client/inventory.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Own;
+
 namespace varo {
 namespace detail {
 
@@ -41,7 +43,7 @@ int32_t CCltProtocol::GetTermSWInfoResponseParam(const WChar* text, uint32_t len
                                                  tagTermSWInfo* records, uint32_t& count) {
   if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
   using namespace varo::detail;
-  const int32_t status = ParseAnswer(*this, text, CMD_SW_INFO);
+  const int32_t status = ParseAnswer(Own(*this), text, CMD_SW_INFO);
   if (status != PTC_OK) return status;
-  return ReadInventoryList(*this, kSoftwareList, records, count);
+  return ReadInventoryList(Own(*this), kSoftwareList, records, count);
 }

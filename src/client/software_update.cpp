@@ -7,8 +7,10 @@
 // as the peers expect it; it goes into the message document and nowhere else.
 #include "client/software_update.h"
 
-#include "protocol/numbers.h"
 #include "varo/clt_protocol.h"
+#include "xml/numbers.h"
+
+using varo::detail::Working;
 
 namespace varo {
 namespace detail {
@@ -39,23 +41,23 @@ const WChar kUpdateStatusKey[] = VARO_W("status");
 int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) {
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
-  work_doc->StartMessage(cmd);
-  return WriteFields(*work_doc, WString(), info, kSoftwareUpdateTable);
+  Working(*this).StartMessage(cmd);
+  return WriteFields(Working(*this), WString(), info, kSoftwareUpdateTable);
 }
 
 int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(*work_doc, WString(), info, kSoftwareUpdateTable);
+  return ReadFields(Working(*this), WString(), info, kSoftwareUpdateTable);
 }
 
 int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_t cmd,
                                           uint32_t result, uint32_t status) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  work_doc->StartMessage(cmd);
-  work_doc->SetResult(result);
-  work_doc->SetParamInt(varo::detail::kUpdateStatusKey, static_cast<int32_t>(status));
-  return work_doc->SerializeAnsi(buffer, length);
+  Working(*this).StartMessage(cmd);
+  Working(*this).SetResult(result);
+  Working(*this).SetParamInt(varo::detail::kUpdateStatusKey, static_cast<int32_t>(status));
+  return Working(*this).SerializeAnsi(buffer, length);
 }
 
 // Reads the own document. A reply without "status" keeps the GetParam status

@@ -7,6 +7,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -38,10 +40,10 @@ const WChar kStartMenuSection[] = VARO_W("prm_start_menu");
 int32_t CCltProtocol::SetStMenuItemParam(int32_t cmd, uint32_t item,
                                          const StartMenuParamInfo* info) {
   using namespace varo::detail;
-  return SetItem(*work_doc, cmd, item, kStartMenuSection, info, kStartMenuTable);
+  return SetItem(Working(*this), cmd, item, kStartMenuSection, info, kStartMenuTable);
 }
 
 int32_t CCltProtocol::GetStMenuParam(uint32_t item, StartMenuParamInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kStartMenuSection, info, kStartMenuTable);
+  return GetItem(Working(*this), item, kStartMenuSection, info, kStartMenuTable);
 }

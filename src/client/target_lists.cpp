@@ -6,6 +6,8 @@
 #include "client/item_values.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 namespace {
@@ -25,16 +27,16 @@ static_assert(ValidRule(kRequestUsers) && ValidRule(kRequestMacs), "rules fit th
 
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
   if (path == nullptr || length == 0) return PTC_ERR_PARAM;
-  work_doc->StartMessage(CMD_TERM_QUERY);
-  return work_doc->SetParamBranch(path);
+  Working(*this).StartMessage(CMD_TERM_QUERY);
+  return Working(*this).SetParamBranch(path);
 }
 
 int32_t CCltProtocol::GetRequestUsers(varo::WString section, varo::WStringArray* users) {
   using namespace varo::detail;
-  return CollectItemValues(*work_doc, section, kRequestUsers, users);
+  return CollectItemValues(Working(*this), section, kRequestUsers, users);
 }
 
 int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* macs) {
   using namespace varo::detail;
-  return CollectItemValues(*work_doc, section, kRequestMacs, macs);
+  return CollectItemValues(Working(*this), section, kRequestMacs, macs);
 }

@@ -8,6 +8,8 @@
 #include "client/item_values.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -41,16 +43,17 @@ static_assert(ValidRule(kTelnetNames), "rule fits the lister");
 int32_t CCltProtocol::SetTelnetItemsParam(int32_t cmd, uint32_t item, int32_t sectionOnly,
                                           const TelnetDataInfo* info) {
   using namespace varo::detail;
-  if (sectionOnly != 0) return item == 1 ? StartSection(*work_doc, cmd, kTelnetSection) : PTC_OK;
-  return SetItem(*work_doc, cmd, item, kTelnetSection, info, kTelnetTable);
+  if (sectionOnly != 0)
+    return item == 1 ? StartSection(Working(*this), cmd, kTelnetSection) : PTC_OK;
+  return SetItem(Working(*this), cmd, item, kTelnetSection, info, kTelnetTable);
 }
 
 int32_t CCltProtocol::GetTelParam(uint32_t item, TelnetDataInfo* info) {
   using namespace varo::detail;
-  return GetItem(*work_doc, item, kTelnetSection, info, kTelnetTable);
+  return GetItem(Working(*this), item, kTelnetSection, info, kTelnetTable);
 }
 
 int32_t CCltProtocol::GetTelnetItemsParam(varo::WString section, varo::WStringArray* names) {
   using namespace varo::detail;
-  return CollectItemValues(*work_doc, section, kTelnetNames, names);
+  return CollectItemValues(Working(*this), section, kTelnetNames, names);
 }

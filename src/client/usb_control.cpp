@@ -13,6 +13,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -52,22 +54,24 @@ int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
   using namespace varo::detail;
   // A count above the record's ten entries would read past them.
   if (info == nullptr || info->count > kMaxDevices) return PTC_ERR_PARAM;
-  int32_t status = SetSectionRecord(*work_doc, cmd, kUsbControlSection, info, kUsbControlTable);
+  int32_t status =
+      SetSectionRecord(Working(*this), cmd, kUsbControlSection, info, kUsbControlTable);
   for (uint32_t n = 0; status == PTC_OK && n < info->count; ++n)
-    status =
-        WriteFields(*work_doc, ItemPrefix(kUsbControlSection, n), &info->items[n], kUsbDeviceTable);
+    status = WriteFields(Working(*this), ItemPrefix(kUsbControlSection, n), &info->items[n],
+                         kUsbDeviceTable);
   return status;
 }
 
 int32_t CCltProtocol::GetUsbCtrlParam(usbInfo* info) {
   using namespace varo::detail;
-  int32_t status = GetSectionRecord(*work_doc, kUsbControlSection, info, kUsbControlTable);
+  int32_t status = GetSectionRecord(Working(*this), kUsbControlSection, info, kUsbControlTable);
   if (status != PTC_OK) return status;
   info->count = 0;
   for (uint32_t n = 0; n < kMaxDevices; ++n) {
     usbDevInfo& device = info->items[n];
     std::memset(&device, 0, sizeof device);
-    status = ReadFields(*work_doc, ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable);
+    status =
+        ReadFields(Working(*this), ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable);
     if (status == kUsbEndOfList) return PTC_OK;
     if (status != PTC_OK) return status;
     ++info->count;

@@ -13,6 +13,8 @@
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Working;
+
 namespace varo {
 namespace detail {
 
@@ -59,7 +61,8 @@ namespace {
 
 // Reads the flag of a linked pair (0 when absent); the text is read only when
 // the flag is set and emptied otherwise.
-int32_t ReadLinked(CPtcParse& doc, const WString& prefix, UserParamInfo* info, size_t flagRow) {
+int32_t ReadLinked(ProtocolDocument& doc, const WString& prefix, UserParamInfo* info,
+                   size_t flagRow) {
   const Field& flag = kUserAccountsFields[flagRow];
   const Field& text = kUserAccountsFields[flagRow + 1];
   ReadField(doc, prefix, info, flag);
@@ -80,7 +83,7 @@ int32_t CCltProtocol::SetUserItemParam(int32_t cmd, uint32_t item, UserParamInfo
   if (info == nullptr) return PTC_ERR_PARAM;
   if (info->b_mdy_name == 0) ClearText(info, kUserAccountsFields[kRenameRow + 1]);
   if (info->b_mdy_pwd == 0) ClearText(info, kUserAccountsFields[kPasswordRow + 1]);
-  return SetItem(*work_doc, cmd, item, kUserAccountsSection, info, kUserAccountsTable);
+  return SetItem(Working(*this), cmd, item, kUserAccountsSection, info, kUserAccountsTable);
 }
 
 int32_t CCltProtocol::GetUserParam(uint32_t item, UserParamInfo* info) {
@@ -88,8 +91,8 @@ int32_t CCltProtocol::GetUserParam(uint32_t item, UserParamInfo* info) {
   if (info == nullptr) return PTC_ERR_PARAM;
   const varo::WString prefix = ItemPrefix(kUserAccountsSection, item);
   int32_t status =
-      ReadFields(*work_doc, prefix, info, TableRows(kUserAccountsTable, 0, kRenameRow));
-  if (status == PTC_OK) status = ReadLinked(*work_doc, prefix, info, kRenameRow);
-  if (status == PTC_OK) status = ReadLinked(*work_doc, prefix, info, kPasswordRow);
+      ReadFields(Working(*this), prefix, info, TableRows(kUserAccountsTable, 0, kRenameRow));
+  if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kRenameRow);
+  if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kPasswordRow);
   return status;
 }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "protocol/numbers.h"
 #include "xml/name_index.h"
+#include "xml/numbers.h"
 
 namespace varo {
 namespace detail {
@@ -61,8 +61,7 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
-                const Field& field) {
+int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, const Field& field) {
   const WChar* text;
   size_t length;
   WChar digits[12];
@@ -76,7 +75,7 @@ int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
       ++length;
     type = PARAM_STRING;
   } else {
-    const WString number = CPtcXml::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
@@ -96,16 +95,16 @@ int32_t WriteAt(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
 // the first child.
 class KeyCursor {
  public:
-  KeyCursor(CPtcParse& doc, CPtcXml::ElementPos branch)
+  KeyCursor(ProtocolDocument& doc, ElementPos branch)
       : doc_(doc),
         branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
         next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
 
   // The element of a plain key; 0 when the branch has none.
-  CPtcXml::ElementPos Find(const Field& field) {
+  ElementPos Find(const Field& field) {
     if (branch_ == 0) return 0;
     if (seen_.Has(field.keyHash)) return FromFirst(field);
-    for (CPtcXml::ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
+    for (ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
       const uint32_t hash = doc_.GetRecord(e).nameHash;
       seen_.Add(hash);
       if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
@@ -118,8 +117,8 @@ class KeyCursor {
   }
 
  private:
-  CPtcXml::ElementPos FromFirst(const Field& field) const {
-    for (CPtcXml::ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
+  ElementPos FromFirst(const Field& field) const {
+    for (ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
          e = doc_.GetRecord(e).nextSibling)
       if (doc_.GetRecord(e).nameHash == field.keyHash &&
           doc_.PlainNameIs(e, field.key, field.keyLength))
@@ -127,14 +126,14 @@ class KeyCursor {
     return 0;
   }
 
-  CPtcParse& doc_;
-  const CPtcXml::ElementPos branch_;
-  CPtcXml::ElementPos next_;
+  ProtocolDocument& doc_;
+  const ElementPos branch_;
+  ElementPos next_;
   SiblingCursors::Summary seen_;
 };
 
 // Reads the field's value: through the cursor for a plain key, else by name.
-int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor, const Field& field,
+int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, const Field& field,
                   WChar* buffer, int32_t capacity) {
   if (field.keyLength != 0 && cursor != nullptr)
     return doc.ReadElementValue(cursor->Find(field), buffer, capacity);
@@ -143,7 +142,7 @@ int32_t ReadValue(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor,
   return doc.ReadParamValue(branch, field.key, buffer, capacity);
 }
 
-int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor, void* record,
+int32_t ReadAt(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, void* record,
                const Field& field, bool* found) {
   bool ok;
   if (field.store == Store::Text) {
@@ -182,7 +181,8 @@ int32_t ReadAt(CPtcParse& doc, CPtcXml::ElementPos branch, KeyCursor* cursor, vo
 
 // Writing a key at prefix + key is SetParam of that path: the branches are
 // found or made once, then the value is written below them.
-int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, const Field& field) {
+int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
+                   const Field& field) {
   return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
@@ -207,16 +207,16 @@ void AppendValue(const void* context, size_t index, WString& out) {
     size_t length = 0;
     while (length < units && text[length] != 0)
       ++length;
-    CPtcParse::AppendEscapedValue(text, length, out);
+    ProtocolDocument::AppendEscapedValue(text, length, out);
   } else {
-    CPtcXml::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+    XmlDocument::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
   }
 }
 
-bool WriteNewBranch(CPtcParse& doc, CPtcXml::ElementPos branch, const void* record,
+bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
                     FieldTable table) {
   const Field* fields[kMaxBatchKeys];
-  CPtcXml::TypedChild children[kMaxBatchKeys];
+  XmlDocument::TypedChild children[kMaxBatchKeys];
   size_t count = 0;
   uint64_t seen = 0;  // a filter of the key hashes so far
   for (const Field& field : table) {
@@ -240,8 +240,9 @@ bool WriteNewBranch(CPtcParse& doc, CPtcXml::ElementPos branch, const void* reco
 
 }  // namespace
 
-int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table) {
-  CPtcXml::ElementPos branch = 0;
+int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* record,
+                    FieldTable table) {
+  ElementPos branch = 0;
   for (const Field& field : table) {
     if (!field.written) continue;
     if (branch == 0) {
@@ -256,13 +257,13 @@ int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, F
 
 // Reading a key at prefix + key is GetParam of that path; the branch is
 // remembered between the keys of one item.
-int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
+int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field,
                   bool* found) {
   return ReadAt(doc, doc.CachedParamBranch(prefix), nullptr, record, field, found);
 }
 
-int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table) {
-  const CPtcXml::ElementPos branch = doc.CachedParamBranch(prefix);
+int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table) {
+  const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
   for (const Field& field : table) {
     const int32_t status = ReadAt(doc, branch, &cursor, record, field, nullptr);
@@ -283,17 +284,17 @@ WString SectionPrefix(const WChar* section) {
 WString ItemPrefix(const WChar* section, uint32_t item) {
   WString prefix = SectionPrefix(section);
   prefix += VARO_W("item");
-  prefix += CPtcXml::FormatInt(static_cast<int32_t>(item));
+  prefix += XmlDocument::FormatInt(static_cast<int32_t>(item));
   prefix.push_back('\\');
   return prefix;
 }
 
-int32_t StartSection(CPtcParse& doc, int32_t cmd, const WChar* section) {
+int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   doc.StartMessage(cmd);
   return doc.SetParamBranch(section);
 }
 
-int32_t SetItem(CPtcParse& doc, int32_t cmd, uint32_t item, const WChar* section,
+int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
   if (item == 1) {
@@ -303,7 +304,7 @@ int32_t SetItem(CPtcParse& doc, int32_t cmd, uint32_t item, const WChar* section
   return WriteFields(doc, ItemPrefix(section, item), record, table);
 }
 
-int32_t GetItem(CPtcParse& doc, uint32_t item, const WChar* section, void* record,
+int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
                 FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
   return ReadFields(doc, ItemPrefix(section, item), record, table);

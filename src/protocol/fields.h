@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/document.h"
 #include "protocol/keys.h"
-#include "varo/ptc_parse.h"
 
 namespace varo {
 namespace detail {
@@ -116,18 +116,20 @@ struct FieldTable {
 // Writes one field at prefix + key: texts with SetParamString (at most the
 // array's length, so an unterminated array is never read past), numbers and
 // flags with SetParamInt of the field's value (narrow fields zero-extended).
-int32_t WriteField(CPtcParse& doc, const WString& prefix, const void* record, const Field& field);
+int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
+                   const Field& field);
 // Writes the table's written keys in table order; the first nonzero status
 // is returned at once.
-int32_t WriteFields(CPtcParse& doc, const WString& prefix, const void* record, FieldTable table);
+int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* record,
+                    FieldTable table);
 
 // Reads one field from prefix + key and applies its rules. Returns PTC_OK or
 // the Stop status. `found`, when given, tells whether the value was read
 // (present, fitting and, for a nonEmpty rule, not empty).
-int32_t ReadField(CPtcParse& doc, const WString& prefix, void* record, const Field& field,
+int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field,
                   bool* found = nullptr);
 // Reads the table's keys in table order; stops at the first Stop status.
-int32_t ReadFields(CPtcParse& doc, const WString& prefix, void* record, FieldTable table);
+int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table);
 
 // The number a Number, Flag or Low16 field holds (narrow fields zero-extended).
 uint32_t FieldNumber(const void* record, const Field& field);
@@ -144,13 +146,13 @@ WString ItemPrefix(const WChar* section, uint32_t item);
 
 // Item 1 starts the message (StartMessage, then the section branch); every
 // item writes its keys under section\item<n>. A null record is PTC_ERR_PARAM.
-int32_t SetItem(CPtcParse& doc, int32_t cmd, uint32_t item, const WChar* section,
+int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table);
 // Reads item <n> of the section into the record. A null record is PTC_ERR_PARAM.
-int32_t GetItem(CPtcParse& doc, uint32_t item, const WChar* section, void* record,
+int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
                 FieldTable table);
 // Starts a single-record message: StartMessage, then the section branch.
-int32_t StartSection(CPtcParse& doc, int32_t cmd, const WChar* section);
+int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section);
 
 }  // namespace detail
 }  // namespace varo

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 
 namespace varo {
 namespace detail {
@@ -45,7 +45,7 @@ constexpr PlainName Plain(const WChar* name) {
 }
 
 // FindChildElement of a plain name.
-inline bool FindChild(CPtcXml& doc, const PlainName& n) {
+inline bool FindChild(XmlDocument& doc, const PlainName& n) {
   return doc.FindChildElementHashed(n.name, n.length, n.hash);
 }
 

@@ -2,44 +2,63 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "protocol/document.h"
 #include "protocol/keys.h"
-#include "protocol/numbers.h"
 #include "varo/clt_protocol.h"
-#include "xml/engine_scratch.h"
+#include "xml/numbers.h"
+
+namespace varo {
+namespace detail {
 
 namespace {
 
-const varo::WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>");
+const WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>");
 
 }  // namespace
 
-int32_t CPtcParse::ParseMessage(const WChar* text) {
+int32_t ProtocolDocument::ParseMessage(const WChar* text) {
   return SetDocText(text) ? PTC_OK : PTC_ERR_NODE;
 }
 
 namespace {
 
 // Reads the text of the root's child `name` as a signed decimal.
-int32_t ReadEnvelopeCode(CPtcParse& doc, const varo::detail::PlainName& name, int32_t& code) {
+int32_t ReadEnvelopeCode(ProtocolDocument& doc, const PlainName& name, int32_t& code) {
   doc.ResetPos();
   doc.FindElement();
-  if (!varo::detail::FindChild(doc, name)) return PTC_ERR_NODE;
+  if (!FindChild(doc, name)) return PTC_ERR_NODE;
   doc.IntoElement();
-  code = varo::detail::ParseSigned(doc.GetElementData(doc.GetCurrentPos()).c_str());
+  code = ParseSigned(doc.GetElementData(doc.GetCurrentPos()).c_str());
   return PTC_OK;
 }
 
 }  // namespace
 
-int32_t CPtcParse::GetCmd(int32_t& cmd) {
-  return ReadEnvelopeCode(*this, varo::detail::kCmdName, cmd);
+int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd) {
+  int32_t status = doc.ParseMessage(text);
+  if (status != PTC_OK) return status;
+  int32_t code = 0;
+  status = doc.GetCmd(code);
+  if (status != PTC_OK) return status;
+  if (cmd != nullptr) *cmd = code;
+  return check.any || code == check.expected ? PTC_OK : PTC_ERR_CMD;
 }
 
-int32_t CPtcParse::GetResult(int32_t& result) {
-  return ReadEnvelopeCode(*this, varo::detail::kResultName, result);
+int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result) {
+  const int32_t status = doc.ParseMessage(text);
+  if (status != PTC_OK) return status;
+  return doc.GetResult(result);
 }
 
-int32_t CPtcParse::StartMessage(int32_t cmd) {
+int32_t ProtocolDocument::GetCmd(int32_t& cmd) {
+  return ReadEnvelopeCode(*this, kCmdName, cmd);
+}
+
+int32_t ProtocolDocument::GetResult(int32_t& result) {
+  return ReadEnvelopeCode(*this, kResultName, result);
+}
+
+int32_t ProtocolDocument::StartMessage(int32_t cmd) {
   SetDocText(nullptr);
   SetDocText(kDeclaration);
   AddElement(VARO_W("boot"));
@@ -50,7 +69,7 @@ int32_t CPtcParse::StartMessage(int32_t cmd) {
   return PTC_OK;
 }
 
-int32_t CPtcParse::SetResult(uint32_t result) {
+int32_t ProtocolDocument::SetResult(uint32_t result) {
   ResetPos();
   FindElement();
   if (FindChildElement(VARO_W("result"))) {
@@ -63,7 +82,7 @@ int32_t CPtcParse::SetResult(uint32_t result) {
   return PTC_OK;
 }
 
-int32_t CPtcParse::SerializeAnsi(char* buffer, uint32_t& length) {
+int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   const WString& text = GetDocText();
   // A unit takes at most two bytes: with room for that, one pass converts.
@@ -87,7 +106,10 @@ int32_t CPtcParse::SerializeAnsi(char* buffer, uint32_t& length) {
   return PTC_OK;
 }
 
+}  // namespace detail
+}  // namespace varo
+
 int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  return work_doc->SerializeAnsi(buffer, length);
+  return varo::detail::Working(*this).SerializeAnsi(buffer, length);
 }

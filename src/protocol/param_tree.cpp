@@ -6,15 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/document.h"
 #include "protocol/keys.h"
-#include "varo/ptc_parse.h"
 #include "xml/chars.h"
-#include "xml/engine_scratch.h"
 
-using varo::WChar;
-using varo::WString;
-using varo::detail::WideLength;
-
+namespace varo {
+namespace detail {
 namespace {
 
 const WChar kBackslash = '\\';
@@ -128,7 +125,7 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
 
 // The value's escape for the wire: the five markup characters as entities,
 // '<' and '>' once more ("&amp;lt;"), appended to `out`.
-void CPtcParse::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
+void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
     const WChar c = text[i];
@@ -155,7 +152,7 @@ void CPtcParse::AppendEscapedValue(const WChar* text, size_t length, WString& ou
   out.append(text + run, length - run);
 }
 
-WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
+WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {
   WString out;
   if (text == nullptr) return out;
   if (!toEntities) {
@@ -167,16 +164,15 @@ WString CPtcParse::EscapeValue(const WChar* text, bool toEntities) {
   return out;
 }
 
-CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
+ElementPos ProtocolDocument::MakeParamBranch(const WChar* prefix) {
   ResetPos();
   FindElement();
-  if (varo::detail::FindChild(*this, varo::detail::kDataName)) {
+  if (FindChild(*this, kDataName)) {
     IntoElement();
   } else {
     AddElement(VARO_W("data"));  // next to the root, or the only element
   }
-  if (!varo::detail::FindChild(*this, varo::detail::kParamName))
-    AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
+  if (!FindChild(*this, kParamName)) AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
   IntoElement();
   const WChar* segment = prefix != nullptr ? prefix : VARO_W("");
   for (const WChar* slash;
@@ -187,7 +183,7 @@ CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
       IntoElement();
     } else if (!AddTypedElement(segment, length, VARO_W("r"), nullptr, 0, true)) {
       // A name the one-splice form does not take: the long way.
-      WString& name = Scratch().path;
+      WString& name = buffers_.path;
       name.assign(segment, slash);
       AddElement(name.c_str(), nullptr, ADD_AS_CHILD);
       IntoElement();
@@ -197,9 +193,9 @@ CPtcParse::ElementPos CPtcParse::MakeParamBranch(const WChar* prefix) {
   return GetCurrentPos();
 }
 
-int32_t CPtcParse::WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
-                                   const WChar* text, size_t textLength) {
-  WString& escaped = Scratch().escaped;
+int32_t ProtocolDocument::WriteFoundValue(bool found, const WChar* key, size_t keyLength,
+                                          uint8_t type, const WChar* text, size_t textLength) {
+  WString& escaped = buffers_.escaped;
   escaped.clear();
   AppendEscapedValue(text, textLength, escaped);
   struct WipeOnExit {  // the value may be a password
@@ -228,8 +224,8 @@ int32_t CPtcParse::WriteFoundValue(bool found, const WChar* key, size_t keyLengt
   return PTC_OK;
 }
 
-int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
-                                   const WChar* text) {
+int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
+                                          const WChar* text) {
   if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   const WChar* name = key != nullptr ? key : VARO_W("");
   const size_t nameLength = WideLength(name);
@@ -239,16 +235,16 @@ int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, uint8_t 
   return WriteFoundValue(found, name, nameLength, type, value, WideLength(value));
 }
 
-int32_t CPtcParse::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
-                                   uint32_t keyHash, uint8_t type, const WChar* text,
-                                   size_t textLength) {
+int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                          uint32_t keyHash, uint8_t type, const WChar* text,
+                                          size_t textLength) {
   if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   MoveTo(branch);
   const bool found = FindChildElementHashed(key, keyLength, keyHash);
   return WriteFoundValue(found, key, keyLength, type, text, textLength);
 }
 
-int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar* text) {
   // The part up to the last backslash names the branches, the rest the value.
   const WChar* full = path != nullptr ? path : VARO_W("");
   const size_t length = WideLength(full);
@@ -260,19 +256,19 @@ int32_t CPtcParse::SetParam(const WChar* path, uint8_t type, const WChar* text) 
   return WriteParamValue(branch, full + split, type, text);
 }
 
-int32_t CPtcParse::SetParamInt(const WChar* path, int32_t value) {
+int32_t ProtocolDocument::SetParamInt(const WChar* path, int32_t value) {
   return SetParam(path, PARAM_INT, FormatInt(value).c_str());
 }
 
-int32_t CPtcParse::SetParamBool(const WChar* path, bool flag) {
+int32_t ProtocolDocument::SetParamBool(const WChar* path, bool flag) {
   return SetParam(path, PARAM_BOOL, flag ? VARO_W("1") : VARO_W("0"));
 }
 
-int32_t CPtcParse::SetParamString(const WChar* path, const WChar* text) {
+int32_t ProtocolDocument::SetParamString(const WChar* path, const WChar* text) {
   return SetParam(path, PARAM_STRING, text);
 }
 
-int32_t CPtcParse::SetParamBranch(const WChar* path) {
+int32_t ProtocolDocument::SetParamBranch(const WChar* path) {
   return SetParam(path, PARAM_BRANCH, VARO_W(""));
 }
 
@@ -280,7 +276,7 @@ int32_t CPtcParse::SetParamBranch(const WChar* path) {
 // segment followed by a backslash that is not the text's first unit. Leaves
 // `rest` at the last segment (one leading backslash stripped); false when a
 // segment is absent.
-bool CPtcParse::WalkSegments(const WChar*& rest) {
+bool ProtocolDocument::WalkSegments(const WChar*& rest) {
   for (;;) {
     const size_t length = WideLength(rest);
     const WChar* slash =
@@ -294,7 +290,7 @@ bool CPtcParse::WalkSegments(const WChar*& rest) {
   return true;
 }
 
-int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
+int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
   ResetPos();
   FindElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");
@@ -306,43 +302,45 @@ int32_t CPtcParse::FindPath(const WChar* path, int32_t index) {
   return PTC_OK;
 }
 
-CPtcParse::ElementPos CPtcParse::FindParamBranch(const WChar* prefix) {
+ElementPos ProtocolDocument::FindParamBranch(const WChar* prefix) {
   ResetPos();
   FindElement();
-  if (!varo::detail::FindChild(*this, varo::detail::kDataName)) return 0;
+  if (!FindChild(*this, kDataName)) return 0;
   IntoElement();
-  if (!varo::detail::FindChild(*this, varo::detail::kParamName)) return 0;
+  if (!FindChild(*this, kParamName)) return 0;
   IntoElement();
   const WChar* rest = prefix != nullptr ? prefix : VARO_W("");
   if (!WalkSegments(rest)) return 0;
   return GetCurrentPos();
 }
 
-CPtcParse::ElementPos CPtcParse::CachedParamBranch(const WString& prefix) {
-  varo::detail::EngineScratch& scratch = Scratch();
-  if (scratch.branchVersion != scratch.version || scratch.branchPath != prefix) {
-    scratch.branchPos = FindParamBranch(prefix.c_str());
-    scratch.branchPath = prefix;
-    scratch.branchVersion = scratch.version;
+ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
+  if (branch_.version != StructureVersion() || branch_.path != prefix) {
+    branch_.pos = FindParamBranch(prefix.c_str());
+    branch_.path = prefix;
+    branch_.version = StructureVersion();
   }
-  return scratch.branchPos;
+  return branch_.pos;
 }
 
-int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
-                                  int32_t capacity) {
+int32_t ProtocolDocument::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+  ReadElementData(pos, buffers_.value);
+  UnescapeValue(buffers_.value);
+  return HandOver(buffers_.value, buffer, capacity);
+}
+
+int32_t ProtocolDocument::ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
+                                         int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
   ResetPos();
   MoveTo(branch);
   if (!FindChildElementN(key, WideLength(key))) return PTC_ERR_PATH;
   IntoElement();
-  varo::detail::EngineScratch& scratch = Scratch();
-  ReadElementData(GetCurrentPos(), scratch.value);
-  UnescapeValue(scratch.value);
-  return HandOver(scratch.value, buffer, capacity);
+  return HandOverValue(GetCurrentPos(), buffer, capacity);
 }
 
-int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (pos == 0 || !IsLivePos(pos)) return PTC_ERR_PATH;
   MoveTo(pos);
@@ -351,7 +349,7 @@ int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capac
   if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) < r.length) {
     const WChar* first = GetDocText().data() + r.offset + r.startTagLength;
     const WChar* last = GetDocText().data() + r.offset + r.length - r.endTagLength;
-    if (varo::detail::FindEither(first, last, '&', '<') == last) {
+    if (FindEither(first, last, '&', '<') == last) {
       const size_t length = static_cast<size_t>(last - first);
       if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
       std::memcpy(buffer, first, length * sizeof(WChar));
@@ -359,47 +357,39 @@ int32_t CPtcParse::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capac
       return PTC_OK;
     }
   }
-  varo::detail::EngineScratch& scratch = Scratch();
-  ReadElementData(pos, scratch.value);
-  UnescapeValue(scratch.value);
-  return HandOver(scratch.value, buffer, capacity);
+  return HandOverValue(pos, buffer, capacity);
 }
 
-int32_t CPtcParse::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
-                                  uint32_t keyHash, WChar* buffer, int32_t capacity) {
+int32_t ProtocolDocument::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                         uint32_t keyHash, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
   MoveTo(branch);
   if (!FindChildElementHashed(key, keyLength, keyHash)) return PTC_ERR_PATH;
   IntoElement();
-  varo::detail::EngineScratch& scratch = Scratch();
-  ReadElementData(GetCurrentPos(), scratch.value);
-  UnescapeValue(scratch.value);
-  return HandOver(scratch.value, buffer, capacity);
+  return HandOverValue(GetCurrentPos(), buffer, capacity);
 }
 
-int32_t CPtcParse::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
+int32_t ProtocolDocument::GetParam(const WChar* path, uint8_t& type, WChar* buffer,
+                                   int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   // data\param\<path>, walked as FindPath walks it.
   ResetPos();
   FindElement();
-  if (!varo::detail::FindChild(*this, varo::detail::kDataName)) return PTC_ERR_PATH;
+  if (!FindChild(*this, kDataName)) return PTC_ERR_PATH;
   IntoElement();
-  if (!varo::detail::FindChild(*this, varo::detail::kParamName)) return PTC_ERR_PATH;
+  if (!FindChild(*this, kParamName)) return PTC_ERR_PATH;
   IntoElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
   if (!FindChildElementN(rest, WideLength(rest))) return PTC_ERR_PATH;
   IntoElement();
-  varo::detail::EngineScratch& scratch = Scratch();
-  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
-    ReadTypeLetter(scratch.spare, type);
-  ReadElementData(GetCurrentPos(), scratch.value);
-  UnescapeValue(scratch.value);
-  return HandOver(scratch.value, buffer, capacity);
+  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
+    ReadTypeLetter(buffers_.spare, type);
+  return HandOverValue(GetCurrentPos(), buffer, capacity);
 }
 
-uint32_t CPtcParse::CountChildren(const WChar* path) {
+uint32_t ProtocolDocument::CountChildren(const WChar* path) {
   ResetPos();
   if (FindPath(path, 0) != PTC_OK) return 0;
   uint32_t count = 0;
@@ -408,20 +398,22 @@ uint32_t CPtcParse::CountChildren(const WChar* path) {
   return count;
 }
 
-int32_t CPtcParse::GetParamChild(const WChar* section, int32_t index, WChar* name,
-                                 int32_t nameCapacity, uint8_t& type, WChar* value,
-                                 int32_t valueCapacity) {
+int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WChar* name,
+                                        int32_t nameCapacity, uint8_t& type, WChar* value,
+                                        int32_t valueCapacity) {
   if (name == nullptr || value == nullptr) return PTC_ERR_PARAM;
   WString full = kDataParam;
   full.push_back(kBackslash);
   if (section != nullptr) full += section;
   full.push_back(kBackslash);
   if (FindPath(full.c_str(), index) != PTC_OK) return PTC_ERR_PATH;
-  varo::detail::EngineScratch& scratch = Scratch();
-  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, scratch.spare))
-    ReadTypeLetter(scratch.spare, type);
-  ReadElementData(GetCurrentPos(), scratch.value);
-  const int32_t status = HandOver(scratch.value, value, valueCapacity);
+  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
+    ReadTypeLetter(buffers_.spare, type);
+  ReadElementData(GetCurrentPos(), buffers_.value);
+  const int32_t status = HandOver(buffers_.value, value, valueCapacity);
   if (status != PTC_OK) return status;
   return CopyOut(GetNodeName(), name, nameCapacity);
 }
+
+}  // namespace detail
+}  // namespace varo

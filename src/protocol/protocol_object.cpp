@@ -1,87 +1,76 @@
 // The protocol object: one document, a lock shared by copies, and the
 // designation of the working document.
-#include "platform/platform.h"
+#include "protocol/document.h"
+#include "protocol/lock.h"
 #include "varo/varo_protocol.h"
 #include "xml/chars.h"
 
-// ---- CPtcLock ----
-
-CPtcLock::CPtcLock() : section_(new varo::platform::CriticalSection()), refs_(1) {}
-
-CPtcLock::~CPtcLock() {
-  delete section_;
-  section_ = nullptr;
-}
-
-void CPtcLock::Lock() {
-  section_->Enter();
-}
-void CPtcLock::Unlock() {
-  section_->Leave();
-}
-void CPtcLock::AddRef() {
-  refs_.fetch_add(1, std::memory_order_relaxed);
-}
-bool CPtcLock::Release() {
-  return refs_.fetch_sub(1, std::memory_order_acq_rel) == 1;
-}
+using varo::detail::ObjectState;
+using varo::detail::Own;
+using varo::detail::SharedLock;
+using varo::detail::Working;
 
 namespace {
 
-void ReleaseLock(CPtcLock*& lock) {
+void ReleaseLock(SharedLock*& lock) {
   if (lock != nullptr && lock->Release()) delete lock;
   lock = nullptr;
 }
 
 }  // namespace
 
-// ---- CVAROProtocol ----
+CVAROProtocol::CVAROProtocol() {
+  ObjectState& state = Own(*this).object;
+  state.lock = new SharedLock();
+  state.workDoc = this;
+}
 
-CVAROProtocol::CVAROProtocol() : locked(0), lock(new CPtcLock()), work_doc(this) {}
-
-CVAROProtocol::CVAROProtocol(const CVAROProtocol& source)
-    : CPtcParse(source), locked(source.locked), lock(source.lock), work_doc(source.work_doc) {
-  lock->AddRef();
+CVAROProtocol::CVAROProtocol(const CVAROProtocol& source) : CPtcParse(source) {
+  ObjectState& state = Own(*this).object;
+  state = Own(source).object;
+  state.lock->AddRef();
 }
 
 CVAROProtocol& CVAROProtocol::operator=(const CVAROProtocol& source) {
   if (this == &source) return *this;
-  CopyDocument(source);
-  locked = source.locked;
-  source.lock->AddRef();  // before releasing ours: both may be the same lock
-  ReleaseLock(lock);
-  lock = source.lock;
-  work_doc = source.work_doc;
+  CPtcParse::operator=(source);
+  ObjectState& state = Own(*this).object;
+  const ObjectState& from = Own(source).object;
+  from.lock->AddRef();  // before releasing ours: both may be the same lock
+  ReleaseLock(state.lock);
+  state = from;
   return *this;
 }
 
 CVAROProtocol::~CVAROProtocol() {
-  ReleaseLock(lock);
+  ReleaseLock(Own(*this).object.lock);
 }
 
 void CVAROProtocol::SetPtcParse(CPtcParse* doc) {
   // A null document would leave every item-level call without a document;
   // it designates the object itself again instead.
-  work_doc = doc != nullptr ? doc : this;
+  Own(*this).object.workDoc = doc != nullptr ? doc : this;
+}
+
+CPtcParse* CVAROProtocol::GetPtcParse() const {
+  return Own(*this).object.workDoc;
 }
 
 int32_t CVAROProtocol::ParseInit(const WChar* text, uint32_t length) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  const int32_t status = ParseMessage(text);
-  if (status != PTC_OK) return status;
-  int32_t cmd = 0;
-  return GetCmd(cmd);
+  return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
 }
 
 int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
   if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
+  varo::detail::ProtocolDocument& doc = Working(*this);
   const bool whole = section[0] == 0;
   WString path = VARO_W("data\\param");
   if (!whole) {
     path.push_back('\\');
     path += section;
   }
-  const uint32_t count = work_doc->CountChildren(path.c_str());
+  const uint32_t count = doc.CountChildren(path.c_str());
   if (count == 0) {
     names->clear();
     return PTC_OK;
@@ -94,17 +83,16 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
   // sibling of the one before, which is what GetParamChild(i) would find
   // with i + 1 steps from the first, so n items cost n steps, not n^2 / 2.
   uint8_t type = 0;
-  int32_t status =
-      work_doc->GetParamChild(child.c_str(), 0, name, kCapacity, type, value, kCapacity);
+  int32_t status = doc.GetParamChild(child.c_str(), 0, name, kCapacity, type, value, kCapacity);
   for (uint32_t i = 0; status == PTC_OK; ++i) {
     names->push_back(name);
     if (i + 1 == count) return PTC_OK;
-    if (!work_doc->FindElement()) {
+    if (!doc.FindElement()) {
       status = PTC_ERR_PATH;
       break;
     }
-    const WString data = work_doc->GetElementData(work_doc->GetCurrentPos());
-    const WString node = work_doc->GetNodeName();
+    const WString data = doc.GetElementData(doc.GetCurrentPos());
+    const WString node = doc.GetNodeName();
     if (data.size() >= static_cast<size_t>(kCapacity) ||
         node.size() >= static_cast<size_t>(kCapacity)) {
       status = PTC_ERR_BUFFER;

@@ -5,14 +5,17 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "protocol/numbers.h"
-#include "server/dest_list.h"
+#include "protocol/destinations.h"
+#include "protocol/document.h"
 #include "varo/srv_protocol.h"
+#include "xml/numbers.h"
 
 namespace {
 
 using varo::WChar;
 using varo::detail::kDestCapacity;
+using varo::detail::Own;
+using varo::detail::ProtocolDocument;
 
 // GetDestInfo shares its result between counts and statuses: from this value
 // on it is a status.
@@ -20,7 +23,7 @@ constexpr uint32_t kFirstStatusResult = static_cast<uint32_t>(PTC_ERR_CMD);
 
 // The number at data\param\<key>, read into a 16-unit text with the unsigned
 // decimal conversion; the read's status (value untouched on failure).
-int32_t ReadNumber(CPtcParse& doc, const WChar* key, uint32_t& value) {
+int32_t ReadNumber(ProtocolDocument& doc, const WChar* key, uint32_t& value) {
   WChar digits[16];
   uint8_t type = 0;
   const int32_t status = doc.GetParam(key, type, digits, 16);
@@ -30,7 +33,7 @@ int32_t ReadNumber(CPtcParse& doc, const WChar* key, uint32_t& value) {
 
 // Destination `index` as an IPv4 address: its text in 16 units, converted to
 // the ANSI code page in 16 bytes (15 and a NUL), then the platform's inet_addr.
-int32_t ReadAddress(CPtcParse& doc, uint32_t index, uint32_t& address) {
+int32_t ReadAddress(ProtocolDocument& doc, uint32_t index, uint32_t& address) {
   WChar text[kDestCapacity];
   const int32_t status = doc.GetDest(static_cast<int32_t>(index), text, kDestCapacity);
   if (status != PTC_OK) return status;
@@ -44,8 +47,8 @@ int32_t ReadAddress(CPtcParse& doc, uint32_t index, uint32_t& address) {
 }
 
 // The reply in the own document, with or without the summary.
-int32_t BuildReply(CSrvProtocol& doc, char* buffer, uint32_t& length, int32_t cmd, uint32_t result,
-                   const uint32_t* summary) {
+int32_t BuildReply(ProtocolDocument& doc, char* buffer, uint32_t& length, int32_t cmd,
+                   uint32_t result, const uint32_t* summary) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   doc.StartMessage(cmd);
   doc.SetResult(result);
@@ -58,11 +61,10 @@ int32_t BuildReply(CSrvProtocol& doc, char* buffer, uint32_t& length, int32_t cm
 int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, int32_t& cmd,
                                           uint8_t& destType, uint32_t& destCount) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  int32_t status = ParseMessage(text);
+  ProtocolDocument& doc = Own(*this);
+  const int32_t status = varo::detail::ReceiveMessage(doc, text, varo::detail::kAnyCommand, &cmd);
   if (status != PTC_OK) return status;
-  status = GetCmd(cmd);
-  if (status != PTC_OK) return status;
-  const uint32_t count = GetDestInfo(destType);
+  const uint32_t count = doc.GetDestInfo(destType);
   if (count >= kFirstStatusResult) {
     destCount = 0;
     return PTC_ERR_MISSING;
@@ -73,53 +75,57 @@ int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, in
 
 int32_t CSrvProtocol::SrvProtocolToClt(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  RemoveDest();
-  return SerializeAnsi(buffer, length);
+  ProtocolDocument& doc = Own(*this);
+  doc.RemoveDest();
+  return doc.SerializeAnsi(buffer, length);
 }
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result, uint32_t total, uint32_t succ) {
   const uint32_t summary[] = {total, succ};
-  return BuildReply(*this, buffer, length, cmd, result, summary);
+  return BuildReply(Own(*this), buffer, length, cmd, result, summary);
 }
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result) {
-  return BuildReply(*this, buffer, length, cmd, result, nullptr);
+  return BuildReply(Own(*this), buffer, length, cmd, result, nullptr);
 }
 
 int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) {
   if (index % 2 != 0) return PTC_ERR_SEGMENT;
-  int32_t status = ReadAddress(*this, index, first);
+  ProtocolDocument& doc = Own(*this);
+  int32_t status = ReadAddress(doc, index, first);
   if (status != PTC_OK) return status;
-  status = ReadAddress(*this, index + 1, last);
+  status = ReadAddress(doc, index + 1, last);
   if (status != PTC_OK) return status;
   // Network byte order: the first three components are the first three bytes.
   return std::memcmp(&first, &last, 3) == 0 ? PTC_OK : PTC_ERR_VALUE;
 }
 
 int32_t CSrvProtocol::GetSearchCmdParam(uint32_t& termType, uint32_t& time) {
-  int32_t status = ReadNumber(*this, VARO_W("term_type"), termType);
+  ProtocolDocument& doc = Own(*this);
+  int32_t status = ReadNumber(doc, VARO_W("term_type"), termType);
   if (status != PTC_OK) return status;
   if (termType > 3) return PTC_ERR_VALUE;
-  status = ReadNumber(*this, VARO_W("time"), time);
+  status = ReadNumber(doc, VARO_W("time"), time);
   if (status != PTC_OK) return status;
   return time == 0 ? PTC_ERR_VALUE : PTC_OK;
 }
 
 int32_t CSrvProtocol::GetTermSyncCmdParam(uint32_t* dbid) {
   if (dbid == nullptr) return PTC_ERR_PARAM;
-  return ReadNumber(*this, VARO_W("dbid"), *dbid);
+  return ReadNumber(Own(*this), VARO_W("dbid"), *dbid);
 }
 
 int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
   if (values == nullptr || count == 0) return PTC_ERR_PARAM;
   values->clear();
+  ProtocolDocument& doc = Own(*this);
   // One walk over the list: the same reads as GetDest of 0 to count - 1.
-  if (FindPath(varo::detail::kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
+  if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
   WChar text[kDestCapacity];
   for (uint32_t i = 0; i < count; ++i) {
-    const int32_t status = varo::detail::ReadNextDest(*this, text, kDestCapacity);
+    const int32_t status = doc.ReadNextDest(text, kDestCapacity);
     if (status != PTC_OK) return status;
     values->push_back(varo::detail::ParseUnsigned(text));
   }

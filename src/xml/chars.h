@@ -12,6 +12,14 @@
 #include <emmintrin.h>
 #endif
 
+// For the few steps of the parser's loop that are functions of their own for
+// reading's sake, but must cost no call.
+#if defined(_MSC_VER)
+#define VARO_ALWAYS_INLINE __forceinline
+#else
+#define VARO_ALWAYS_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace varo {
 namespace detail {
 

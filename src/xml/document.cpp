@@ -2,51 +2,49 @@
 #include <algorithm>
 #include <cstring>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 #include "xml/engine_scratch.h"
 #include "xml/entities.h"
+#include "xml/numbers.h"
 
-using varo::detail::EndsNameToken;
-using varo::detail::EndsRequestedName;
-using varo::detail::IsXmlSpace;
-using varo::detail::WideLength;
+namespace varo {
+namespace detail {
 
 namespace {
 
 constexpr int32_t kSegmentSize = 65536;
-constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
 
 }  // namespace
 
 // ---- Lifetime ----
 
-CPtcXml::CPtcXml() {
+XmlDocument::XmlDocument() {
   SetDocText(nullptr);
 }
 
-CPtcXml::CPtcXml(const CPtcXml& source) {
+XmlDocument::XmlDocument(const XmlDocument& source) {
   CopyDocument(source);
 }
 
-CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
+XmlDocument& XmlDocument::operator=(const XmlDocument& source) {
   CopyDocument(source);
   return *this;
 }
 
-CPtcXml::~CPtcXml() {
+XmlDocument::~XmlDocument() {
   FreeStore();
   delete scratch_;
 }
 
-varo::detail::EngineScratch& CPtcXml::Scratch() {
-  if (scratch_ == nullptr) scratch_ = new varo::detail::EngineScratch();
+EngineScratch& XmlDocument::Scratch() {
+  if (scratch_ == nullptr) scratch_ = new EngineScratch();
   return *scratch_;
 }
 
 // ---- Record store ----
 
-void CPtcXml::FreeStore() {
+void XmlDocument::FreeStore() {
   const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
   for (int32_t s = 0; s < segments; ++s)
     delete[] segments_[s];
@@ -56,7 +54,7 @@ void CPtcXml::FreeStore() {
   recordCapacity_ = 0;
 }
 
-bool CPtcXml::GrowRecords(int32_t requested) {
+bool XmlDocument::GrowRecords(int32_t requested) {
   int64_t n = requested;
   if (n <= 0) n = static_cast<int64_t>(usedRecords_) + usedRecords_ / 2;
   if (recordCapacity_ >= n) return true;
@@ -93,20 +91,26 @@ bool CPtcXml::GrowRecords(int32_t requested) {
   return true;
 }
 
-CPtcXml::ElementPos CPtcXml::NewRecord() {
+ElementPos XmlDocument::NewRecord() {
   if (usedRecords_ >= recordCapacity_) GrowRecords(0);
   if (usedRecords_ >= recordCapacity_) GrowRecords(recordCapacity_ + 8);
   const int32_t index = usedRecords_++;
   return ((index / kSegmentSize) << 16) | (index % kSegmentSize);
 }
 
-bool CPtcXml::IsLivePos(ElementPos pos) const {
+bool XmlDocument::InStore(ElementPos pos) const {
+  if (pos < 0) return false;
+  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
+  return index < usedRecords_;
+}
+
+bool XmlDocument::IsLivePos(ElementPos pos) const {
   if (pos <= 0) return false;
   const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
   return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
 }
 
-void CPtcXml::CopyDocument(const CPtcXml& source) {
+void XmlDocument::CopyDocument(const XmlDocument& source) {
   if (&source == this) return;
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
@@ -166,30 +170,30 @@ bool TokenMatches(const varo::WChar* token, size_t tokenLength, const varo::WCha
 
 }  // namespace
 
-CPtcXml::WString CPtcXml::GetElementName(ElementPos pos) const {
+WString XmlDocument::GetElementName(ElementPos pos) const {
   if (pos == 0 || !IsLivePos(pos)) return WString();
   const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
   return WString(token.begin, token.length);
 }
 
-CPtcXml::WString CPtcXml::GetNodeName() const {
+WString XmlDocument::GetNodeName() const {
   return GetElementName(currentPos_);
 }
 
 // ---- Navigation ----
 
-void CPtcXml::ResetPos() {
+void XmlDocument::ResetPos() {
   parentPos_ = 0;
   currentPos_ = 0;
   childPos_ = 0;
   currentKind_ = 0;
 }
 
-bool CPtcXml::NameTokenEndsAt(WChar c) {
+bool XmlDocument::NameTokenEndsAt(WChar c) {
   return EndsNameToken(c);
 }
 
-bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
+bool XmlDocument::NameIs(ElementPos pos, const WChar* name, size_t length) const {
   const WChar* tag = text_.c_str() + Rec(pos).offset + 1;
   if (length > 1 && !EndsNameToken(*tag)) {  // the token starts right after '<'
     if (std::char_traits<WChar>::compare(tag, name, length) != 0) return false;
@@ -198,22 +202,22 @@ bool CPtcXml::NameIs(ElementPos pos, const WChar* name, size_t length) const {
     return EndsNameToken(tag[length]);
   }
   size_t tokenLength = 0;
-  const WChar* token = varo::detail::NameTokenAt(text_.c_str() + Rec(pos).offset + 1, tokenLength);
+  const WChar* token = NameTokenAt(text_.c_str() + Rec(pos).offset + 1, tokenLength);
   return tokenLength == length && std::char_traits<WChar>::compare(token, name, length) == 0;
 }
 
-CPtcXml::ElementPos CPtcXml::FindNamedElement(ElementPos parent, ElementPos after,
-                                              const WChar* name, size_t nameLength) {
+ElementPos XmlDocument::FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
+                                         size_t nameLength) {
   if (nameLength == 0) return after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
-  return FindRequested(parent, after, varo::detail::NameRequest(name, nameLength));
+  return FindRequested(parent, after, NameRequest(name, nameLength));
 }
 
-CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
-                                           const varo::detail::NameRequest& request) {
+ElementPos XmlDocument::FindRequested(ElementPos parent, ElementPos after,
+                                      const NameRequest& request) {
   const WChar* name = request.name;
   const size_t nameLength = request.length;
   ElementPos e = after != 0 ? Rec(after).nextSibling : Rec(parent).firstChild;
-  varo::detail::EngineScratch& scratch = Scratch();
+  EngineScratch& scratch = Scratch();
   ElementPos found = 0;
   if (after == 0 && scratch.cursors.Active() && scratch.cursors.Find(*this, parent, request, found))
     return found;
@@ -222,7 +226,7 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
   // A plain walk. Siblings are told apart by the name hash in their records;
   // only a hash that matches is compared with the text. A walk from the
   // first child leaves a cursor behind for the next search.
-  varo::detail::SiblingCursors::Summary upto;
+  SiblingCursors::Summary upto;
   ElementPos walked = 0;
   bool firstOfName = false;
   int steps = 0;
@@ -244,42 +248,41 @@ CPtcXml::ElementPos CPtcXml::FindRequested(ElementPos parent, ElementPos after,
     if (match) break;
   }
   // Short walks are cheaper than keeping a cursor for them.
-  if (after == 0 && steps >= varo::detail::SiblingCursors::kLearnAfter)
+  if (after == 0 && steps >= SiblingCursors::kLearnAfter)
     scratch.cursors.Learn(parent, walked, firstOfName, upto);
-  if (steps > varo::detail::ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
+  if (steps > ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;
 }
 
-bool CPtcXml::FindElementN(const WChar* name, size_t nameLength) {
+bool XmlDocument::FindElementN(const WChar* name, size_t nameLength) {
   const ElementPos e = FindNamedElement(parentPos_, currentPos_, name, nameLength);
   if (e == 0) return false;
   MoveTo(e);
   return true;
 }
 
-bool CPtcXml::FindChildElementN(const WChar* name, size_t nameLength) {
+bool XmlDocument::FindChildElementN(const WChar* name, size_t nameLength) {
   if (currentPos_ == 0) FindElementN(nullptr, 0);
   if (currentPos_ == 0) return false;
   return SelectChild(FindNamedElement(currentPos_, childPos_, name, nameLength));
 }
 
-bool CPtcXml::FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash) {
+bool XmlDocument::FindChildElementHashed(const WChar* name, size_t nameLength, uint32_t hash) {
   if (currentPos_ == 0) FindElementN(nullptr, 0);
   if (currentPos_ == 0) return false;
-  return SelectChild(
-      FindRequested(currentPos_, childPos_, varo::detail::NameRequest(name, nameLength, hash)));
+  return SelectChild(FindRequested(currentPos_, childPos_, NameRequest(name, nameLength, hash)));
 }
 
-bool CPtcXml::FindElement(const WChar* name) {
+bool XmlDocument::FindElement(const WChar* name) {
   return FindElementN(name, WideLength(name));
 }
 
-bool CPtcXml::FindChildElement(const WChar* name) {
+bool XmlDocument::FindChildElement(const WChar* name) {
   return FindChildElementN(name, WideLength(name));
 }
 
-bool CPtcXml::IntoElement() {
+bool XmlDocument::IntoElement() {
   if (currentPos_ == 0 || currentKind_ != NODE_ELEMENT) return false;
   parentPos_ = currentPos_;
   currentPos_ = childPos_;
@@ -288,7 +291,7 @@ bool CPtcXml::IntoElement() {
   return true;
 }
 
-bool CPtcXml::OutOfElement() {
+bool XmlDocument::OutOfElement() {
   if (parentPos_ == 0) return false;
   childPos_ = currentPos_;
   currentPos_ = parentPos_;
@@ -299,7 +302,7 @@ bool CPtcXml::OutOfElement() {
 
 // ---- Character data ----
 
-void CPtcXml::AppendCodePoint(uint32_t value, WString& out) {
+void XmlDocument::AppendCodePoint(uint32_t value, WString& out) {
   if (value < 0x10000) {
     out.push_back(static_cast<WChar>(value));
     return;
@@ -311,48 +314,22 @@ void CPtcXml::AppendCodePoint(uint32_t value, WString& out) {
 
 namespace {
 
-bool IsNumberSpace(varo::WChar c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-int DigitValue(varo::WChar c, int base) {
-  int d = 99;
-  if (c >= '0' && c <= '9')
-    d = c - '0';
-  else if (c >= 'a' && c <= 'z')
-    d = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'Z')
-    d = c - 'A' + 10;
-  return d < base ? d : -1;
-}
-
-// The C library's long conversion over [p, end), saturating; no digits give 0.
-// Names are at most 9 units, so the 32-bit range is never left in practice.
-int64_t ParseLong(const varo::WChar* p, const varo::WChar* end, int base) {
-  while (p < end && IsNumberSpace(*p))
-    ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (base == 16 && end - p >= 3 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-      DigitValue(p[2], 16) >= 0)
-    p += 2;
-  int64_t value = 0;
-  for (int d; p < end && (d = DigitValue(*p, base)) >= 0; ++p) {
-    value = value * base + d;
-    if (value > 0x7FFFFFFF) value = 0x80000000LL;  // saturates like a 32-bit long
-  }
-  if (negative) value = value >= 0x80000000LL ? -0x80000000LL : -value;
-  return value > 0x7FFFFFFF ? 0x7FFFFFFF : value;
+// The C library's long conversion over [p, end), saturating like a 32-bit
+// long; no digits give 0. Names are at most 9 units, so the 32-bit range is
+// never left in practice.
+int32_t ReferenceNumber(const WChar* p, const WChar* end, int base) {
+  return ToSigned32(base == 16 ? ScanNumber<16, true>(p, end, 0x80000000ull)
+                               : ScanNumber<10, true>(p, end, 0x80000000ull));
 }
 
 // Value of the reference whose name is [name, name + length), or 0.
 uint32_t ReferenceValue(const varo::WChar* name, size_t length) {
   if (length > 0 && name[0] == '#') {
     if (length > 1 && (name[1] == 'x' || name[1] == 'X'))
-      return static_cast<uint32_t>(ParseLong(name + 2, name + length, 16));
-    return static_cast<uint32_t>(ParseLong(name + 1, name + length, 10));
+      return static_cast<uint32_t>(ReferenceNumber(name + 2, name + length, 16));
+    return static_cast<uint32_t>(ReferenceNumber(name + 1, name + length, 10));
   }
-  return varo::detail::LookupEntity(name, length);
+  return LookupEntity(name, length);
 }
 
 constexpr size_t kMaxReferenceName = 9;
@@ -365,7 +342,7 @@ void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
   // of '&' costs one pass.
   size_t stop = 0;
   while (i < length) {
-    const varo::WChar* amp = varo::detail::FindEither(text + i, text + length, '&', '&');
+    const varo::WChar* amp = FindEither(text + i, text + length, '&', '&');
     out.append(text + i, amp);
     i = static_cast<size_t>(amp - text);
     if (i >= length) break;
@@ -383,20 +360,20 @@ void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
       ++i;
       continue;
     }
-    CPtcXml::AppendCodePoint(value, out);
+    XmlDocument::AppendCodePoint(value, out);
     i += n + 2;
   }
 }
 
 }  // namespace
 
-CPtcXml::WString CPtcXml::DecodeText(const WChar* text, size_t length) {
+WString XmlDocument::DecodeText(const WChar* text, size_t length) {
   WString out;
   if (text != nullptr) DecodeInto(text, length, out);
   return out;
 }
 
-void CPtcXml::ReadElementData(ElementPos pos, WString& out) const {
+void XmlDocument::ReadElementData(ElementPos pos, WString& out) const {
   out.clear();
   if (pos == 0 || !IsLivePos(pos)) return;
   const ElementRecord& r = Rec(pos);
@@ -407,7 +384,7 @@ void CPtcXml::ReadElementData(ElementPos pos, WString& out) const {
   if (end <= begin) return;
   const WChar* first = text + begin;
   const WChar* last = text + end;
-  if (varo::detail::FindEither(first, last, '<', '<') == last) {
+  if (FindEither(first, last, '<', '<') == last) {
     DecodeInto(first, end - begin, out);
     return;
   }
@@ -432,7 +409,7 @@ void CPtcXml::ReadElementData(ElementPos pos, WString& out) const {
   }
 }
 
-CPtcXml::WString CPtcXml::GetElementData(ElementPos pos) const {
+WString XmlDocument::GetElementData(ElementPos pos) const {
   WString out;
   ReadElementData(pos, out);
   return out;
@@ -440,8 +417,8 @@ CPtcXml::WString CPtcXml::GetElementData(ElementPos pos) const {
 
 // ---- Attributes ----
 
-bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
-                            AttributeSpot& spot) const {
+bool XmlDocument::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                                AttributeSpot& spot) const {
   if (pos == 0 || !IsLivePos(pos)) return false;
   const ElementRecord& r = Rec(pos);
   const WChar* text = text_.c_str();
@@ -454,7 +431,7 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   const uint32_t bound = emptyTag ? last - 1 : last;
   {  // a tag that ends right after its name has no attribute
     size_t length = 0;
-    const WChar* token = varo::detail::NameTokenAt(text + r.offset + 1, length);
+    const WChar* token = NameTokenAt(text + r.offset + 1, length);
     if (static_cast<uint32_t>(token + length - text) >= bound) {
       spot.walkEnd = bound;
       return false;
@@ -545,8 +522,8 @@ bool CPtcXml::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength
   return true;
 }
 
-bool CPtcXml::ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
-                                   WString& out) const {
+bool XmlDocument::ReadElementAttribute(ElementPos pos, const WChar* name, size_t nameLength,
+                                       WString& out) const {
   out.clear();
   if (pos == 0 || currentKind_ != NODE_ELEMENT) return false;
   AttributeSpot spot;
@@ -555,8 +532,11 @@ bool CPtcXml::ReadElementAttribute(ElementPos pos, const WChar* name, size_t nam
   return true;
 }
 
-CPtcXml::WString CPtcXml::GetElementAttribute(ElementPos pos, const WChar* name) const {
+WString XmlDocument::GetElementAttribute(ElementPos pos, const WChar* name) const {
   WString out;
   ReadElementAttribute(pos, name, WideLength(name), out);
   return out;
 }
+
+}  // namespace detail
+}  // namespace varo

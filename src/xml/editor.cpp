@@ -5,20 +5,14 @@
 // line ends, no indentation, "<name/>" for an empty element.
 #include <cstring>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 #include "xml/engine_scratch.h"
 
-using varo::detail::IsXmlSpace;
-using varo::detail::WideLength;
+namespace varo {
+namespace detail {
 
-namespace {
-
-constexpr uint32_t kRecRetired = 0x1;  // internal: record taken out of the index
-
-}  // namespace
-
-void CPtcXml::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length) {
+void XmlDocument::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length) {
   const size_t newLength = text_.size() - count + length;
   if (text_.capacity() < newLength) text_.reserve(newLength + newLength / 2 + 128);
   if (length == 0) {
@@ -29,7 +23,7 @@ void CPtcXml::ReplaceText(uint32_t offset, uint32_t count, const WChar* text, si
 }
 
 // The element after e in document order within the subtree of root, or 0.
-CPtcXml::ElementPos CPtcXml::NextBelow(ElementPos e, ElementPos root) const {
+ElementPos XmlDocument::NextBelow(ElementPos e, ElementPos root) const {
   if (Rec(e).firstChild != 0) return Rec(e).firstChild;
   while (e != root && Rec(e).nextSibling == 0)
     e = Rec(e).parent;
@@ -37,12 +31,12 @@ CPtcXml::ElementPos CPtcXml::NextBelow(ElementPos e, ElementPos root) const {
 }
 
 // Adds `delta` to the offset of every element of the subtree below pos.
-void CPtcXml::ShiftSubtree(ElementPos pos, int32_t delta) {
+void XmlDocument::ShiftSubtree(ElementPos pos, int32_t delta) {
   for (ElementPos e = Rec(pos).firstChild; e != 0; e = NextBelow(e, pos))
     Rec(e).offset += static_cast<uint32_t>(delta);
 }
 
-void CPtcXml::ShiftOffsets(ElementPos pos, int32_t delta, bool descend) {
+void XmlDocument::ShiftOffsets(ElementPos pos, int32_t delta, bool descend) {
   if (descend) ShiftSubtree(pos, delta);
   for (ElementPos e = pos;;) {
     for (ElementPos s = Rec(e).nextSibling; s != 0; s = Rec(s).nextSibling) {
@@ -57,7 +51,7 @@ void CPtcXml::ShiftOffsets(ElementPos pos, int32_t delta, bool descend) {
   }
 }
 
-void CPtcXml::LinkElement(ElementPos parent, ElementPos after, ElementPos pos) {
+void XmlDocument::LinkElement(ElementPos parent, ElementPos after, ElementPos pos) {
   ElementRecord& r = Rec(pos);
   r.parent = parent;
   if (after != 0) {
@@ -87,7 +81,7 @@ void CPtcXml::LinkElement(ElementPos parent, ElementPos after, ElementPos pos) {
   p.firstChild = pos;
 }
 
-CPtcXml::ElementPos CPtcXml::UnlinkElement(ElementPos pos) {
+ElementPos XmlDocument::UnlinkElement(ElementPos pos) {
   ElementRecord& r = Rec(pos);
   ElementRecord& p = Rec(r.parent);
   if (p.firstChild == pos) {
@@ -108,89 +102,101 @@ CPtcXml::ElementPos CPtcXml::UnlinkElement(ElementPos pos) {
   return prev;
 }
 
-void CPtcXml::FreeSubtree(ElementPos pos) {
+void XmlDocument::FreeSubtree(ElementPos pos) {
   for (ElementPos e = Rec(pos).firstChild; e != 0; e = NextBelow(e, pos))
     Rec(e).flags |= kRecRetired;
   Rec(pos).flags |= kRecRetired;
 }
 
-CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool elementMode,
-                                      WString& markup) {
+// The name as the parser reads a start tag's name (up to white space, '/' or
+// '>'), so that an end tag written for the element closes it when the text is
+// parsed again; the shorter name token of <a!b/> would not.
+WString XmlDocument::ScannedTagName(ElementPos pos) const {
+  const WChar* tagName = text_.c_str() + Rec(pos).offset + 1;
+  size_t nameLength = 0;
+  while (tagName[nameLength] != 0 && !IsXmlSpace(tagName[nameLength]) &&
+         tagName[nameLength] != '/' && tagName[nameLength] != '>')
+    ++nameLength;
+  return WString(tagName, nameLength);
+}
+
+// A bare parent (<p/>, or unended) gets `lead`, the markup and an end tag in
+// place of its "/>" (or before its final '>'). Returns the text's growth.
+int32_t XmlDocument::OpenBareParent(ElementPos parent, const WChar* lead, size_t leadLength,
+                                    const WString& markup) {
+  const WString name = ScannedTagName(parent);
+  ElementRecord& p = Rec(parent);
+  WString inserted(lead, leadLength);
+  inserted += markup;
+  inserted.append(VARO_W("</"));
+  inserted += name;
+  uint32_t at;
+  uint32_t removed = 0;
+  if (p.flags & REC_UNENDED) {
+    p.flags &= ~REC_UNENDED;
+    at = p.offset + static_cast<uint32_t>(p.length) - 1;  // before its final '>'
+  } else {
+    at = p.offset + static_cast<uint32_t>(p.length) - 2;  // replaces the '/' of "/>"
+    removed = 1;
+    p.startTagLength -= 1;
+  }
+  p.endTagLength = static_cast<uint32_t>(name.size() + 3);
+  ReplaceText(at, removed, inserted.data(), inserted.size());
+  return static_cast<int32_t>(inserted.size()) - static_cast<int32_t>(removed);
+}
+
+// Where a new child of `parent` after `after` (0: as the last child) starts:
+// after the line break that ends its predecessor.
+uint32_t XmlDocument::InsertionOffset(ElementPos parent, ElementPos after, bool bare) const {
+  const ElementRecord& p = Rec(parent);
+  uint32_t o;
+  if (after != 0) {
+    o = Rec(after).offset + static_cast<uint32_t>(Rec(after).length);
+  } else if (bare) {
+    o = p.offset + p.startTagLength - ((p.flags & REC_UNENDED) ? 0 : 1);
+  } else {
+    o = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
+  }
+  if (!bare) {
+    uint32_t skip = o;
+    while (skip < text_.size() && IsXmlSpace(text_[skip]))
+      ++skip;
+    if (skip >= text_.size() || text_[skip] == '<') o = skip;
+  }
+  return o;
+}
+
+XmlDocument::Splice XmlDocument::ReplaceContent(ElementPos parent, WString& markup) {
+  Splice splice;
+  const ElementRecord& p = Rec(parent);
+  if (static_cast<int64_t>(p.startTagLength) == p.length) {  // bare
+    splice.growth = OpenBareParent(parent, VARO_W(">"), 1, markup);
+    splice.offset = Rec(parent).offset + Rec(parent).startTagLength;
+    return splice;
+  }
+  const uint32_t begin = p.offset + p.startTagLength;
+  const uint32_t end = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
+  ReplaceText(begin, end - begin, markup.data(), markup.size());
+  splice.offset = begin;
+  splice.growth = static_cast<int32_t>(markup.size()) - static_cast<int32_t>(end - begin);
+  return splice;
+}
+
+XmlDocument::Splice XmlDocument::InsertElementMarkup(ElementPos parent, ElementPos& after,
+                                                     WString& markup) {
   Splice splice;
   const bool bare =
       parent != 0 && static_cast<int64_t>(Rec(parent).startTagLength) == Rec(parent).length;
   const bool hollow =
       parent != 0 && static_cast<int64_t>(Rec(parent).length) - Rec(parent).endTagLength ==
                          Rec(parent).startTagLength;
-
-  // A bare parent (<p/>, or unended) gets an end tag around the new text.
-  auto openBare = [&](const WChar* lead, size_t leadLength) {
-    ElementRecord& p = Rec(parent);
-    // The name as the parser reads a start tag's name (up to white space,
-    // '/' or '>'), so that the end tag closes the element when the text is
-    // parsed again; the shorter element name of <a!b/> would not.
-    const WChar* tagName = text_.c_str() + p.offset + 1;
-    size_t nameLength = 0;
-    while (tagName[nameLength] != 0 && !IsXmlSpace(tagName[nameLength]) &&
-           tagName[nameLength] != '/' && tagName[nameLength] != '>')
-      ++nameLength;
-    const WString name(tagName, nameLength);
-    WString inserted(lead, leadLength);
-    inserted += markup;
-    inserted.append(VARO_W("</"));
-    inserted += name;
-    uint32_t at;
-    uint32_t removed = 0;
-    if (p.flags & REC_UNENDED) {
-      p.flags &= ~REC_UNENDED;
-      at = p.offset + static_cast<uint32_t>(p.length) - 1;  // before its final '>'
-    } else {
-      at = p.offset + static_cast<uint32_t>(p.length) - 2;  // replaces the '/' of "/>"
-      removed = 1;
-      p.startTagLength -= 1;
-    }
-    p.endTagLength = static_cast<uint32_t>(name.size() + 3);
-    ReplaceText(at, removed, inserted.data(), inserted.size());
-    return static_cast<int32_t>(inserted.size()) - static_cast<int32_t>(removed);
-  };
-
-  if (!elementMode) {
-    ElementRecord& p = Rec(parent);
-    if (bare) {
-      splice.growth = openBare(VARO_W(">"), 1);
-      splice.offset = p.offset + p.startTagLength;
-      return splice;
-    }
-    const uint32_t begin = p.offset + p.startTagLength;
-    const uint32_t end = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
-    ReplaceText(begin, end - begin, markup.data(), markup.size());
-    splice.offset = begin;
-    splice.growth = static_cast<int32_t>(markup.size()) - static_cast<int32_t>(end - begin);
-    return splice;
-  }
-
-  uint32_t o;
-  if (after != 0) {
-    o = Rec(after).offset + static_cast<uint32_t>(Rec(after).length);
-  } else if (bare) {
-    const ElementRecord& p = Rec(parent);
-    o = p.offset + p.startTagLength - ((p.flags & REC_UNENDED) ? 0 : 1);
-  } else {
-    const ElementRecord& p = Rec(parent);
-    o = p.offset + static_cast<uint32_t>(p.length) - p.endTagLength;
-  }
-  if (!bare) {  // new elements go after the line break that ends their predecessor
-    uint32_t skip = o;
-    while (skip < text_.size() && IsXmlSpace(text_[skip]))
-      ++skip;
-    if (skip >= text_.size() || text_[skip] == '<') o = skip;
-  }
+  uint32_t o = InsertionOffset(parent, after, bare);
   if (after == 0 && Rec(parent).firstChild != 0) after = Rec(Rec(parent).firstChild).prevSibling;
   markup.append(VARO_W("\r\n"));
   if (bare || hollow) o += 2;
   splice.offset = o;
   if (bare) {
-    splice.growth = openBare(VARO_W(">\r\n"), 3);
+    splice.growth = OpenBareParent(parent, VARO_W(">\r\n"), 3, markup);
   } else if (hollow) {
     WString inserted = VARO_W("\r\n");
     inserted += markup;
@@ -204,7 +210,32 @@ CPtcXml::Splice CPtcXml::InsertMarkup(ElementPos parent, ElementPos& after, bool
   return splice;
 }
 
-bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
+// The step that AddElement and AddTypedElement share: the new element's
+// markup spliced in under `parent` after `after`, its record filled and
+// linked, the index told, the records behind it shifted.
+ElementPos XmlDocument::CreateLinked(ElementPos parent, ElementPos after, WString& markup,
+                                     const NewElement& shape) {
+  const ElementPos pos = NewRecord();
+  const Splice splice = InsertElementMarkup(parent, after, markup);
+  ElementRecord& r = Rec(pos);
+  r.offset = splice.offset;
+  r.length = static_cast<int32_t>(shape.length);
+  r.startTagLength = shape.startTag;
+  r.endTagLength = shape.endTag;
+  r.flags = 0;
+  r.firstChild = 0;
+  r.nameHash = shape.nameHash;
+  LinkElement(parent, after, pos);
+  if (scratch_ != nullptr) {
+    scratch_->names.Linked(*this, parent, pos);
+    scratch_->cursors.Added(*this, parent, pos);
+  }
+  Touched();
+  ShiftOffsets(pos, splice.growth, true);
+  return pos;
+}
+
+bool XmlDocument::AddElement(const WChar* name, const WChar* value, uint32_t options) {
   ElementPos parent, after;
   if (options & ADD_AS_CHILD) {
     if (currentPos_ == 0) return false;
@@ -215,11 +246,10 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
     after = currentPos_;
   }
   if ((parent != 0 && !IsLivePos(parent)) || (after != 0 && !IsLivePos(after))) return false;
-  const ElementPos pos = NewRecord();
   const size_t nameLength = WideLength(name);
   WString markup = VARO_W("<");
   markup.append(name, nameLength);
-  uint32_t startTag, endTag, length;
+  NewElement shape;
   if (value != nullptr && value[0] != 0) {
     const WString escaped = EscapeText(value, 0);
     markup.push_back('>');
@@ -227,30 +257,16 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
     markup.append(VARO_W("</"));
     markup.append(name, nameLength);
     markup.push_back('>');
-    startTag = static_cast<uint32_t>(nameLength + 2);
-    endTag = static_cast<uint32_t>(nameLength + 3);
-    length = static_cast<uint32_t>(escaped.size() + 2 * nameLength + 5);
+    shape.startTag = static_cast<uint32_t>(nameLength + 2);
+    shape.endTag = static_cast<uint32_t>(nameLength + 3);
+    shape.length = static_cast<uint32_t>(escaped.size() + 2 * nameLength + 5);
   } else {
     markup.append(VARO_W("/>"));
-    startTag = length = static_cast<uint32_t>(nameLength + 3);
-    endTag = 0;
+    shape.startTag = shape.length = static_cast<uint32_t>(nameLength + 3);
+    shape.endTag = 0;
   }
-  const Splice splice = InsertMarkup(parent, after, true, markup);
-  ElementRecord& r = Rec(pos);
-  r.offset = splice.offset;
-  r.length = static_cast<int32_t>(length);
-  r.startTagLength = startTag;
-  r.endTagLength = endTag;
-  r.flags = 0;
-  r.firstChild = 0;
-  r.nameHash = varo::detail::TagNameHash(markup.c_str() + 1);
-  LinkElement(parent, after, pos);
-  if (scratch_ != nullptr) {
-    scratch_->names.Linked(*this, parent, pos);
-    scratch_->cursors.Added(*this, parent, pos);
-  }
-  Touched();
-  ShiftOffsets(pos, splice.growth, true);
+  shape.nameHash = TagNameHash(markup.c_str() + 1);
+  const ElementPos pos = CreateLinked(parent, after, markup, shape);
   if (options & ADD_AS_CHILD) {
     childPos_ = pos;
   } else {
@@ -262,25 +278,24 @@ bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options
   return true;
 }
 
-bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
+bool XmlDocument::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
   return AddElement(name, FormatInt(value).c_str(), options);
 }
 
-bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
+bool XmlDocument::SetElementData(ElementPos pos, const WChar* value) {
   if (pos == 0 || !IsLivePos(pos) || Rec(pos).firstChild != 0) return false;
   WString escaped = EscapeText(value, 0);
-  ElementPos none = 0;
-  const Splice splice = InsertMarkup(pos, none, false, escaped);
+  const Splice splice = ReplaceContent(pos, escaped);
   ShiftOffsets(pos, splice.growth, true);
   Rec(pos).length += splice.growth;
   return true;
 }
 
-bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
+bool XmlDocument::SetElementDataInt(ElementPos pos, int32_t value) {
   return SetElementData(pos, FormatInt(value).c_str());
 }
 
-bool CPtcXml::SetElementContent(const WChar* markup) {
+bool XmlDocument::SetElementContent(const WChar* markup) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
   const ElementPos current = currentPos_;
   if (scratch_ != nullptr) {
@@ -301,8 +316,7 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
   cursor.text = fragment.c_str();
   const ElementPos first = ParseElement(scratch, cursor);
   const bool wellFormed = (Rec(scratch).flags & REC_PARSE_ERROR) == 0;
-  ElementPos none = 0;
-  const Splice splice = InsertMarkup(current, none, false, fragment);
+  const Splice splice = ReplaceContent(current, fragment);
   if (first != 0) {
     Rec(first).offset += splice.offset;
     ShiftOffsets(first, static_cast<int32_t>(splice.offset), true);
@@ -318,7 +332,7 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
   return wellFormed;
 }
 
-bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
+bool XmlDocument::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
   if (pos == 0 || !IsLivePos(pos) || currentKind_ != NODE_ELEMENT) return false;
   WString quoted = VARO_W("\"");
   quoted += EscapeText(value, ESCAPE_QUOTES);
@@ -351,7 +365,7 @@ bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar
   return true;
 }
 
-void CPtcXml::RemoveNode(ElementPos pos) {
+void XmlDocument::RemoveNode(ElementPos pos) {
   if (scratch_ != nullptr) {
     scratch_->names.Unlinking(*this, Rec(pos).parent, pos);
     scratch_->cursors.Removing(*this, Rec(pos).parent, pos);
@@ -371,7 +385,7 @@ void CPtcXml::RemoveNode(ElementPos pos) {
   currentPos_ = previous;
 }
 
-bool CPtcXml::RemoveElement() {
+bool XmlDocument::RemoveElement() {
   if (currentPos_ == 0 || currentKind_ != NODE_ELEMENT || !IsLivePos(currentPos_)) return false;
   RemoveNode(currentPos_);
   childPos_ = 0;
@@ -379,68 +393,51 @@ bool CPtcXml::RemoveElement() {
   return true;
 }
 
-void CPtcXml::Touched() {
-  if (scratch_ != nullptr) ++scratch_->version;
+void XmlDocument::Touched() {
+  ++version_;
 }
 
-bool CPtcXml::AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
-                              const WChar* content, size_t contentLength, bool empty) {
+bool XmlDocument::AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
+                                  const WChar* content, size_t contentLength, bool empty) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_) || nameLength == 0) return false;
   if (childPos_ != 0 && !IsLivePos(childPos_)) return false;
   for (size_t i = 0; i < nameLength; ++i)
-    if (varo::detail::EndsNameToken(name[i])) return false;
-  const ElementPos parent = currentPos_;
-  ElementPos after = childPos_;
-  const ElementPos pos = NewRecord();
+    if (EndsNameToken(name[i])) return false;
   WString& markup = Scratch().markup;  // reused: no allocation once warm
   markup.assign(VARO_W("<"));
   markup.append(name, nameLength);
   markup.append(VARO_W(" type=\""));
   markup += letter;
   markup.push_back('"');
-  uint32_t startTag, endTag, length;
+  NewElement shape;
   if (empty) {
     markup.append(VARO_W("/>"));
-    startTag = length = static_cast<uint32_t>(markup.size());
-    endTag = 0;
+    shape.startTag = shape.length = static_cast<uint32_t>(markup.size());
+    shape.endTag = 0;
   } else {
     markup.push_back('>');
-    startTag = static_cast<uint32_t>(markup.size());
+    shape.startTag = static_cast<uint32_t>(markup.size());
     markup.append(content, contentLength);
     markup.append(VARO_W("</"));
     markup.append(name, nameLength);
     markup.push_back('>');
-    endTag = static_cast<uint32_t>(nameLength + 3);
-    length = static_cast<uint32_t>(markup.size());
+    shape.endTag = static_cast<uint32_t>(nameLength + 3);
+    shape.length = static_cast<uint32_t>(markup.size());
     parseError_.clear();  // as SetElementContent leaves it for text without markup
   }
-  const Splice splice = InsertMarkup(parent, after, true, markup);
-  ElementRecord& r = Rec(pos);
-  r.offset = splice.offset;
-  r.length = static_cast<int32_t>(length);
-  r.startTagLength = startTag;
-  r.endTagLength = endTag;
-  r.flags = 0;
-  r.firstChild = 0;
-  r.nameHash = varo::detail::NameHash(name, nameLength);
-  LinkElement(parent, after, pos);
-  if (scratch_ != nullptr) {
-    scratch_->names.Linked(*this, parent, pos);
-    scratch_->cursors.Added(*this, parent, pos);
-  }
-  Touched();
-  ShiftOffsets(pos, splice.growth, true);
+  shape.nameHash = NameHash(name, nameLength);
+  const ElementPos pos = CreateLinked(currentPos_, childPos_, markup, shape);
   MoveTo(pos);  // as AddElement with ADD_AS_CHILD, then IntoElement
   return true;
 }
 
-void CPtcXml::ClimbToTop() {
+void XmlDocument::ClimbToTop() {
   while (OutOfElement()) {
   }
 }
 
-bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                               ContentWriter content, const void* context) {
+bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                                   ContentWriter content, const void* context) {
   if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
   {
     const ElementRecord& p = Rec(parent);
@@ -453,7 +450,7 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
     const TypedChild& c = children[k];
     if (c.nameLength == 0) return false;
     for (uint32_t i = 0; i < c.nameLength; ++i)
-      if (c.name[i] < 0x80 && varo::detail::EndsNameToken(c.name[i])) return false;
+      if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
   }
   // The text that replaces the '/' of the parent's "/>": ">", then each child
   // on a line of its own, then the parent's end tag up to its final '>'.
@@ -488,7 +485,7 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
     const TypedChild& c = children[k];
     const ElementPos pos = NewRecord();
     ElementRecord& r = Rec(pos);
-    const uint32_t letterLength = static_cast<uint32_t>(varo::detail::WideLength(c.letter));
+    const uint32_t letterLength = static_cast<uint32_t>(WideLength(c.letter));
     r.offset = slash + starts[2 * k];
     r.startTagLength = c.nameLength + letterLength + 10;  // <name type="x">
     r.endTagLength = c.nameLength + 3;
@@ -514,3 +511,6 @@ bool CPtcXml::AddTypedChildren(ElementPos parent, const TypedChild* children, si
   ClimbToTop();
   return true;
 }
+
+}  // namespace detail
+}  // namespace varo

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "varo/ptc_xml.h"
+#include "xml/document.h"
 #include "xml/name_index.h"
 
 namespace varo {
@@ -57,15 +57,6 @@ struct EngineScratch {
   OpenElementIndex index;
   ChildNameIndex names;
   SiblingCursors cursors;
-  uint64_t version = 0;  // bumped by every change of the element structure
-  // The protocol layer's last resolved parameter branch.
-  WString branchPath;
-  ElementPos branchPos = 0;
-  uint64_t branchVersion = ~uint64_t{0};
-  WString path;                  // parameter paths being formed
-  WString value;                 // values being read
-  WString spare;                 // a second value buffer
-  WString escaped;               // a value being written, escaped
   WString markup;                // the text of an element being added
   std::vector<uint32_t> starts;  // offsets of children in `markup`
 };

@@ -1,12 +1,15 @@
 // Text escaping for element text and attribute values, and integer formatting.
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 
-CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
+namespace varo {
+namespace detail {
+
+WString XmlDocument::EscapeText(const WChar* value, uint32_t options) {
   WString out;
   if (value == nullptr) return out;
-  const size_t length = varo::detail::WideLength(value);
+  const size_t length = WideLength(value);
   out.reserve(length + length / 10 + 7);
   const bool quotes = (options & ESCAPE_QUOTES) != 0;
   auto append = [&out](const char* entity) {
@@ -44,7 +47,7 @@ CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
   return out;
 }
 
-void CPtcXml::AppendInt(int32_t value, WString& out) {
+void XmlDocument::AppendInt(int32_t value, WString& out) {
   WChar digits[12];
   WChar* end = digits + sizeof digits / sizeof digits[0];
   WChar* p = end;
@@ -58,8 +61,11 @@ void CPtcXml::AppendInt(int32_t value, WString& out) {
   out.append(p, end);
 }
 
-CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
+WString XmlDocument::FormatInt(int32_t value) {
   WString out;
   AppendInt(value, out);
   return out;
 }
+
+}  // namespace detail
+}  // namespace varo

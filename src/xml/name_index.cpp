@@ -13,7 +13,7 @@ uint64_t ChildNameIndex::Key(ElementPos parent, uint32_t nameHash) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(parent)) << 32) | nameHash;
 }
 
-void ChildNameIndex::Build(const CPtcXml& doc, ElementPos parent) {
+void ChildNameIndex::Build(const XmlDocument& doc, ElementPos parent) {
   const uint32_t version = ++versions_;
   parents_[parent] = version;
   for (ElementPos c = doc.GetRecord(parent).firstChild; c != 0; c = doc.GetRecord(c).nextSibling) {
@@ -22,7 +22,7 @@ void ChildNameIndex::Build(const CPtcXml& doc, ElementPos parent) {
   }
 }
 
-bool ChildNameIndex::Find(const CPtcXml& doc, ElementPos parent, ElementPos after,
+bool ChildNameIndex::Find(const XmlDocument& doc, ElementPos parent, ElementPos after,
                           const NameRequest& request, ElementPos& found) const {
   if (request.overflow) return false;
   const auto indexed = parents_.find(parent);
@@ -44,7 +44,7 @@ bool ChildNameIndex::Find(const CPtcXml& doc, ElementPos parent, ElementPos afte
   return true;
 }
 
-void ChildNameIndex::Linked(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+void ChildNameIndex::Linked(const XmlDocument& doc, ElementPos parent, ElementPos pos) {
   const auto indexed = parents_.find(parent);
   if (indexed == parents_.end()) return;
   Entry& e = firsts_[Key(parent, doc.GetRecord(pos).nameHash)];
@@ -55,7 +55,7 @@ void ChildNameIndex::Linked(const CPtcXml& doc, ElementPos parent, ElementPos po
     e = {pos, parent, indexed->second};
 }
 
-void ChildNameIndex::Unlinking(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+void ChildNameIndex::Unlinking(const XmlDocument& doc, ElementPos parent, ElementPos pos) {
   const auto indexed = parents_.find(parent);
   if (indexed == parents_.end()) return;
   const auto hit = firsts_.find(Key(parent, doc.GetRecord(pos).nameHash));
@@ -80,7 +80,7 @@ SiblingCursors::Slot* SiblingCursors::SlotOf(ElementPos parent) {
   return nullptr;
 }
 
-bool SiblingCursors::Find(const CPtcXml& doc, ElementPos parent, const NameRequest& request,
+bool SiblingCursors::Find(const XmlDocument& doc, ElementPos parent, const NameRequest& request,
                           ElementPos& found) {
   if (request.count != 1 || request.overflow) return false;
   Slot* slot = SlotOf(parent);
@@ -125,10 +125,10 @@ void SiblingCursors::Learn(ElementPos parent, ElementPos last, bool firstOfName,
   slot->upto = upto;
 }
 
-void SiblingCursors::Added(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+void SiblingCursors::Added(const XmlDocument& doc, ElementPos parent, ElementPos pos) {
   Slot* slot = SlotOf(parent);
   if (slot == nullptr) return;
-  const CPtcXml::ElementRecord& r = doc.GetRecord(pos);
+  const ElementRecord& r = doc.GetRecord(pos);
   const ElementPos first = doc.GetRecord(parent).firstChild;
   const bool rightAfterLast =
       slot->last != 0 ? pos != first && r.prevSibling == slot->last : pos == first;
@@ -145,7 +145,7 @@ void SiblingCursors::Added(const CPtcXml& doc, ElementPos parent, ElementPos pos
     slot->firstOfName = false;
 }
 
-void SiblingCursors::Removing(const CPtcXml& doc, ElementPos parent, ElementPos pos) {
+void SiblingCursors::Removing(const XmlDocument& doc, ElementPos parent, ElementPos pos) {
   Slot* slot = SlotOf(parent);
   if (slot != nullptr && slot->last == pos) {
     slot->last = doc.GetRecord(parent).firstChild == pos ? 0 : doc.GetRecord(pos).prevSibling;

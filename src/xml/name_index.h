@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 
 namespace varo {
 namespace detail {
@@ -30,16 +30,16 @@ class ChildNameIndex {
   bool Indexed(ElementPos parent) const { return parents_.count(parent) != 0; }
   bool Empty() const { return parents_.empty(); }
   // Files every child of `parent` under its name.
-  void Build(const CPtcXml& doc, ElementPos parent);
+  void Build(const XmlDocument& doc, ElementPos parent);
   // The first child of `parent` after `after` (0: from the first) whose name
   // the request matches. False when the index cannot settle it and the
   // caller must walk.
-  bool Find(const CPtcXml& doc, ElementPos parent, ElementPos after, const NameRequest& request,
+  bool Find(const XmlDocument& doc, ElementPos parent, ElementPos after, const NameRequest& request,
             ElementPos& found) const;
   // `pos` was just linked under `parent` at its final offset.
-  void Linked(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  void Linked(const XmlDocument& doc, ElementPos parent, ElementPos pos);
   // `pos` is about to be unlinked from `parent`.
-  void Unlinking(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  void Unlinking(const XmlDocument& doc, ElementPos parent, ElementPos pos);
   // The children of `parent` are being replaced.
   void Forget(ElementPos parent) { parents_.erase(parent); }
 
@@ -87,15 +87,16 @@ class SiblingCursors {
   // A search for `request` from the first child of `parent`. False when the
   // cursor cannot settle it (no cursor, several candidate names, or a name
   // that may occur earlier).
-  bool Find(const CPtcXml& doc, ElementPos parent, const NameRequest& request, ElementPos& found);
+  bool Find(const XmlDocument& doc, ElementPos parent, const NameRequest& request,
+            ElementPos& found);
   // Leaves a cursor at `last` after a plain walk from the first child:
   // `upto` summarises the names up to it, `firstOfName` tells that no child
   // before it bears its name.
   void Learn(ElementPos parent, ElementPos last, bool firstOfName, const Summary& upto);
   // `pos` was just linked under `parent`.
-  void Added(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  void Added(const XmlDocument& doc, ElementPos parent, ElementPos pos);
   // `pos` is about to be unlinked from `parent`.
-  void Removing(const CPtcXml& doc, ElementPos parent, ElementPos pos);
+  void Removing(const XmlDocument& doc, ElementPos parent, ElementPos pos);
   // The children of `parent` are being replaced.
   void Forget(ElementPos parent);
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 #include "xml/engine_scratch.h"
 #include "xml/scan_fast.h"
 
@@ -109,14 +109,9 @@ int32_t OpenElementIndex::Find(const WChar* text, const std::vector<OpenElement>
   return -1;
 }
 
-}  // namespace detail
-}  // namespace varo
-
 // ---- Parser ----
 
 namespace {
-
-using varo::WString;
 
 void AppendAscii(WString& out, const char* text) {
   while (*text != '\0')
@@ -129,9 +124,9 @@ void AppendNumber(WString& out, int64_t value) {
 
 }  // namespace
 
-bool CPtcXml::SetDocText(const WChar* text) {
+bool XmlDocument::SetDocText(const WChar* text) {
   if (text != nullptr) {
-    text_.assign(text, varo::detail::WideLength(text));
+    text_.assign(text, WideLength(text));
   } else {
     text_.clear();
   }
@@ -139,7 +134,7 @@ bool CPtcXml::SetDocText(const WChar* text) {
   return ParseDocument();
 }
 
-bool CPtcXml::ParseDocument() {
+bool XmlDocument::ParseDocument() {
   ResetPos();
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
@@ -178,8 +173,8 @@ bool CPtcXml::ParseDocument() {
 // Closes the open elements stack[from..top] at once, as if each were closed
 // implicitly, innermost first: each keeps only its start tag, and its children
 // follow it as siblings, so that all of them end up children of `parent`.
-void CPtcXml::CloseRun(ElementPos parent, size_t from) {
-  std::vector<varo::detail::OpenElement>& stack = scratch_->stack;
+void XmlDocument::CloseRun(ElementPos parent, size_t from) {
+  std::vector<OpenElement>& stack = scratch_->stack;
   ElementPos last = 0;
   for (size_t j = from; j < stack.size(); ++j) {
     const ElementPos e = stack[j].pos;
@@ -213,9 +208,9 @@ void CPtcXml::CloseRun(ElementPos parent, size_t from) {
 // the innermost open element, whose name it repeats. It is matched while it is
 // read, with the same result as scanning it and comparing the names after.
 // False, with nothing consumed, for any other end tag.
-bool CPtcXml::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open) {
-  std::vector<varo::detail::OpenElement>& stack = scratch_->stack;
-  const varo::detail::OpenElement& top = stack.back();
+bool XmlDocument::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open) {
+  std::vector<OpenElement>& stack = scratch_->stack;
+  const OpenElement& top = stack.back();
   const WChar* name = text + top.nameStart;
   const int32_t start = cursor.next;
   int32_t i = start + 2;
@@ -225,8 +220,8 @@ bool CPtcXml::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& 
   WChar c = text[i + k];
   // The end tag's name ends here only at white space, '/' or '>'; it then
   // closes the open name when it is all of it or stops before one of "=[]".
-  if (!(c == '>' || c == '/' || varo::detail::IsXmlSpace(c)) || k == 0) return false;
-  if (k < top.nameLength && !varo::detail::EndsRequestedName(name, top.nameLength, k)) return false;
+  if (!(c == '>' || c == '/' || IsXmlSpace(c)) || k == 0) return false;
+  if (k < top.nameLength && !EndsRequestedName(name, top.nameLength, k)) return false;
   i += k;
   while (c != '>' && c != 0)
     c = text[++i];
@@ -243,147 +238,177 @@ bool CPtcXml::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& 
   return true;
 }
 
-CPtcXml::ElementPos CPtcXml::ParseElement(ElementPos start, ScanCursor& cursor) {
+namespace {
+
+// Character data and white space leave no trace in the index: the cursor
+// goes straight to the next '<' (the tokens before it would all be text or
+// white space).
+VARO_ALWAYS_INLINE void SkipCharacterData(const WChar* text, ScanCursor& cursor) {
+  if (text[cursor.next] == '<') return;
+  const WChar* p = text + cursor.next;
+  if (cursor.length >= 0) p = FindEither(p, text + cursor.length, '<', 0);
+  while (*p != '<' && *p != 0)
+    ++p;
+  cursor.next = static_cast<int32_t>(p - text);
+}
+
+// Reads the token at the cursor (after SkipCharacterData), whose unit after
+// '<' is `lead` (0 at the end of the text): start and end tags are scanned
+// inline, the rest by ScanNode.
+VARO_ALWAYS_INLINE int32_t NextMarkup(const WChar* text, ScanCursor& cursor, ScanToken& token,
+                                      WChar lead) {
+  if (!scan::StartsElementName(lead) && lead != '/') return ScanNode(cursor, token);
+  token.offset = cursor.next;
+  token.empty = false;
+  token.error = ScanError::None;
+  token.nameStart = 0;
+  token.nameLength = 0;
+  return lead == '/' ? scan::ScanEndTag(cursor, token, text, cursor.next)
+                     : scan::ScanStartTag(cursor, token, text, cursor.next);
+}
+
+}  // namespace
+
+// A start tag read by the parser: its record, linked as the last child of
+// `open`; an element that is not empty becomes the innermost open one.
+VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const ScanToken& token,
+                                                        ElementPos& open) {
+  const ElementPos r = NewRecord();
+  ElementRecord& rec = Rec(r);
+  ElementRecord& par = Rec(open);
+  rec.parent = open;
+  rec.nextSibling = 0;
+  rec.firstChild = 0;
+  rec.offset = static_cast<uint32_t>(token.offset);
+  rec.startTagLength = static_cast<uint32_t>(token.length);
+  rec.length = token.length;
+  rec.endTagLength = 0;
+  rec.nameHash = token.nameHash;
+  if (par.firstChild == 0) {
+    par.firstChild = r;
+    rec.flags = REC_FIRST_CHILD;
+    rec.prevSibling = r;
+  } else {
+    ElementRecord& firstChild = Rec(par.firstChild);
+    rec.flags = 0;
+    rec.prevSibling = firstChild.prevSibling;
+    Rec(firstChild.prevSibling).nextSibling = r;
+    firstChild.prevSibling = r;
+  }
+  if (!token.empty) {
+    std::vector<OpenElement>& stack = scratch_->stack;
+    stack.push_back({token.nameStart, token.nameLength, r, 0});
+    if (scratch_->index.Active()) scratch_->index.Push(text, stack);
+    open = r;
+  }
+  return r;
+}
+
+// An end tag that the fast path of CloseInnermost did not take: it closes the
+// innermost open element whose name it matches (the ones inside it are
+// closed implicitly), or nothing, which is a problem of the text.
+void XmlDocument::CloseByEndTag(ElementPos start, const WChar* text, const ScanToken& token,
+                                const ScanCursor& cursor, ElementPos& open) {
+  std::vector<OpenElement>& stack = scratch_->stack;
+  OpenElementIndex& index = scratch_->index;
+  const WChar* name = text + cursor.nameStart;
+  const int32_t length = cursor.nameEnd - cursor.nameStart + 1;
+  int32_t match = -1;
+  if (!stack.empty()) {
+    const OpenElement& top = stack.back();
+    if (EndTagCloses(text + top.nameStart, top.nameLength, name, length)) {
+      match = static_cast<int32_t>(stack.size() - 1);
+    } else {
+      if (!index.Active()) index.Build(text, stack);
+      match = index.Find(text, stack, name, length);
+    }
+  }
+  if (match < 0) {
+    Rec(start).flags |= REC_PARSE_ERROR;
+    if (parseError_.empty()) {
+      AppendAscii(parseError_, "No start tag for end tag '");
+      parseError_.append(name, static_cast<size_t>(length));
+      AppendAscii(parseError_, "' at offset ");
+      AppendNumber(parseError_, token.offset);
+    }
+    return;
+  }
+  const ElementPos e = stack[static_cast<size_t>(match)].pos;
+  ElementRecord& rec = Rec(e);
+  rec.length = static_cast<int32_t>(token.offset + token.length - static_cast<int64_t>(rec.offset));
+  rec.endTagLength = static_cast<uint32_t>(token.length);
+  if (static_cast<size_t>(match) + 1 < stack.size()) {
+    Rec(start).flags |= REC_PARSE_ERROR;
+    if (parseError_.empty()) {
+      const OpenElement& inner = stack.back();
+      AppendAscii(parseError_, "End tag '");
+      parseError_.append(name, static_cast<size_t>(length));
+      AppendAscii(parseError_, "' at offset ");
+      AppendNumber(parseError_, cursor.nameStart - 1);
+      AppendAscii(parseError_, " does not match start tag '");
+      parseError_.append(text + inner.nameStart, static_cast<size_t>(inner.nameLength));
+      AppendAscii(parseError_, "' at offset ");
+      AppendNumber(parseError_, Rec(inner.pos).offset);
+    }
+    CloseRun(e, static_cast<size_t>(match) + 1);
+  }
+  if (index.Active()) index.Pop(stack);
+  stack.pop_back();
+  open = Rec(e).parent;
+}
+
+// The end of the text: every element still open is closed implicitly.
+void XmlDocument::CloseAllAtEnd(ElementPos start, const WChar* text) {
+  std::vector<OpenElement>& stack = scratch_->stack;
+  if (stack.empty()) return;
+  Rec(start).flags |= REC_PARSE_ERROR;
+  if (parseError_.empty()) {
+    const OpenElement& inner = stack.back();
+    AppendAscii(parseError_, "Element '");
+    parseError_.append(text + inner.nameStart, static_cast<size_t>(inner.nameLength));
+    AppendAscii(parseError_, "' at offset ");
+    AppendNumber(parseError_, Rec(inner.pos).offset);
+    AppendAscii(parseError_, " not ended");
+  }
+  CloseRun(start, 0);
+}
+
+ElementPos XmlDocument::ParseElement(ElementPos start, ScanCursor& cursor) {
   parseError_.clear();
-  varo::detail::EngineScratch& scratch = Scratch();
-  std::vector<varo::detail::OpenElement>& stack = scratch.stack;
-  varo::detail::OpenElementIndex& index = scratch.index;
-  stack.clear();
-  index.Clear();
+  EngineScratch& scratch = Scratch();
+  scratch.stack.clear();
+  scratch.index.Clear();
   const WChar* text = cursor.text;
   ElementPos open = start;
   ElementPos first = 0;
   ScanToken token;
-  auto markProblem = [&]() { Rec(start).flags |= REC_PARSE_ERROR; };
-  auto stackName = [&](const varo::detail::OpenElement& e) {
-    return WString(text + e.nameStart, static_cast<size_t>(e.nameLength));
-  };
-
   for (;;) {
-    // Character data and white space leave no trace in the index: go straight
-    // to the next '<' (the tokens before it would all be text or white space).
-    if (text[cursor.next] != '<') {
-      const WChar* p = text + cursor.next;
-      if (cursor.length >= 0) p = varo::detail::FindEither(p, text + cursor.length, '<', 0);
-      while (*p != '<' && *p != 0)
-        ++p;
-      cursor.next = static_cast<int32_t>(p - text);
-    }
-    // Start and end tags are scanned here, without a call; the rest by ScanNode.
-    int32_t kind;
+    SkipCharacterData(text, cursor);
     const WChar lead = text[cursor.next] == '<' ? text[cursor.next + 1] : 0;
-    if (lead == '/' && !stack.empty() && CloseInnermost(text, cursor, open)) continue;
-    if (varo::detail::scan::StartsElementName(lead) || lead == '/') {
-      token.offset = cursor.next;
-      token.empty = false;
-      token.error = ScanError::None;
-      token.nameStart = 0;
-      token.nameLength = 0;
-      kind = lead == '/' ? varo::detail::scan::ScanEndTag(cursor, token, text, cursor.next)
-                         : varo::detail::scan::ScanStartTag(cursor, token, text, cursor.next);
-    } else {
-      kind = ScanNode(cursor, token);
-    }
-    switch (kind) {
+    // The common end tag, that of the innermost open element, is matched
+    // while it is read.
+    if (lead == '/' && !scratch.stack.empty() && CloseInnermost(text, cursor, open)) continue;
+    switch (NextMarkup(text, cursor, token, lead)) {
       case NODE_ELEMENT: {
-        const ElementPos r = NewRecord();
+        const ElementPos r = OpenStartTag(text, token, open);
         if (first == 0) first = r;
-        ElementRecord& rec = Rec(r);
-        ElementRecord& par = Rec(open);
-        rec.parent = open;
-        rec.nextSibling = 0;
-        rec.firstChild = 0;
-        rec.offset = static_cast<uint32_t>(token.offset);
-        rec.startTagLength = static_cast<uint32_t>(token.length);
-        rec.length = token.length;
-        rec.endTagLength = 0;
-        rec.nameHash = token.nameHash;
-        if (par.firstChild == 0) {
-          par.firstChild = r;
-          rec.flags = REC_FIRST_CHILD;
-          rec.prevSibling = r;
-        } else {
-          ElementRecord& firstChild = Rec(par.firstChild);
-          rec.flags = 0;
-          rec.prevSibling = firstChild.prevSibling;
-          Rec(firstChild.prevSibling).nextSibling = r;
-          firstChild.prevSibling = r;
-        }
-        if (!token.empty) {
-          stack.push_back({token.nameStart, token.nameLength, r, 0});
-          if (index.Active()) index.Push(text, stack);
-          open = r;
-        }
         break;
       }
-      case NODE_END_TAG: {
-        const WChar* name = text + cursor.nameStart;
-        const int32_t length = cursor.nameEnd - cursor.nameStart + 1;
-        int32_t match = -1;
-        if (!stack.empty()) {
-          const varo::detail::OpenElement& top = stack.back();
-          if (varo::detail::EndTagCloses(text + top.nameStart, top.nameLength, name, length)) {
-            match = static_cast<int32_t>(stack.size() - 1);
-          } else {
-            if (!index.Active()) index.Build(text, stack);
-            match = index.Find(text, stack, name, length);
-          }
-        }
-        if (match < 0) {
-          markProblem();
-          if (parseError_.empty()) {
-            AppendAscii(parseError_, "No start tag for end tag '");
-            parseError_.append(name, static_cast<size_t>(length));
-            AppendAscii(parseError_, "' at offset ");
-            AppendNumber(parseError_, token.offset);
-          }
-          break;
-        }
-        const ElementPos e = stack[static_cast<size_t>(match)].pos;
-        ElementRecord& rec = Rec(e);
-        rec.length =
-            static_cast<int32_t>(token.offset + token.length - static_cast<int64_t>(rec.offset));
-        rec.endTagLength = static_cast<uint32_t>(token.length);
-        if (static_cast<size_t>(match) + 1 < stack.size()) {
-          markProblem();
-          if (parseError_.empty()) {
-            const varo::detail::OpenElement& inner = stack.back();
-            AppendAscii(parseError_, "End tag '");
-            parseError_.append(name, static_cast<size_t>(length));
-            AppendAscii(parseError_, "' at offset ");
-            AppendNumber(parseError_, cursor.nameStart - 1);
-            AppendAscii(parseError_, " does not match start tag '");
-            parseError_ += stackName(inner);
-            AppendAscii(parseError_, "' at offset ");
-            AppendNumber(parseError_, Rec(inner.pos).offset);
-          }
-          CloseRun(e, static_cast<size_t>(match) + 1);
-        }
-        if (index.Active()) index.Pop(stack);
-        stack.pop_back();
-        open = Rec(e).parent;
+      case NODE_END_TAG:
+        CloseByEndTag(start, text, token, cursor, open);
         break;
-      }
       case NODE_ERROR:
-        markProblem();
+        Rec(start).flags |= REC_PARSE_ERROR;
         if (parseError_.empty()) parseError_ = token.Message();
         break;
       case NODE_END_OF_TEXT:
-        if (!stack.empty()) {
-          markProblem();
-          if (parseError_.empty()) {
-            const varo::detail::OpenElement& inner = stack.back();
-            AppendAscii(parseError_, "Element '");
-            parseError_ += stackName(inner);
-            AppendAscii(parseError_, "' at offset ");
-            AppendNumber(parseError_, Rec(inner.pos).offset);
-            AppendAscii(parseError_, " not ended");
-          }
-          CloseRun(start, 0);
-        }
+        CloseAllAtEnd(start, text);
         return first;
       default:  // text, white space, CDATA, comments, PIs, declarations
         break;
     }
   }
 }
+
+}  // namespace detail
+}  // namespace varo

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 
 namespace varo {
 namespace detail {
@@ -39,25 +39,22 @@ inline const char* UnterminatedWord(int32_t kind, bool inDoctype) {
 }
 
 // The token ends at `end` with `kind`.
-inline int32_t Finish(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end,
-                      int32_t kind) {
+inline int32_t Finish(ScanCursor& cursor, ScanToken& token, int32_t end, int32_t kind) {
   cursor.next = end + 1;
   token.length = end + 1 - token.offset;
   token.kind = kind;
   return kind;
 }
 
-inline int32_t Unterminated(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, int32_t end,
-                            int32_t kind) {
-  token.error = CPtcXml::ScanError::Unterminated;
+inline int32_t Unterminated(ScanCursor& cursor, ScanToken& token, int32_t end, int32_t kind) {
+  token.error = ScanError::Unterminated;
   token.unterminatedWord = UnterminatedWord(kind, false);
   return Finish(cursor, token, end, NODE_ERROR);
 }
 
 // Character data from `i` on, its first unit already taken: it ends before
 // the next '<', at the next '>' (inclusive), or at the end of the text.
-inline int32_t ScanText(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                        int32_t i) {
+inline int32_t ScanText(ScanCursor& cursor, ScanToken& token, const WChar* p, int32_t i) {
   WChar c = p[i];
   while (c != '<' && c != '>' && c != 0)
     c = p[++i];
@@ -65,13 +62,12 @@ inline int32_t ScanText(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, 
 }
 
 // A start tag "<name ...>" whose name begins at start + 1.
-inline int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                            int32_t start) {
+inline int32_t ScanStartTag(ScanCursor& cursor, ScanToken& token, const WChar* p, int32_t start) {
   int32_t i = start + 1;
-  uint32_t hash = varo::detail::kNameHashSeed;  // the name token, up to its first delimiter
-  for (WChar c; !varo::detail::EndsNameToken(c = p[i]); ++i)
-    hash = varo::detail::NameHashStep(hash, c);
-  token.nameHash = varo::detail::NameHashFinish(hash);
+  uint32_t hash = kNameHashSeed;  // the name token, up to its first delimiter
+  for (WChar c; !EndsNameToken(c = p[i]); ++i)
+    hash = NameHashStep(hash, c);
+  token.nameHash = NameHashFinish(hash);
   WChar c = p[i];
   while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
     c = p[++i];
@@ -117,8 +113,7 @@ inline int32_t ScanStartTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& tok
 }
 
 // An end tag "</name ...>".
-inline int32_t ScanEndTag(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token, const WChar* p,
-                          int32_t start) {
+inline int32_t ScanEndTag(ScanCursor& cursor, ScanToken& token, const WChar* p, int32_t start) {
   int32_t i = start + 2;
   WChar c = p[i];
   while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')

@@ -7,22 +7,21 @@
 #include <cstring>
 #include <string>
 
-#include "varo/ptc_xml.h"
 #include "xml/chars.h"
+#include "xml/document.h"
 #include "xml/scan_fast.h"
 #include "xml/scanner.h"
 
-using varo::detail::IsXmlSpace;
-using varo::detail::scan::Finish;
-using varo::detail::scan::ScanEndTag;
-using varo::detail::scan::ScanStartTag;
-using varo::detail::scan::ScanText;
-using varo::detail::scan::StartsElementName;
-using varo::detail::scan::UnterminatedWord;
-
+namespace varo {
+namespace detail {
 namespace {
 
-using WChar = varo::WChar;
+using scan::Finish;
+using scan::ScanEndTag;
+using scan::ScanStartTag;
+using scan::ScanText;
+using scan::StartsElementName;
+using scan::UnterminatedWord;
 
 constexpr int32_t kKindUnset = -100;
 
@@ -38,8 +37,7 @@ enum class Pending : uint8_t {
 
 enum class Quote : uint8_t { None, AfterEquals, Single, Double };
 
-int32_t ScanGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) {
-  using ScanError = CPtcXml::ScanError;
+int32_t ScanGeneral(ScanCursor& cursor, ScanToken& token) {
   const WChar* p = cursor.text;
   const int32_t start = cursor.next;
   token.offset = start;
@@ -288,23 +286,17 @@ done:
   cursor.next = end + 1;
   token.length = end + 1 - start;
   token.kind = kind;
-  if (kind == NODE_ELEMENT) token.nameHash = varo::detail::TagNameHash(p + start + 1);
+  if (kind == NODE_ELEMENT) token.nameHash = TagNameHash(p + start + 1);
   return kind;
 }
 
 }  // namespace
 
-namespace varo {
-namespace detail {
-
-int32_t ScanNodeGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token) {
+int32_t ScanNodeGeneral(ScanCursor& cursor, ScanToken& token) {
   return ScanGeneral(cursor, token);
 }
 
-}  // namespace detail
-}  // namespace varo
-
-int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
+int32_t ScanNode(ScanCursor& cursor, ScanToken& token) {
   const WChar* p = cursor.text;
   const int32_t start = cursor.next;
   if (p == nullptr) return ScanGeneral(cursor, token);
@@ -334,7 +326,7 @@ int32_t CPtcXml::ScanNode(ScanCursor& cursor, ScanToken& token) {
   return ScanText(cursor, token, p, i + 1);  // the run turns into text at p[i]
 }
 
-CPtcXml::WString CPtcXml::ScanToken::Message() const {
+WString ScanToken::Message() const {
   std::string message;
   switch (error) {
     case ScanError::None:
@@ -359,3 +351,6 @@ CPtcXml::WString CPtcXml::ScanToken::Message() const {
   message += " at offset " + std::to_string(errorOffset);
   return WString(message.begin(), message.end());
 }
+
+}  // namespace detail
+}  // namespace varo

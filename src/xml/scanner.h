@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "varo/ptc_xml.h"
+#include "xml/document.h"
 
 namespace varo {
 namespace detail {
 
 // The full state machine that ScanNode falls back to, one unit at a time.
 // ScanNode gives exactly its tokens, taking the common ones a faster way.
-int32_t ScanNodeGeneral(CPtcXml::ScanCursor& cursor, CPtcXml::ScanToken& token);
+int32_t ScanNodeGeneral(ScanCursor& cursor, ScanToken& token);
 
 }  // namespace detail
 }  // namespace varo

@@ -17,7 +17,7 @@ namespace roundtrip {
 inline int32_t WriteEveryKey(CPtcParse& doc, const varo::WString& prefix, const void* record,
                              FieldTable table) {
   for (const Field& f : table) {
-    const int32_t status = varo::detail::WriteField(doc, prefix, record, f);
+    const int32_t status = varo::detail::WriteField(varo::detail::Own(doc), prefix, record, f);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

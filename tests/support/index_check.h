@@ -1,4 +1,4 @@
-// Structural checks of a CPtcXml element index, for tests.
+// Structural checks of a document's element index, for tests.
 //
 // CheckIndex walks the index from the document record through its links (never
 // over the whole record store: removed elements leave retired records behind)
@@ -17,14 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "protocol/document.h"
 #include "varo/codes.h"
 #include "varo/ptc_xml.h"
 #include "varo/types.h"
+#include "xml/document.h"
 
 namespace varo_test {
 
 using Pos = varo::ElementPos;
-using Record = CPtcXml::ElementRecord;
+using Record = varo::detail::ElementRecord;
+// The engine's own document, whose records the checks read as they are.
+using Doc = varo::detail::XmlDocument;
 
 // ---- Wide text for messages ----
 
@@ -97,7 +101,7 @@ inline std::string Excerpt(const varo::WString& text, size_t limit = 240) {
 // element per used record, so a broken index cannot make it run away. Returns
 // false when it had to stop at a bad link or a cycle.
 template <class Visit>
-bool WalkIndex(const CPtcXml& doc, Visit&& visit) {
+bool WalkIndex(const Doc& doc, Visit&& visit) {
   const int32_t used = doc.GetUsedRecords();
   if (used < 1) return false;
   if (!visit(Pos{0}, size_t{0})) return true;
@@ -141,7 +145,7 @@ inline std::string FlagText(uint32_t flags) {
 }
 
 // Tag name of an element whose offset may be broken: "?" when it lies outside the text.
-inline std::string SafeName(const CPtcXml& doc, Pos pos) {
+inline std::string SafeName(const Doc& doc, Pos pos) {
   if (pos == 0) return "#document";
   if (doc.GetRecord(pos).offset >= doc.GetDocText().size()) return "?";
   return ToUtf8(doc.GetElementName(pos));
@@ -149,7 +153,7 @@ inline std::string SafeName(const CPtcXml& doc, Pos pos) {
 
 // The text (shortened) and one line per element, indented by depth:
 // "pos name offset+length s<start tag> e<end tag> flags".
-inline std::string Dump(const CPtcXml& doc, size_t maxLines = 200) {
+inline std::string Dump(const Doc& doc, size_t maxLines = 200) {
   std::ostringstream out;
   out << "text (" << doc.GetDocText().size() << " units): \"" << Excerpt(doc.GetDocText())
       << "\"\n";
@@ -176,7 +180,7 @@ inline std::string Dump(const CPtcXml& doc, size_t maxLines = 200) {
 
 // The tree as names: siblings separated by spaces, children in brackets, '!'
 // after an element that carries REC_UNENDED. "<a><b><c/></a>" gives "a[b! c]".
-inline std::string Shape(const CPtcXml& doc) {
+inline std::string Shape(const Doc& doc) {
   std::string out;
   size_t depth = 0;
   WalkIndex(doc, [&](Pos pos, size_t d) {
@@ -202,7 +206,7 @@ namespace detail {
 
 class IndexChecker {
  public:
-  explicit IndexChecker(const CPtcXml& doc)
+  explicit IndexChecker(const Doc& doc)
       : doc_(doc), text_(doc.GetDocText()), used_(doc.GetUsedRecords()) {}
 
   ::testing::AssertionResult Run() {
@@ -335,7 +339,7 @@ class IndexChecker {
     return true;
   }
 
-  const CPtcXml& doc_;
+  const Doc& doc_;
   const varo::WString& text_;
   const int32_t used_;
   int64_t lastOffset_ = -1;
@@ -359,7 +363,7 @@ struct Entry {
   }
 };
 
-inline bool Entries(const CPtcXml& doc, std::vector<Entry>& out) {
+inline bool Entries(const Doc& doc, std::vector<Entry>& out) {
   return WalkIndex(doc, [&](Pos pos, size_t depth) {
     const Record& r = doc.GetRecord(pos);
     const uint32_t flags = pos == 0 ? r.flags & ~REC_PARSE_ERROR : r.flags;
@@ -368,7 +372,7 @@ inline bool Entries(const CPtcXml& doc, std::vector<Entry>& out) {
   });
 }
 
-inline std::string Describe(const CPtcXml& doc, const Entry& e) {
+inline std::string Describe(const Doc& doc, const Entry& e) {
   std::ostringstream out;
   out << "pos " << e.pos << " '" << SafeName(doc, e.pos) << "' depth " << e.depth << ' ' << e.offset
       << '+' << e.length << " s" << e.startTagLength << " e" << e.endTagLength << " flags "
@@ -381,14 +385,14 @@ inline std::string Describe(const CPtcXml& doc, const Entry& e) {
 // Every rule of the index, checked from the document record through the links.
 // Reports the first violation with the element's document-order number, its
 // position and the rule, followed by a dump of the index.
-inline ::testing::AssertionResult CheckIndex(const CPtcXml& doc) {
+inline ::testing::AssertionResult CheckIndex(const Doc& doc) {
   return detail::IndexChecker(doc).Run();
 }
 
 // The two trees have the same shape and the same offsets, lengths, tag lengths
 // and flags, element by element in document order; REC_PARSE_ERROR on the
 // document record is not compared.
-inline ::testing::AssertionResult SameIndex(const CPtcXml& a, const CPtcXml& b) {
+inline ::testing::AssertionResult SameIndex(const Doc& a, const Doc& b) {
   std::vector<detail::Entry> ea;
   std::vector<detail::Entry> eb;
   if (!detail::Entries(a, ea) || !detail::Entries(b, eb))
@@ -406,6 +410,20 @@ inline ::testing::AssertionResult SameIndex(const CPtcXml& a, const CPtcXml& b) 
   failure << "  first:  " << (i < ea.size() ? detail::Describe(a, ea[i]) : "(none)") << '\n';
   failure << "  second: " << (i < eb.size() ? detail::Describe(b, eb[i]) : "(none)") << '\n';
   return failure << "first:\n" << Dump(a) << "second:\n" << Dump(b);
+}
+
+// The same for the public documents, through the engine's document they hold.
+inline std::string Dump(const CPtcXml& doc, size_t maxLines = 200) {
+  return Dump(varo::detail::Own(doc), maxLines);
+}
+inline std::string Shape(const CPtcXml& doc) {
+  return Shape(varo::detail::Own(doc));
+}
+inline ::testing::AssertionResult CheckIndex(const CPtcXml& doc) {
+  return CheckIndex(varo::detail::Own(doc));
+}
+inline ::testing::AssertionResult SameIndex(const CPtcXml& a, const CPtcXml& b) {
+  return SameIndex(varo::detail::Own(a), varo::detail::Own(b));
 }
 
 }  // namespace varo_test

@@ -1,0 +1,59 @@
+// The destination list and the summary, on which the relay server's
+// operations are built. The summary data\summary holds total and succ.
+#include "protocol/destinations.h"
+
+#include <cstring>
+
+#include "protocol/document.h"
+#include "xml/numbers.h"
+
+namespace varo {
+namespace detail {
+
+int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
+  if (!FindChildElement()) return PTC_ERR_NODE;
+  const WString text = GetElementData(GetChildPos());
+  if (capacity <= 0 || text.size() >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
+  std::memcpy(buffer, text.data(), text.size() * sizeof(WChar));
+  buffer[text.size()] = 0;
+  return PTC_OK;
+}
+
+int32_t ProtocolDocument::RemoveDest() {
+  if (FindPath(kDestPath, 0) == PTC_OK) RemoveElement();
+  return PTC_OK;
+}
+
+int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity) {
+  if (buffer == nullptr) return PTC_ERR_PARAM;
+  if (FindPath(kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
+  // A negative index (an unsigned one of 2^31 or more, as the server passes
+  // it) names no destination; it must not fall back to the list's own text.
+  if (index < 0) return PTC_ERR_NODE;
+  for (int32_t k = 0; k < index; ++k)
+    if (!FindChildElement()) return PTC_ERR_NODE;
+  const int32_t status = ReadNextDest(buffer, capacity);
+  if (status != PTC_ERR_NODE) IntoElement();  // the destination read becomes current
+  return status;
+}
+
+int32_t ProtocolDocument::SetSummary(uint32_t total, uint32_t succ) {
+  if (FindPath(VARO_W("data"), 0) != PTC_OK) return PTC_ERR_PATH;
+  AddElement(VARO_W("summary"), nullptr, ADD_AS_CHILD);  // the last child of data
+  IntoElement();
+  AddElementInt(VARO_W("total"), static_cast<int32_t>(total), ADD_AS_CHILD);
+  AddElementInt(VARO_W("succ"), static_cast<int32_t>(succ), ADD_AS_CHILD);
+  return PTC_OK;
+}
+
+// The type is read as the C library's 32-bit strtoul reads hexadecimal text;
+// blank text gives 0, so trimming the attribute first changes nothing.
+uint32_t ProtocolDocument::GetDestInfo(uint8_t& destType) {
+  if (FindPath(kDestPath, 0) != PTC_OK) return static_cast<uint32_t>(PTC_ERR_PATH);
+  const WString type = GetElementAttribute(GetCurrentPos(), VARO_W("type"));
+  destType = static_cast<uint8_t>(ParseHex(type.c_str()) & 0xFF);
+  return CountChildren(kDestPath);
+}
+
+}  // namespace detail
+}  // namespace varo

@@ -1,0 +1,200 @@
+// The protocol document: the XML engine plus what every message needs, and
+// the state of the protocol object that owns it.
+//
+// Every public document (CPtcXml, CPtcParse, CVAROProtocol and its two
+// subclasses) holds exactly one ProtocolDocument behind one pointer, so that
+// the public classes keep one size and layout whatever the engine holds.
+// The domain operations work on it through Own() and Working().
+#ifndef VARO_PROTOCOL_DOCUMENT_H
+#define VARO_PROTOCOL_DOCUMENT_H
+
+#include <cstdint>
+
+#include "varo/varo_protocol.h"
+#include "xml/document.h"
+
+namespace varo {
+namespace detail {
+
+class SharedLock;
+
+// What the protocol object adds to its document: the lock shared with its
+// copies, the flag that GetHeartBeatInfo holds while it has the lock, and the
+// working document of the item-level operations. A plain CPtcParse or CPtcXml
+// has no lock and designates no working document.
+struct ObjectState {
+  SharedLock* lock = nullptr;
+  CPtcParse* workDoc = nullptr;
+  int32_t locked = 0;
+};
+
+class ProtocolDocument : public XmlDocument {
+ public:
+  // ---- Received messages ----
+  // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
+  // not well formed (the document then holds it anyway).
+  int32_t ParseMessage(const WChar* text);
+  // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
+  int32_t GetCmd(int32_t& cmd);
+  // Reads the `result` element of the root; PTC_ERR_NODE if absent.
+  int32_t GetResult(int32_t& result);
+
+  // ---- Outgoing envelope ----
+  // Discards the document and writes the envelope for `cmd` (low 8 bits, signed).
+  int32_t StartMessage(int32_t cmd);
+  // Writes or replaces the envelope's result code (signed decimal of 32 bits).
+  int32_t SetResult(uint32_t result);
+  // Converts the document to ANSI bytes with a NUL. PTC_ERR_PARAM for a null
+  // buffer or zero capacity; PTC_ERR_BUFFER when it does not fit (the size
+  // needed then goes into the first 4 bytes if the capacity is 4 or more).
+  int32_t SerializeAnsi(char* buffer, uint32_t& length);
+
+  // ---- Parameter tree below data\param ----
+  // Escapes markup characters as entities (true) or turns them back (false).
+  static WString EscapeValue(const WChar* text, bool toEntities);
+  // Appends the escaped form of `length` units of a value to `out`.
+  static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
+  // Writes a typed value at data\param\<path>, creating branches; never fails.
+  int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
+  int32_t SetParamInt(const WChar* path, int32_t value);
+  int32_t SetParamBool(const WChar* path, bool flag);
+  int32_t SetParamString(const WChar* path, const WChar* text);
+  int32_t SetParamBranch(const WChar* path);
+  // Makes the element at a full path (from the root's children) current; the
+  // last segment's occurrence number `index` counts from 0. PTC_ERR_PATH if absent.
+  int32_t FindPath(const WChar* path, int32_t index);
+  // Reads the value at data\param\<path> into `buffer` (capacity in units, NUL
+  // included). PTC_ERR_PATH if absent; PTC_ERR_BUFFER (buffer untouched) if
+  // the value does not fit.
+  int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
+  // Number of child elements at a full path; 0 when the path does not exist.
+  uint32_t CountChildren(const WChar* path);
+  // Name, type and raw value of child number `index` of data\param\<section>.
+  int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
+                        uint8_t& type, WChar* value, int32_t valueCapacity);
+
+  // ---- Building blocks of the record tables ----
+  // A value's parent, found or made once for all the keys of an item. The
+  // results are exactly those of GetParam and SetParam at `prefix` + key.
+  // `prefix` is empty or ends with a backslash ("prm_ie\item3\").
+  //
+  // The element that GetParam of `prefix` + key walks to before the key; 0
+  // when one of its segments is absent.
+  ElementPos FindParamBranch(const WChar* prefix);
+  // FindParamBranch, remembered until the element structure changes.
+  ElementPos CachedParamBranch(const WString& prefix);
+  // GetParam of the child `key` of `branch`, without the type: PTC_OK,
+  // PTC_ERR_PATH (no branch or no such child) or PTC_ERR_BUFFER.
+  int32_t ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer, int32_t capacity);
+  // The same for a plain key (no unit after its first among " =/[]") of
+  // `keyLength` units whose name hash is known.
+  int32_t ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
+                         WChar* buffer, int32_t capacity);
+  // The value of the element at pos as GetParam reads it (0: PTC_ERR_PATH).
+  int32_t ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  // The branches that SetParam of `prefix` + key creates or finds; returns the last.
+  ElementPos MakeParamBranch(const WChar* prefix);
+  // SetParam's write of `key` below `branch` (made by MakeParamBranch).
+  int32_t WriteParamValue(ElementPos branch, const WChar* key, uint8_t type, const WChar* text);
+  // The same for a plain key whose name hash is known, and a value of
+  // `textLength` units (not necessarily NUL-terminated).
+  int32_t WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
+                          uint8_t type, const WChar* text, size_t textLength);
+
+  // ---- Destination list data\dest ----
+  // Removes the first data\dest element; always PTC_OK.
+  int32_t RemoveDest();
+  // Text of destination `index` (from 0): PTC_ERR_PATH without a list,
+  // PTC_ERR_NODE beyond its end, PTC_ERR_BUFFER when it does not fit.
+  int32_t GetDest(int32_t index, WChar* buffer, int32_t capacity);
+  // Moves to the destination after the current child of the list (the first
+  // one right after FindPath of the list) and copies its text with a NUL.
+  // PTC_ERR_NODE when there is none, PTC_ERR_BUFFER (buffer untouched) when
+  // the text has `capacity` characters or more. `buffer` must not be null.
+  int32_t ReadNextDest(WChar* buffer, int32_t capacity);
+  // Appends data\summary with total and succ; PTC_ERR_PATH without data.
+  int32_t SetSummary(uint32_t total, uint32_t succ);
+  // Destination type and count; PTC_ERR_PATH (as the result) without a list.
+  uint32_t GetDestInfo(uint8_t& destType);
+
+  // ---- The protocol object owning this document ----
+  ObjectState object;
+
+ private:
+  // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
+  bool WalkSegments(const WChar*& rest);
+  // WriteParamValue once the key has been searched for: `found` tells
+  // whether the branch already has it (it is then the current child).
+  int32_t WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
+                          const WChar* text, size_t textLength);
+  // Reads the element's data, unescaped, into the caller's buffer.
+  int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+
+  // Buffers reused between calls; the value buffers are wiped after each use,
+  // since a value may be a password.
+  struct Buffers {
+    WString path;     // parameter paths being formed
+    WString value;    // values being read
+    WString spare;    // a second value buffer
+    WString escaped;  // a value being written, escaped
+  };
+  Buffers buffers_;
+  // The last resolved parameter branch, valid while the structure version holds.
+  struct BranchCache {
+    WString path;
+    ElementPos pos = 0;
+    uint64_t version = ~uint64_t{0};
+  };
+  BranchCache branch_;
+};
+
+// What ReceiveMessage checks the command code against.
+struct CommandCheck {
+  bool any;          // any code is taken
+  int32_t expected;  // else this one
+};
+constexpr CommandCheck kAnyCommand{true, 0};
+constexpr CommandCheck Expect(int32_t code) {
+  return {false, code};
+}
+
+// The one place a received message is taken in: makes `text` the document
+// and reads its command code. ParseMessage's or GetCmd's failure status
+// (PTC_ERR_NODE); PTC_ERR_CMD for another code than `check` expects (the
+// document holds the message either way); else PTC_OK. `cmd`, when not null,
+// receives the code whenever it was read.
+int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd);
+// The same for a reply, whose result code is read instead (`result` left as
+// it was when it is absent).
+int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);
+
+}  // namespace detail
+}  // namespace varo
+
+// The one object behind every public document.
+class CPtcXml::Impl : public varo::detail::ProtocolDocument {
+ public:
+  static Impl& Of(CPtcXml& doc) { return *doc.impl_; }
+  static const Impl& Of(const CPtcXml& doc) { return *doc.impl_; }
+};
+
+namespace varo {
+namespace detail {
+
+// The document of a public object.
+inline ProtocolDocument& Own(CPtcXml& doc) {
+  return CPtcXml::Impl::Of(doc);
+}
+inline const ProtocolDocument& Own(const CPtcXml& doc) {
+  return CPtcXml::Impl::Of(doc);
+}
+// The working document of a protocol object: its own until SetPtcParse names
+// another.
+inline ProtocolDocument& Working(CVAROProtocol& object) {
+  return Own(*Own(object).object.workDoc);
+}
+
+}  // namespace detail
+}  // namespace varo
+
+#endif  // VARO_PROTOCOL_DOCUMENT_H
