@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "client/inventory.h"
+#include "client/base_inventory.h"
+#include "client/hardware_inventory.h"
+#include "client/software_inventory.h"
 #include "support/table_roundtrip.h"
 
 using roundtrip::Texts;
@@ -16,8 +18,7 @@ using testwide::U8;
 using testwide::W;
 using varo::detail::Field;
 using varo::detail::FieldTable;
-using varo::detail::InventoryKeys;
-using varo::detail::InventoryList;
+using varo::detail::RecordList;
 
 namespace {
 
@@ -52,16 +53,9 @@ CCltProtocol HardwareAnswer(const std::string& branch, const std::vector<Keys>& 
   return console;
 }
 
-// The rows of an inventory table as a field table, for the round-trip support.
+// The rows of an inventory table, for the round-trip support.
 struct FieldRows {
-  explicit FieldRows(InventoryKeys keys) : table(kNone) {
-    for (const auto& key : keys)
-      rows.push_back(key.field);
-    table.fields = rows.data();
-    table.count = rows.size();
-  }
-  static constexpr Field kNone[1] = {};
-  std::vector<Field> rows;
+  explicit FieldRows(FieldTable rows) : table(rows) {}
   FieldTable table;
 };
 
@@ -84,7 +78,7 @@ using Reader = int32_t (*)(CCltProtocol&, void*, uint32_t&);
 
 struct HardwareClass {
   const char* branch;
-  const InventoryList& list;
+  const RecordList& list;
   Reader read;
 };
 
@@ -124,7 +118,7 @@ TEST(HardwareInventory, EveryClassRoundTripsThroughTheAnsiBytes) {
   for (const HardwareClass& c : kClasses) {
     for (const Case& k : cases) {
       SCOPED_TRACE(std::string(c.branch) + " " + std::to_string(k.number));
-      const FieldRows rows(c.list.keys);
+      const FieldRows rows(c.list.table);
       Records written(1, c.list.recordSize), before(2, c.list.recordSize),
           read(2, c.list.recordSize);
       roundtrip::Fill(written.data(), rows.table, k.texts, k.number);
@@ -289,7 +283,7 @@ TEST(HardwareInventory, FieldValues) {
 TEST(HardwareInventory, ListBoundsComeFirst) {
   for (const HardwareClass& c : kClasses) {
     SCOPED_TRACE(c.branch);
-    const FieldRows rows(c.list.keys);
+    const FieldRows rows(c.list.table);
     Keys device;
     for (const Field& f : rows.table)
       device.emplace_back(U8(f.key), "1");
@@ -353,7 +347,7 @@ varo::WString SoftwareAnswer(const std::vector<Keys>& entries, const char* extra
 }
 
 TEST(SoftwareInventory, RoundTripThroughTheAnsiBytes) {
-  const FieldRows rows(varo::detail::kSoftwareList.keys);
+  const FieldRows rows(varo::detail::kSoftwareList.table);
   for (Texts texts : {Texts::Typical, Texts::Full}) {
     tagTermSWInfo written{}, before{};
     std::vector<tagTermSWInfo> read(3);
@@ -478,7 +472,7 @@ varo::WString BaseAnswer(const Keys& keys, int32_t cmd = CMD_TERM_QUERY) {
 }
 
 TEST(BaseInventory, RoundTripThroughTheAnsiBytes) {
-  const FieldRows rows(varo::detail::kBaseKeys);
+  const FieldRows rows(varo::detail::kBaseTable);
   for (Texts texts : {Texts::Typical, Texts::Full}) {
     TermBaseInfo written{}, read{}, before{};
     roundtrip::Fill(&written, rows.table, texts, 3);

@@ -4,7 +4,8 @@
 // The name and the system code are required; the other texts are emptied
 // when absent, and the status of the last read, ie_version, is the result:
 // an answer without it fills every other field and still says PTC_ERR_PATH.
-#include "client/inventory.h"
+#include "client/base_inventory.h"
+
 #include "varo/clt_protocol.h"
 
 using varo::detail::Own;
@@ -13,8 +14,9 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define K(...) VARO_INVENTORY_KEY(TermBaseInfo, __VA_ARGS__)
-constexpr InventoryKey kBaseRows[] = {
+#define K(member, store, cap, rule, counts) \
+  Counting(VARO_NAMED_KEY(TermBaseInfo, member, store, cap, rule), Counts::counts)
+constexpr Field kBaseFields[] = {
     //key               store  cap  on failure  counts
     K(term_name,        Text,  256, Required(), No),
     K(term_os,          Low16, 16,  Required(), No),
@@ -27,25 +29,27 @@ constexpr InventoryKey kBaseRows[] = {
 };
 #undef K
 // clang-format on
-static_assert(KeysFitRecord(kBaseRows, sizeof(TermBaseInfo)), "table matches TermBaseInfo");
+static_assert(FitsRecord(kBaseFields, sizeof(TermBaseInfo)), "table matches TermBaseInfo");
 
 const WChar kBaseSection[] = VARO_W("prm_base");
-const InventoryKeys kBaseKeys(kBaseRows);
+const FieldTable kBaseTable(kBaseFields);
 
 }  // namespace detail
 }  // namespace varo
 
 int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length) {
   if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
-  StartMessage(CMD_TERM_QUERY);
-  SetParamBranch(varo::detail::kBaseSection);
-  return SerializeAnsi(buffer, length);
+  varo::detail::ProtocolDocument& doc = Own(*this);
+  doc.StartMessage(CMD_TERM_QUERY);
+  doc.SetParamBranch(varo::detail::kBaseSection);
+  return doc.SerializeAnsi(buffer, length);
 }
 
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t length,
                                                    TermBaseInfo* info) {
+  using namespace varo::detail;
   if (text == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
-  const int32_t status = varo::detail::ParseAnswer(Own(*this), text, CMD_TERM_QUERY);
+  const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_TERM_QUERY), nullptr);
   if (status != PTC_OK) return status;
   return GetTermBaseInfoResponseParam(info);
 }
@@ -53,8 +57,7 @@ int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t l
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
   using namespace varo::detail;
   if (info == nullptr) return PTC_ERR_PARAM;
-  int32_t result = PTC_OK;
-  const int32_t status =
-      ReadInventoryKeys(Own(*this), SectionPrefix(kBaseSection), info, kBaseKeys, result);
-  return status != PTC_OK ? status : result;
+  RecordRead read;
+  ReadRecord(Own(*this), SectionPrefix(kBaseSection), info, kBaseTable, read);
+  return read.stopped ? read.status : read.counted;
 }

@@ -8,45 +8,48 @@
 // counted read performed: PTC_OK for a complete last device, or for one
 // dropped because a required text was empty; the failing read's status
 // (PTC_ERR_PATH absent, PTC_ERR_BUFFER too long) otherwise.
-#include "client/inventory.h"
-#include "varo/clt_protocol.h"
+#include "client/hardware_inventory.h"
 
-using varo::detail::Own;
+#include "varo/clt_protocol.h"
 
 namespace varo {
 namespace detail {
 
+// A row with its "counts" column.
+#define VARO_COUNTED_KEY(Record, member, store, capacity, rule, counts) \
+  Counting(VARO_NAMED_KEY(Record, member, store, capacity, rule), Counts::counts)
+
 // clang-format off
-#define K(...) VARO_INVENTORY_KEY(TermCpuInfo, __VA_ARGS__)
-constexpr InventoryKey kCpuRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermCpuInfo, __VA_ARGS__)
+constexpr Field kCpuRows[] = {
     //key       store   cap  on failure  counts
     K(cpu_manu, Text,   256, Required(), Yes),
     K(cpu_type, Text,   256, Required(), Yes),
     K(cpu_freq, Number, 16,  Required(), Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermSoundCardInfo, __VA_ARGS__)
-constexpr InventoryKey kSoundCardRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermSoundCardInfo, __VA_ARGS__)
+constexpr Field kSoundCardRows[] = {
     //key              store cap  on failure  counts
     K(audio_card_type, Text, 256, Required(), Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermDisplayCardInfo, __VA_ARGS__)
-constexpr InventoryKey kDisplayCardRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermDisplayCardInfo, __VA_ARGS__)
+constexpr Field kDisplayCardRows[] = {
     //key                store   cap  on failure  counts
     K(display_card_type, Text,   256, Required(), Yes),
     K(display_card_size, Number, 16,  Required(), Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermMemoryInfo, __VA_ARGS__)
-constexpr InventoryKey kMemoryRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermMemoryInfo, __VA_ARGS__)
+constexpr Field kMemoryRows[] = {
     //key       store   cap  on failure  counts
     K(ram_size, Number, 16,  Required(), Yes),
     K(ram_type, Text,   256, Default(),  Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermLogicalDiskInfo, __VA_ARGS__)
-constexpr InventoryKey kLogicalDiskRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermLogicalDiskInfo, __VA_ARGS__)
+constexpr Field kLogicalDiskRows[] = {
     //key                      store   cap  on failure  counts
     K(logical_disk_symbol,     Low16,  16,  Required(), Yes),
     K(logical_disk_type,       Low16,  16,  Required(), Yes),
@@ -57,88 +60,93 @@ constexpr InventoryKey kLogicalDiskRows[] = {
     K(logical_disk_volume,     Number, 16,  Default(0), Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermPhysicalDiskInfo, __VA_ARGS__)
-constexpr InventoryKey kPhysicalDiskRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermPhysicalDiskInfo, __VA_ARGS__)
+constexpr Field kPhysicalDiskRows[] = {
     //key       store   cap  on failure  counts
     K(hdd_type, Text,   256, Required(), Yes),
     K(hdd_size, Number, 16,  Required(), Yes),
     K(hdd_sn,   Text,   256, Required(), Yes),
 };
 #undef K
-#define K(...) VARO_INVENTORY_KEY(TermNetworkCardInfo, __VA_ARGS__)
-constexpr InventoryKey kNetworkCardRows[] = {
+#define K(...) VARO_COUNTED_KEY(TermNetworkCardInfo, __VA_ARGS__)
+constexpr Field kNetworkCardRows[] = {
     //key            store cap  on failure  counts
     K(net_card_desc, Text, 256, Required(), Yes),
     K(net_card_mac,  Text, 18,  Required(), Yes),
 };
 #undef K
+#undef VARO_COUNTED_KEY
 // clang-format on
-static_assert(KeysFitRecord(kCpuRows, sizeof(TermCpuInfo)), "table matches the record");
-static_assert(KeysFitRecord(kSoundCardRows, sizeof(TermSoundCardInfo)), "table matches");
-static_assert(KeysFitRecord(kDisplayCardRows, sizeof(TermDisplayCardInfo)), "table matches");
-static_assert(KeysFitRecord(kMemoryRows, sizeof(TermMemoryInfo)), "table matches");
-static_assert(KeysFitRecord(kLogicalDiskRows, sizeof(TermLogicalDiskInfo)), "table matches");
-static_assert(KeysFitRecord(kPhysicalDiskRows, sizeof(TermPhysicalDiskInfo)), "table matches");
-static_assert(KeysFitRecord(kNetworkCardRows, sizeof(TermNetworkCardInfo)), "table matches");
+static_assert(FitsRecord(kCpuRows, sizeof(TermCpuInfo)), "table matches the record");
+static_assert(FitsRecord(kSoundCardRows, sizeof(TermSoundCardInfo)), "table matches");
+static_assert(FitsRecord(kDisplayCardRows, sizeof(TermDisplayCardInfo)), "table matches");
+static_assert(FitsRecord(kMemoryRows, sizeof(TermMemoryInfo)), "table matches");
+static_assert(FitsRecord(kLogicalDiskRows, sizeof(TermLogicalDiskInfo)), "table matches");
+static_assert(FitsRecord(kPhysicalDiskRows, sizeof(TermPhysicalDiskInfo)), "table matches");
+static_assert(FitsRecord(kNetworkCardRows, sizeof(TermNetworkCardInfo)), "table matches");
 
-const InventoryList kCpuList{VARO_W("prm_hardware\\cpu"), kCpuRows, sizeof(TermCpuInfo)};
-const InventoryList kSoundCardList{VARO_W("prm_hardware\\audio_card"), kSoundCardRows,
-                                   sizeof(TermSoundCardInfo)};
-const InventoryList kDisplayCardList{VARO_W("prm_hardware\\display_card"), kDisplayCardRows,
-                                     sizeof(TermDisplayCardInfo)};
-const InventoryList kMemoryList{VARO_W("prm_hardware\\ram"), kMemoryRows, sizeof(TermMemoryInfo)};
-const InventoryList kLogicalDiskList{VARO_W("prm_hardware\\logical_disk"), kLogicalDiskRows,
-                                     sizeof(TermLogicalDiskInfo)};
-const InventoryList kPhysicalDiskList{VARO_W("prm_hardware\\hdd"), kPhysicalDiskRows,
-                                      sizeof(TermPhysicalDiskInfo)};
-const InventoryList kNetworkCardList{VARO_W("prm_hardware\\net_card"), kNetworkCardRows,
-                                     sizeof(TermNetworkCardInfo)};
+const WChar kHardwareSection[] = VARO_W("prm_hardware");
+const RecordList kCpuList{VARO_W("prm_hardware\\cpu"), kCpuRows, sizeof(TermCpuInfo)};
+const RecordList kSoundCardList{VARO_W("prm_hardware\\audio_card"), kSoundCardRows,
+                                sizeof(TermSoundCardInfo)};
+const RecordList kDisplayCardList{VARO_W("prm_hardware\\display_card"), kDisplayCardRows,
+                                  sizeof(TermDisplayCardInfo)};
+const RecordList kMemoryList{VARO_W("prm_hardware\\ram"), kMemoryRows, sizeof(TermMemoryInfo)};
+const RecordList kLogicalDiskList{VARO_W("prm_hardware\\logical_disk"), kLogicalDiskRows,
+                                  sizeof(TermLogicalDiskInfo)};
+const RecordList kPhysicalDiskList{VARO_W("prm_hardware\\hdd"), kPhysicalDiskRows,
+                                   sizeof(TermPhysicalDiskInfo)};
+const RecordList kNetworkCardList{VARO_W("prm_hardware\\net_card"), kNetworkCardRows,
+                                  sizeof(TermNetworkCardInfo)};
 
 }  // namespace detail
 }  // namespace varo
 
-using varo::detail::ReadInventoryList;
+using varo::detail::Own;
+using varo::detail::ReadRecordList;
 
 int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) {
   if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
-  StartMessage(CMD_TERM_QUERY);
-  SetParamBranch(VARO_W("prm_hardware"));
-  return SerializeAnsi(buffer, length);
+  varo::detail::ProtocolDocument& doc = Own(*this);
+  doc.StartMessage(CMD_TERM_QUERY);
+  doc.SetParamBranch(varo::detail::kHardwareSection);
+  return doc.SerializeAnsi(buffer, length);
 }
 
 int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  return varo::detail::ParseAnswer(Own(*this), text, CMD_TERM_QUERY);
+  return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::Expect(CMD_TERM_QUERY),
+                                      nullptr);
 }
 
 int32_t CCltProtocol::GetTermCpuResponseParam(TermCpuInfo* records, uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kCpuList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kCpuList, records, count);
 }
 
 int32_t CCltProtocol::GetTermSoundCrdResponseParam(TermSoundCardInfo* records, uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kSoundCardList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kSoundCardList, records, count);
 }
 
 int32_t CCltProtocol::GetTermDisplayCrdResponseParam(TermDisplayCardInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kDisplayCardList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kDisplayCardList, records, count);
 }
 
 int32_t CCltProtocol::GetTermMemoryResponseParam(TermMemoryInfo* records, uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kMemoryList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kMemoryList, records, count);
 }
 
 int32_t CCltProtocol::GetTermLogicalDskResponseParam(TermLogicalDiskInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kLogicalDiskList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kLogicalDiskList, records, count);
 }
 
 int32_t CCltProtocol::GetTermPhysicalDskResponseParam(TermPhysicalDiskInfo* records,
                                                       uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
 }
 
 int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* records,
                                                      uint32_t& count) {
-  return ReadInventoryList(Own(*this), varo::detail::kNetworkCardList, records, count);
+  return ReadRecordList(Own(*this), varo::detail::kNetworkCardList, records, count);
 }

@@ -14,18 +14,14 @@ using varo::detail::Working;
 namespace varo {
 namespace detail {
 
-// A Stop rule with this status leaves the item out of the list; it is never
-// returned to the caller.
-constexpr int32_t kSkipItem = PTC_ERR_ITEM;
-
 // clang-format off
 #define M(member) VARO_MEMBER(ProcessInfo, member)
 constexpr Field kProcessFields[] = {
     //  key                    field          store          cap   when the read fails
-    Key(VARO_W("pro_name"),    M(pro_name),   Store::Text,   256,  Required(kSkipItem)),
+    Key(VARO_W("pro_name"),    M(pro_name),   Store::Text,   256,  Required()),
     Key(VARO_W("path"),        M(path),       Store::Text,   1024, Default()),
     Key(VARO_W("user"),        M(user),       Store::Text,   256,  Default()),
-    Key(VARO_W("pid"),         M(pid),        Store::Number, 16,   Stop(kSkipItem)),
+    Key(VARO_W("pid"),         M(pid),        Store::Number, 16,   Stop()),
 };
 #undef M
 constexpr Field kKillCommandFields[] = {
@@ -36,6 +32,7 @@ static_assert(FitsRecord(kProcessFields, sizeof(ProcessInfo)), "table matches th
 static_assert(FitsRecord(kKillCommandFields, sizeof(KillCommand)), "table matches the record");
 
 const FieldTable kProcessTable(kProcessFields);
+const RecordList kProcessList{VARO_W(""), kProcessFields, sizeof(ProcessInfo)};
 const FieldTable kKillCommandTable(kKillCommandFields);
 
 namespace {
@@ -62,7 +59,8 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
     return PTC_ERR_PARAM;
-  StartMessage(CMD_PROCESS_LIST);
+  ProtocolDocument& doc = Own(*this);
+  doc.StartMessage(CMD_PROCESS_LIST);
   const uint32_t first = position;
   for (uint32_t k = 0; k < count; ++k) {
     if (position >= list->size()) return PTC_ERR_CONVERT;
@@ -70,37 +68,29 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
     ++position;
     WString branch = ItemPrefix(nullptr, k);  // "item<k>\"
     branch.pop_back();
-    int32_t status = SetParamBranch(branch.c_str());
+    int32_t status = doc.SetParamBranch(branch.c_str());
     branch.push_back('\\');
-    if (status == PTC_OK) status = WriteFields(Own(*this), branch, record, kProcessTable);
+    if (status == PTC_OK) status = WriteFields(doc, branch, record, kProcessTable);
     if (status != PTC_OK) return status;
   }
   // A page that did not reach the caller leaves the position where it was,
   // so that a call with a larger buffer sends the same page, not the next.
-  const int32_t status = SerializeAnsi(buffer, length);
+  const int32_t status = doc.SerializeAnsi(buffer, length);
   if (status != PTC_OK) position = first;
   return status;
 }
 
 // Every child of data\param is an item; an item without a non-empty
 // "pro_name" or without "pid" is left out, and the records stay packed.
+// The command code is read but not checked.
 int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t length,
                                          ProcessInfo* records, uint32_t& count) {
   using namespace varo::detail;
   if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
-  int32_t status = ParseMessage(text);
+  ProtocolDocument& doc = Own(*this);
+  const int32_t status = ReceiveMessage(doc, text, kAnyCommand, nullptr);
   if (status != PTC_OK) return status;
-  int32_t cmd = 0;
-  status = GetCmd(cmd);
-  if (status != PTC_OK) return status;
-  const uint32_t items = CountChildren(VARO_W("data\\param"));
-  if (items == 0) return PTC_ERR_NODE;
-  if (count < items) return PTC_ERR_BUFFER;
-  count = 0;
-  for (uint32_t i = 0; i < items; ++i)
-    if (ReadFields(Own(*this), ItemPrefix(nullptr, i), &records[count], kProcessTable) == PTC_OK)
-      ++count;
-  return PTC_OK;
+  return ReadRecordList(doc, kProcessList, records, count);
 }
 
 int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {

@@ -12,6 +12,7 @@ struct KillCommand {
   uint32_t pid;
 };
 extern const FieldTable kProcessTable;      // ProcessInfo, in each item0, item1, ...
+extern const RecordList kProcessList;       // the list answer: item0, item1, ... below data\param
 extern const FieldTable kKillCommandTable;  // KillCommand
 }  // namespace detail
 }  // namespace varo

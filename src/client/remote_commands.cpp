@@ -33,9 +33,14 @@ constexpr Field kSendMessageFields[] = {
 static_assert(FitsRecord(kShutdownFields, sizeof(RmtShutDownParam)), "table matches the record");
 static_assert(FitsRecord(kSendMessageFields, sizeof(RmtSendMsgParam)), "table matches the record");
 
+// The new name goes into the caller's buffer, with the caller's capacity.
+constexpr Field kRenameFields[] = {
+    ReadOnly(Key(VARO_W("name"), 0, 0, Store::Text, 0, Stop())),
+};
+
 const FieldTable kShutdownTable(kShutdownFields);
 const FieldTable kSendMessageTable(kSendMessageFields);
-const WChar kRenameKey[] = VARO_W("name");
+const FieldTable kRenameTable(kRenameFields);
 
 namespace {
 
@@ -74,8 +79,7 @@ int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacit
   if (name == nullptr) return PTC_ERR_PARAM;
   // A capacity beyond the signed range of the read is as good as unlimited.
   const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
-  uint8_t type = 0;
-  return Working(*this).GetParam(varo::detail::kRenameKey, type, name, units) == PTC_OK
-             ? PTC_OK
-             : PTC_ERR_MISSING;
+  const int32_t read = varo::detail::ReadText(Working(*this), varo::WString(),
+                                              varo::detail::kRenameFields[0], name, units);
+  return read == PTC_OK ? PTC_OK : PTC_ERR_MISSING;
 }

@@ -9,7 +9,7 @@ namespace varo {
 namespace detail {
 extern const FieldTable kShutdownTable;     // RmtShutDownParam
 extern const FieldTable kSendMessageTable;  // RmtSendMsgParam, never written here
-extern const WChar kRenameKey[];            // the new terminal name
+extern const FieldTable kRenameTable;       // the new terminal name, into a caller's buffer
 }  // namespace detail
 }  // namespace varo
 

@@ -8,7 +8,6 @@
 #include "client/software_update.h"
 
 #include "varo/clt_protocol.h"
-#include "xml/numbers.h"
 
 using varo::detail::Working;
 
@@ -32,8 +31,14 @@ constexpr Field kSoftwareUpdateFields[] = {
 static_assert(FitsRecord(kSoftwareUpdateFields, sizeof(UpdateCmdParam)),
               "table matches the record");
 
+// The reply: the result code in the envelope, the status value below param.
+constexpr Field kUpdateReplyFields[] = {
+    Key(VARO_W("status"), VARO_MEMBER(UpdateReply, status), Store::Number, 16, PassStatus()),
+};
+static_assert(FitsRecord(kUpdateReplyFields, sizeof(UpdateReply)), "table matches the record");
+
 const FieldTable kSoftwareUpdateTable(kSoftwareUpdateFields);
-const WChar kUpdateStatusKey[] = VARO_W("status");
+const FieldTable kUpdateReplyTable(kUpdateReplyFields);
 
 }  // namespace detail
 }  // namespace varo
@@ -53,11 +58,14 @@ int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
 
 int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_t cmd,
                                           uint32_t result, uint32_t status) {
+  using namespace varo::detail;
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  Working(*this).StartMessage(cmd);
-  Working(*this).SetResult(result);
-  Working(*this).SetParamInt(varo::detail::kUpdateStatusKey, static_cast<int32_t>(status));
-  return Working(*this).SerializeAnsi(buffer, length);
+  ProtocolDocument& doc = Working(*this);
+  doc.StartMessage(cmd);
+  doc.SetResult(result);
+  const UpdateReply reply{static_cast<int32_t>(status)};
+  WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+  return doc.SerializeAnsi(buffer, length);
 }
 
 // Reads the own document. A reply without "status" keeps the GetParam status
@@ -65,15 +73,13 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
 // already stored.
 int32_t CCltProtocol::GetSWUpdateResult(const varo::WChar* text, uint32_t length, int32_t& result,
                                         int32_t& status) {
+  using namespace varo::detail;
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  int32_t step = ParseMessage(text);
+  ProtocolDocument& doc = Own(*this);
+  const int32_t step = ReceiveReply(doc, text, result);
   if (step != PTC_OK) return step;
-  step = GetResult(result);
-  if (step != PTC_OK) return step;
-  varo::WChar digits[16];
-  uint8_t type = 0;
-  step = GetParam(varo::detail::kUpdateStatusKey, type, digits, 16);
-  if (step != PTC_OK) return step;
-  status = static_cast<int32_t>(varo::detail::ParseUnsigned(digits));
-  return PTC_OK;
+  UpdateReply reply{status};
+  const int32_t read = ReadFields(doc, WString(), &reply, kUpdateReplyTable);
+  status = reply.status;
+  return read;
 }

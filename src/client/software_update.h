@@ -1,4 +1,5 @@
-// Software update: the key table of the command, for the operations and tests.
+// Software update: the key tables of the command and of its reply, for the
+// operations, the catalogue and tests.
 #ifndef VARO_CLIENT_SOFTWARE_UPDATE_H
 #define VARO_CLIENT_SOFTWARE_UPDATE_H
 
@@ -6,8 +7,12 @@
 
 namespace varo {
 namespace detail {
+// The update reply's value beside its result code.
+struct UpdateReply {
+  int32_t status;
+};
 extern const FieldTable kSoftwareUpdateTable;  // UpdateCmdParam, in wire order
-extern const WChar kUpdateStatusKey[];         // the reply's status value
+extern const FieldTable kUpdateReplyTable;     // UpdateReply
 }  // namespace detail
 }  // namespace varo
 

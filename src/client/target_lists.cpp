@@ -3,25 +3,34 @@
 // A template request names a branch, sent empty under command code 16. The
 // target lists collect the "user" (or "mac") value of every item of a section
 // that a received message holds, as the policy lists carry them.
-#include "client/item_values.h"
+#include "client/target_lists.h"
+
 #include "varo/clt_protocol.h"
 
 using varo::detail::Working;
 
 namespace varo {
 namespace detail {
-namespace {
 
 // clang-format off
-//                                       key             cap  length  a failing item gives
-constexpr ItemValueRule kRequestUsers{VARO_W("user"), 256, 0,      PTC_ERR_MISSING};
+#define M(member) VARO_MEMBER(ItemValue, member)
+constexpr Field kRequestUserFields[] = {
+    //  key               field      store        cap  when the read fails
+    Key(VARO_W("user"),   M(value),  Store::Text, 256, Stop()),
+};
 // A MAC address as six two-digit groups with separators: exactly 17 units.
 // A value of any other length empties the list without an error status.
-constexpr ItemValueRule kRequestMacs {VARO_W("mac"),  18,  17,     PTC_OK};
+constexpr Field kRequestMacFields[] = {
+    ExactLength(Key(VARO_W("mac"), M(value), Store::Text, 18, Stop(PTC_OK)), 17),
+};
+#undef M
 // clang-format on
-static_assert(ValidRule(kRequestUsers) && ValidRule(kRequestMacs), "rules fit the lister");
+static_assert(FitsRecord(kRequestUserFields, sizeof(ItemValue)), "row fits the lister");
+static_assert(FitsRecord(kRequestMacFields, sizeof(ItemValue)), "row fits the lister");
 
-}  // namespace
+const FieldTable kRequestUserTable(kRequestUserFields);
+const FieldTable kRequestMacTable(kRequestMacFields);
+
 }  // namespace detail
 }  // namespace varo
 
@@ -33,10 +42,10 @@ int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t 
 
 int32_t CCltProtocol::GetRequestUsers(varo::WString section, varo::WStringArray* users) {
   using namespace varo::detail;
-  return CollectItemValues(Working(*this), section, kRequestUsers, users);
+  return ReadValueList(Working(*this), section, kRequestUserFields[0], users);
 }
 
 int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* macs) {
   using namespace varo::detail;
-  return CollectItemValues(Working(*this), section, kRequestMacs, macs);
+  return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
 }

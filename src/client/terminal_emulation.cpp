@@ -5,7 +5,6 @@
 // it and is 0 otherwise. A message may also carry the section alone.
 #include "client/terminal_emulation.h"
 
-#include "client/item_values.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Working;
@@ -29,11 +28,12 @@ static_assert(FitsRecord(kTelnetFields, sizeof(TelnetDataInfo)), "table matches 
 const FieldTable kTelnetTable(kTelnetFields);
 const WChar kTelnetSection[] = VARO_W("prm_emul");
 
-namespace {
 // GetTelnetItemsParam: the name of every entry; a missing one fails the list.
-constexpr ItemValueRule kTelnetNames{VARO_W("name"), 256, 0, PTC_ERR_MISSING};
-static_assert(ValidRule(kTelnetNames), "rule fits the lister");
-}  // namespace
+constexpr Field kTelnetNameFields[] = {
+    Key(VARO_W("name"), VARO_MEMBER(ItemValue, value), Store::Text, 256, Stop()),
+};
+static_assert(FitsRecord(kTelnetNameFields, sizeof(ItemValue)), "row fits the lister");
+const FieldTable kTelnetNameTable(kTelnetNameFields);
 
 }  // namespace detail
 }  // namespace varo
@@ -55,5 +55,5 @@ int32_t CCltProtocol::GetTelParam(uint32_t item, TelnetDataInfo* info) {
 
 int32_t CCltProtocol::GetTelnetItemsParam(varo::WString section, varo::WStringArray* names) {
   using namespace varo::detail;
-  return CollectItemValues(Working(*this), section, kTelnetNames, names);
+  return ReadValueList(Working(*this), section, kTelnetNameFields[0], names);
 }

@@ -27,7 +27,7 @@ constexpr Field kUsbControlFields[] = {
 #define M(member) VARO_MEMBER(usbDevInfo, member)
 constexpr Field kUsbDeviceFields[] = {
     //  key                 field           store          cap  when the read fails
-    Key(VARO_W("DevName"),  M(DevName),     Store::Text,   256, Stop(kUsbEndOfList)),
+    Key(VARO_W("DevName"),  M(DevName),     Store::Text,   256, EndOfList()),
     Key(VARO_W("PID"),      M(PID),         Store::Number, 10,  Stop(PTC_ERR_ITEM)),
     Key(VARO_W("VID"),      M(VID),         Store::Number, 16,  Stop(PTC_ERR_ITEM)),
     Key(VARO_W("bEnable"),  M(bEnable),     Store::Number, 16,  Stop(PTC_ERR_ITEM)),
@@ -70,10 +70,10 @@ int32_t CCltProtocol::GetUsbCtrlParam(usbInfo* info) {
   for (uint32_t n = 0; n < kMaxDevices; ++n) {
     usbDevInfo& device = info->items[n];
     std::memset(&device, 0, sizeof device);
-    status =
-        ReadFields(Working(*this), ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable);
-    if (status == kUsbEndOfList) return PTC_OK;
-    if (status != PTC_OK) return status;
+    RecordRead read;
+    ReadRecord(Working(*this), ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable, read);
+    if (read.endOfList) return PTC_OK;
+    if (read.stopped) return read.status;
     ++info->count;
   }
   return PTC_OK;

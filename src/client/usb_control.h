@@ -12,8 +12,6 @@ namespace detail {
 extern const FieldTable kUsbControlTable;  // usbInfo: the keys below the section
 extern const FieldTable kUsbDeviceTable;   // usbDevInfo: the keys of each item
 extern const WChar kUsbControlSection[];
-// A device row's status for an item without a name: the list has ended.
-constexpr int32_t kUsbEndOfList = -1;
 }  // namespace detail
 }  // namespace varo
 

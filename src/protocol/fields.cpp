@@ -142,39 +142,83 @@ int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, c
   return doc.ReadParamValue(branch, field.key, buffer, capacity);
 }
 
-int32_t ReadAt(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, void* record,
-               const Field& field, bool* found) {
-  bool ok;
+// What one row's read did: the read's own status, and whether the value is
+// usable by the row's rules (read, fitting, not empty where required, of the
+// required length). An unusable value has already been replaced when the
+// row's rule is Default.
+struct RowRead {
+  int32_t status;
+  bool usable;
+};
+
+RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, void* record,
+                const Field& field) {
+  RowRead row;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    ok = ReadValue(doc, branch, cursor, field, text, field.capacity) == PTC_OK;
-    if (ok && field.fail.nonEmpty && text[0] == 0) ok = false;
-    if (!ok && field.fail.action == OnFail::Default) text[0] = 0;
-  } else {
-    WChar digits[kMaxNumberCapacity];
-    const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
-                             : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
-                                                                   : field.capacity;
-    ok = ReadValue(doc, branch, cursor, field, digits, capacity) == PTC_OK;
-    if (ok) {
-      const uint32_t value = ParseUnsigned(digits);
-      switch (field.store) {
-        case Store::Flag:
-          SetFieldNumber(record, field, value != 0 ? 1 : 0);
-          break;
-        case Store::Low16:
-          SetFieldNumber(record, field, value & 0xFFFF);
-          break;
-        default:
-          SetFieldNumber(record, field, value);
-      }
-    } else if (field.fail.action == OnFail::Default) {
-      SetFieldNumber(record, field, field.fail.fallback);
+    row.status = ReadValue(doc, branch, cursor, field, text, field.capacity);
+    row.usable = row.status == PTC_OK;
+    if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
+    if (row.usable && field.exactLength != 0 &&
+        std::char_traits<WChar>::length(text) != field.exactLength)
+      row.usable = false;
+    if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
+    return row;
+  }
+  WChar digits[kMaxNumberCapacity];
+  const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
+                           : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
+                                                                 : field.capacity;
+  row.status = ReadValue(doc, branch, cursor, field, digits, capacity);
+  row.usable = row.status == PTC_OK && !(field.fail.nonEmpty && digits[0] == 0);
+  if (row.usable) {
+    const uint32_t value = ParseUnsigned(digits);
+    switch (field.store) {
+      case Store::Flag:
+        SetFieldNumber(record, field, value != 0 ? 1 : 0);
+        break;
+      case Store::Low16:
+        SetFieldNumber(record, field, value & 0xFFFF);
+        break;
+      default:
+        SetFieldNumber(record, field, value);
+    }
+  } else if (field.fail.action == OnFail::Default) {
+    SetFieldNumber(record, field, field.fail.fallback);
+  }
+  return row;
+}
+
+// Applies the row's rule to what its read did; false when the row ends the record.
+bool GoesOn(const Field& field, const RowRead& row, const void* record, RecordRead& read) {
+  if (field.counts) read.counted = row.status;
+  if (!row.usable) {
+    switch (field.fail.action) {
+      case OnFail::Stop:
+        read.stopped = true;
+        read.status = field.fail.status;
+        return false;
+      case OnFail::Pass:
+        read.stopped = true;
+        read.status = row.status;
+        return false;
+      case OnFail::EndList:
+        read.endOfList = true;
+        return false;
+      case OnFail::Default:
+      case OnFail::Keep:
+        return true;
     }
   }
-  if (found != nullptr) *found = ok;
-  if (!ok && field.fail.action == OnFail::Stop) return field.fail.status;
-  return PTC_OK;
+  if (field.store != Store::Text) {
+    const uint32_t value = FieldNumber(record, field);
+    if (value < field.minValue || value > field.maxValue) {
+      read.stopped = true;
+      read.status = PTC_ERR_VALUE;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -257,19 +301,30 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
 
 // Reading a key at prefix + key is GetParam of that path; the branch is
 // remembered between the keys of one item.
-int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field,
-                  bool* found) {
-  return ReadAt(doc, doc.CachedParamBranch(prefix), nullptr, record, field, found);
+int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field) {
+  RecordRead read;
+  const RowRead row = ReadRow(doc, doc.CachedParamBranch(prefix), nullptr, record, field);
+  GoesOn(field, row, record, read);
+  return read.status;
+}
+
+int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field, WChar* buffer,
+                 int32_t capacity) {
+  return ReadValue(doc, doc.CachedParamBranch(prefix), nullptr, field, buffer, capacity);
+}
+
+void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
+                RecordRead& read) {
+  const ElementPos branch = doc.CachedParamBranch(prefix);
+  KeyCursor cursor(doc, branch);
+  for (const Field& field : table)
+    if (!GoesOn(field, ReadRow(doc, branch, &cursor, record, field), record, read)) return;
 }
 
 int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table) {
-  const ElementPos branch = doc.CachedParamBranch(prefix);
-  KeyCursor cursor(doc, branch);
-  for (const Field& field : table) {
-    const int32_t status = ReadAt(doc, branch, &cursor, record, field, nullptr);
-    if (status != PTC_OK) return status;
-  }
-  return PTC_OK;
+  RecordRead read;
+  ReadRecord(doc, prefix, record, table, read);
+  return read.status;
 }
 
 WString SectionPrefix(const WChar* section) {
@@ -308,6 +363,61 @@ int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void
                 FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
   return ReadFields(doc, ItemPrefix(section, item), record, table);
+}
+
+namespace {
+
+WString SectionPath(const WChar* section) {
+  WString path = VARO_W("data\\param");
+  if (section != nullptr && section[0] != 0) {
+    path.push_back('\\');
+    path += section;
+  }
+  return path;
+}
+
+}  // namespace
+
+int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* records,
+                       uint32_t& count) {
+  if (records == nullptr || count == 0) return PTC_ERR_PARAM;
+  const uint32_t entries = doc.CountChildren(SectionPath(list.section).c_str());
+  if (entries == 0) return PTC_ERR_NODE;
+  if (count < entries) return PTC_ERR_BUFFER;
+  unsigned char* const first = static_cast<unsigned char*>(records);
+  count = 0;
+  RecordRead read;
+  for (uint32_t i = 0; i < entries; ++i) {
+    void* record = first + static_cast<size_t>(count) * list.recordSize;
+    read.status = PTC_OK;
+    read.stopped = read.endOfList = false;
+    ReadRecord(doc, ItemPrefix(list.section, i), record, list.table, read);
+    if (!read.stopped && !read.endOfList) ++count;  // a dropped entry leaves its record to the next
+  }
+  return read.counted;
+}
+
+int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field& row,
+                      WStringArray* values) {
+  if (values == nullptr) return PTC_ERR_PARAM;
+  values->clear();
+  WString path = VARO_W("data\\param\\");
+  path += section;
+  const uint32_t count = doc.CountChildren(path.c_str());
+  // The item paths are "<section>\item<n>\<key>" whatever the section holds,
+  // an empty section name included.
+  const WString sectionPrefix = section + VARO_W("\\");
+  ItemValue item;
+  for (uint32_t i = 0; i < count; ++i) {
+    RecordRead read;
+    ReadRecord(doc, sectionPrefix + ItemPrefix(nullptr, i + 1), &item, FieldTable(&row, 1), read);
+    if (read.stopped || read.endOfList) {
+      values->clear();
+      return read.status;
+    }
+    values->push_back(item.value);
+  }
+  return PTC_OK;
 }
 
 }  // namespace detail

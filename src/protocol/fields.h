@@ -1,10 +1,14 @@
 // Domains as data: a record's wire keys, types, capacities and read rules in
-// one constexpr table, written and read by one small engine.
+// one constexpr table, written and read by one engine.
 //
 // A domain file describes its record with a table of Field rows, in reading
-// order, and calls WriteFields / ReadFields (or the item pattern, SetItem /
-// GetItem) with it. Only the rules that really differ between domains (linked
-// keys, password rules, lists) are code beside the table.
+// order, and hands it to the engine: WriteFields / ReadRecord for the keys of
+// one record, SetItem / GetItem for the item pattern, ReadRecordList for the
+// answers that list records item by item, ReadValueList for lists of one
+// value per item. What differs between domains is said by the rows (the
+// failure rule, a required length, a range, whether a read's status becomes a
+// list's result); only the rules that tie keys to each other (linked keys,
+// password rules) are code beside the table.
 #ifndef VARO_PROTOCOL_FIELDS_H
 #define VARO_PROTOCOL_FIELDS_H
 
@@ -25,27 +29,34 @@ enum class Store : uint8_t {
   Low16,   // the low 16 bits of the conversion, the rest of the field 0
 };
 
-// What a failed read (absent, or too long for the capacity) does.
+// What a failed read (absent, too long for the capacity, empty where a value
+// is required, of another length than required) does.
 enum class OnFail : uint8_t {
-  Stop,     // the read ends with the rule's status
+  Stop,     // the record ends with the rule's status
+  Pass,     // the record ends with the read's own status (PTC_ERR_PATH, PTC_ERR_BUFFER)
   Default,  // a text becomes empty, a number takes the rule's fallback
   Keep,     // the field keeps what the caller left in it
+  EndList,  // the list being read has no such item: it ends before it, without error
 };
 
 struct FailRule {
   OnFail action;
   int32_t status;     // returned by a Stop rule
   uint32_t fallback;  // stored by a Default rule for a number
-  bool nonEmpty;      // an empty text fails like an absent one
+  bool nonEmpty;      // an empty value fails like an absent one
 };
 
-// "stop: PTC_ERR_MISSING; an empty text stops too"
+// "stop: PTC_ERR_MISSING; an empty value stops too"
 constexpr FailRule Required(int32_t status = PTC_ERR_MISSING) {
   return {OnFail::Stop, status, 0, true};
 }
-// "stop with status; empty text allowed"
+// "stop with status; empty value allowed"
 constexpr FailRule Stop(int32_t status = PTC_ERR_MISSING) {
   return {OnFail::Stop, status, 0, false};
+}
+// "stop with the read's own status"
+constexpr FailRule PassStatus() {
+  return {OnFail::Pass, PTC_OK, 0, false};
 }
 // "empty text" / "the number `value`"
 constexpr FailRule Default(uint32_t value = 0) {
@@ -55,6 +66,10 @@ constexpr FailRule Default(uint32_t value = 0) {
 constexpr FailRule Keep() {
   return {OnFail::Keep, PTC_OK, 0, false};
 }
+// "the list ends before this item"
+constexpr FailRule EndOfList() {
+  return {OnFail::EndList, PTC_OK, 0, false};
+}
 
 struct Field {
   const WChar* key;  // wire key, below the item or section prefix
@@ -63,9 +78,13 @@ struct Field {
   Store store;
   uint16_t capacity;  // read capacity in units, NUL included (numbers: 16 unless noted)
   FailRule fail;
-  bool written;        // the Set operation writes this key
-  uint32_t keyHash;    // KeyHash(key)
-  uint16_t keyLength;  // PlainKeyLength(key): 0 when the key is not a plain name
+  bool written;                     // the Set operation writes this key
+  uint32_t keyHash;                 // KeyHash(key)
+  uint16_t keyLength;               // PlainKeyLength(key): 0 when the key is not a plain name
+  uint16_t exactLength = 0;         // a text of any other length fails; 0: any length
+  bool counts = false;              // the read's status becomes a record list's result
+  uint32_t minValue = 0;            // a number outside [minValue, maxValue] stops the
+  uint32_t maxValue = 0xFFFFFFFFu;  //   record with PTC_ERR_VALUE (the field holds it)
 };
 
 // Offset and size of a record member, for a table row.
@@ -73,12 +92,36 @@ struct Field {
 
 constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, Store store,
                     uint16_t capacity, FailRule fail, bool written = true) {
-  return {key, offset, size, store, capacity, fail, written, KeyHash(key), PlainKeyLength(key)};
+  return {key, offset, size, store,      capacity, fail, written, KeyHash(key), PlainKeyLength(key),
+          0,   false,  0,    0xFFFFFFFFu};
 }
+
+// A row whose key is the name of its record member: VARO_NAMED_KEY(TermCpuInfo,
+// cpu_freq, Number, 16, Required()) reads "cpu_freq" into cpu_freq.
+#define VARO_NAMED_KEY(Record, member, store, capacity, rule)                                     \
+  ::varo::detail::Key(VARO_W(#member), VARO_MEMBER(Record, member), ::varo::detail::Store::store, \
+                      capacity, ::varo::detail::rule)
 
 // A row whose key is read but never written.
 constexpr Field ReadOnly(Field field) {
   field.written = false;
+  return field;
+}
+// A row whose read status becomes the result of a record list (see ReadRecordList).
+enum class Counts : bool { No, Yes };
+constexpr Field Counting(Field field, Counts counts = Counts::Yes) {
+  field.counts = counts == Counts::Yes;
+  return field;
+}
+// A text row that fails unless the text has exactly `length` units.
+constexpr Field ExactLength(Field field, uint16_t length) {
+  field.exactLength = length;
+  return field;
+}
+// A number row that stops the record with PTC_ERR_VALUE outside [low, high].
+constexpr Field InRange(Field field, uint32_t low, uint32_t high) {
+  field.minValue = low;
+  field.maxValue = high;
   return field;
 }
 
@@ -91,6 +134,7 @@ constexpr bool FitsRecord(const Field (&table)[N], size_t recordSize) {
     switch (f.store) {
       case Store::Text:
         if (f.capacity == 0 || f.capacity * sizeof(WChar) > f.size) return false;
+        if (f.exactLength >= f.capacity) return false;
         break;
       case Store::Flag:
         if (f.size != 4) return false;
@@ -107,11 +151,12 @@ struct FieldTable {
   size_t count;
   template <size_t N>
   constexpr FieldTable(const Field (&table)[N]) : fields(table), count(N) {}
+  constexpr FieldTable(const Field* first, size_t n) : fields(first), count(n) {}
   const Field* begin() const { return fields; }
   const Field* end() const { return fields + count; }
 };
 
-// ---- The engine ----
+// ---- Writing ----
 
 // Writes one field at prefix + key: texts with SetParamString (at most the
 // array's length, so an unterminated array is never read past), numbers and
@@ -123,13 +168,32 @@ int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* rec
 int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* record,
                     FieldTable table);
 
-// Reads one field from prefix + key and applies its rules. Returns PTC_OK or
-// the Stop status. `found`, when given, tells whether the value was read
-// (present, fitting and, for a nonEmpty rule, not empty).
-int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field,
-                  bool* found = nullptr);
-// Reads the table's keys in table order; stops at the first Stop status.
+// ---- Reading ----
+
+// What reading the rows of one record did.
+struct RecordRead {
+  int32_t status = PTC_OK;   // the status of the row that ended the record, else PTC_OK
+  bool stopped = false;      // a Stop or Pass rule, or a range, ended the record early
+  bool endOfList = false;    // an EndList rule ended it: the list has no such item
+  int32_t counted = PTC_OK;  // the read status of the last counting row read
+};
+
+// Reads the table's keys from below prefix, in table order, applying each
+// row's rules, until a row ends the record. `read` carries `counted` in
+// (so that a list's reads chain) and out.
+void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
+                RecordRead& read);
+// ReadRecord from scratch; returns the status of the row that ended the
+// record (PTC_OK for an EndList row), else PTC_OK.
 int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table);
+// Reads one row into its field as ReadRecord would; returns the status with
+// which it ends the record, else PTC_OK.
+int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field);
+// Reads a text row's value into a caller's buffer of `capacity` units (NUL
+// included) instead of a record: the read's own status (PTC_OK,
+// PTC_ERR_PATH, PTC_ERR_BUFFER), the rules left to the caller.
+int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field, WChar* buffer,
+                 int32_t capacity);
 
 // The number a Number, Flag or Low16 field holds (narrow fields zero-extended).
 uint32_t FieldNumber(const void* record, const Field& field);
@@ -153,6 +217,38 @@ int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void
                 FieldTable table);
 // Starts a single-record message: StartMessage, then the section branch.
 int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section);
+
+// ---- Lists ----
+
+// An answer that lists records: one per child of data\param\<section> (of
+// data\param itself for an empty section), read from <section>\item<i>\ with
+// i counted from 0.
+struct RecordList {
+  const WChar* section;
+  FieldTable table;
+  size_t recordSize;
+};
+
+// Reads a record list into `count` records (count: capacity on entry,
+// records filled on return). PTC_ERR_PARAM for null records or a zero count,
+// PTC_ERR_NODE for no entries, PTC_ERR_BUFFER (count unchanged) for more
+// entries than records, all before any record is touched. An entry that a
+// row stops is dropped and its record reused by the next. Returns the read
+// status of the last counting row read, PTC_OK when none counts.
+int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* records,
+                       uint32_t& count);
+
+// A list of one text per item: the value `row` of data\param\<section>\item1,
+// item2, ..., as many items as the section has children.
+struct ItemValue {
+  WChar value[256];
+};
+// Empties `values`, then appends the value of every item in item order. An
+// absent section gives PTC_OK and an empty list. The first item that the
+// row stops empties the list again and ends the call with the row's status.
+// A null `values` is PTC_ERR_PARAM. `row` reads into an ItemValue.
+int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field& row,
+                      WStringArray* values);
 
 }  // namespace detail
 }  // namespace varo

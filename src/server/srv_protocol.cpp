@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "protocol/destinations.h"
 #include "protocol/document.h"
+#include "protocol/fields.h"
+#include "server/server_commands.h"
 #include "varo/srv_protocol.h"
 #include "xml/numbers.h"
 
@@ -20,16 +22,6 @@ using varo::detail::ProtocolDocument;
 // GetDestInfo shares its result between counts and statuses: from this value
 // on it is a status.
 constexpr uint32_t kFirstStatusResult = static_cast<uint32_t>(PTC_ERR_CMD);
-
-// The number at data\param\<key>, read into a 16-unit text with the unsigned
-// decimal conversion; the read's status (value untouched on failure).
-int32_t ReadNumber(ProtocolDocument& doc, const WChar* key, uint32_t& value) {
-  WChar digits[16];
-  uint8_t type = 0;
-  const int32_t status = doc.GetParam(key, type, digits, 16);
-  if (status == PTC_OK) value = varo::detail::ParseUnsigned(digits);
-  return status;
-}
 
 // Destination `index` as an IPv4 address: its text in 16 units, converted to
 // the ANSI code page in 16 bytes (15 and a NUL), then the platform's inet_addr.
@@ -102,19 +94,23 @@ int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) 
   return std::memcmp(&first, &last, 3) == 0 ? PTC_OK : PTC_ERR_VALUE;
 }
 
+// A value that is not read stays as the caller passed it.
 int32_t CSrvProtocol::GetSearchCmdParam(uint32_t& termType, uint32_t& time) {
-  ProtocolDocument& doc = Own(*this);
-  int32_t status = ReadNumber(doc, VARO_W("term_type"), termType);
-  if (status != PTC_OK) return status;
-  if (termType > 3) return PTC_ERR_VALUE;
-  status = ReadNumber(doc, VARO_W("time"), time);
-  if (status != PTC_OK) return status;
-  return time == 0 ? PTC_ERR_VALUE : PTC_OK;
+  varo::detail::SearchCommand command{termType, time};
+  const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
+                                                  varo::detail::kSearchCommandTable);
+  termType = command.term_type;
+  time = command.time;
+  return status;
 }
 
 int32_t CSrvProtocol::GetTermSyncCmdParam(uint32_t* dbid) {
   if (dbid == nullptr) return PTC_ERR_PARAM;
-  return ReadNumber(Own(*this), VARO_W("dbid"), *dbid);
+  varo::detail::SyncCommand command{*dbid};
+  const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
+                                                  varo::detail::kSyncCommandTable);
+  *dbid = command.dbid;
+  return status;
 }
 
 int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
