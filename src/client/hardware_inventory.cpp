@@ -86,17 +86,16 @@ static_assert(FitsRecord(kPhysicalDiskRows, sizeof(TermPhysicalDiskInfo)), "tabl
 static_assert(FitsRecord(kNetworkCardRows, sizeof(TermNetworkCardInfo)), "table matches");
 
 const WChar kHardwareSection[] = VARO_W("prm_hardware");
-const RecordList kCpuList{VARO_W("prm_hardware\\cpu"), kCpuRows, sizeof(TermCpuInfo)};
-const RecordList kSoundCardList{VARO_W("prm_hardware\\audio_card"), kSoundCardRows,
-                                sizeof(TermSoundCardInfo)};
-const RecordList kDisplayCardList{VARO_W("prm_hardware\\display_card"), kDisplayCardRows,
+const RecordList kCpuList{kCpuSection, kCpuRows, sizeof(TermCpuInfo)};
+const RecordList kSoundCardList{kSoundCardSection, kSoundCardRows, sizeof(TermSoundCardInfo)};
+const RecordList kDisplayCardList{kDisplayCardSection, kDisplayCardRows,
                                   sizeof(TermDisplayCardInfo)};
-const RecordList kMemoryList{VARO_W("prm_hardware\\ram"), kMemoryRows, sizeof(TermMemoryInfo)};
-const RecordList kLogicalDiskList{VARO_W("prm_hardware\\logical_disk"), kLogicalDiskRows,
+const RecordList kMemoryList{kMemorySection, kMemoryRows, sizeof(TermMemoryInfo)};
+const RecordList kLogicalDiskList{kLogicalDiskSection, kLogicalDiskRows,
                                   sizeof(TermLogicalDiskInfo)};
-const RecordList kPhysicalDiskList{VARO_W("prm_hardware\\hdd"), kPhysicalDiskRows,
+const RecordList kPhysicalDiskList{kPhysicalDiskSection, kPhysicalDiskRows,
                                    sizeof(TermPhysicalDiskInfo)};
-const RecordList kNetworkCardList{VARO_W("prm_hardware\\net_card"), kNetworkCardRows,
+const RecordList kNetworkCardList{kNetworkCardSection, kNetworkCardRows,
                                   sizeof(TermNetworkCardInfo)};
 
 }  // namespace detail

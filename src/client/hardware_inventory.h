@@ -9,6 +9,14 @@
 namespace varo {
 namespace detail {
 extern const WChar kHardwareSection[];  // "prm_hardware"
+// The branch of each class below data\param.
+inline constexpr WChar kCpuSection[] = VARO_W("prm_hardware\\cpu");
+inline constexpr WChar kSoundCardSection[] = VARO_W("prm_hardware\\audio_card");
+inline constexpr WChar kDisplayCardSection[] = VARO_W("prm_hardware\\display_card");
+inline constexpr WChar kMemorySection[] = VARO_W("prm_hardware\\ram");
+inline constexpr WChar kLogicalDiskSection[] = VARO_W("prm_hardware\\logical_disk");
+inline constexpr WChar kPhysicalDiskSection[] = VARO_W("prm_hardware\\hdd");
+inline constexpr WChar kNetworkCardSection[] = VARO_W("prm_hardware\\net_card");
 // The device classes, in the order of their operations: processors, sound
 // cards, display cards, memory, logical disks, physical disks, network cards.
 extern const RecordList kCpuList;

@@ -32,6 +32,7 @@ constexpr WChar kNonAdministrators[] = VARO_W("\u975E\u7BA1\u7406\u5458");
 // 8-bit mem_list, and values that the read leaves as the caller had them
 // when their key is absent. It never reads the user.
 struct ProgramScalars {
+  WChar user[256];  // read, never handed out
   WChar file_lst[kListUnits];
   WChar dir_lst[kListUnits];
   uint8_t mem_list;
@@ -43,7 +44,7 @@ struct ProgramScalars {
 #define M(member) VARO_MEMBER(ProgramCtrlParamInfo, member)
 constexpr Field kProgramControlFields[] = {
     //  key                          field            store          cap   when the read fails
-    ReadOnly(Key(VARO_W("user"),     M(user),         Store::Text,   256,  Required())),  // written: the literal
+    Literal(Key(VARO_W("user"),      M(user),         Store::Text,   256,  Required()), kNonAdministrators),
     Key(VARO_W("file_lst"),          M(file_lst),     Store::Text,   4096, Default()),
     Key(VARO_W("dir_lst"),           M(dir_lst),      Store::Text,   4096, Default()),
     Key(VARO_W("mem_list"),          M(mem_list),     Store::Number, 16,   Stop()),
@@ -54,10 +55,11 @@ constexpr Field kProgramControlFields[] = {
 #define S(member) VARO_MEMBER(ProgramScalars, member)
 constexpr Field kProgramScalarFields[] = {
     //  key                          field            store          cap   when the read fails
+    Literal(Key(VARO_W("user"),      S(user),         Store::Text,   256,  Keep()), kNonAdministrators),
     Key(VARO_W("file_lst"),          S(file_lst),     Store::Text,   4096, Default()),
     Key(VARO_W("dir_lst"),           S(dir_lst),      Store::Text,   4096, Default()),
     Key(VARO_W("mem_list"),          S(mem_list),     Store::Number, 16,   Keep()),
-    ReadOnly(Key(VARO_W("b_control"), S(b_control),   Store::Flag,   16,   Keep())),  // written: SetParamBool
+    AsBool(Key(VARO_W("b_control"),  S(b_control),    Store::Flag,   16,   Keep())),
 };
 #undef S
 // clang-format on
@@ -69,26 +71,10 @@ static_assert(FitsRecord(kProgramScalarFields, sizeof(ProgramScalars)),
 static_assert(TextsReadWholeFields(kProgramScalarFields), "texts read their whole fields");
 
 const FieldTable kProgramControlTable(kProgramControlFields);
+const FieldTable kProgramScalarTable(kProgramScalarFields);
 const WChar kProgramControlSection[] = VARO_W("prm_program");
 
 namespace {
-
-const Field& kUserRow = kProgramControlFields[0];
-const Field& kScalarControlRow = kProgramScalarFields[3];
-
-WString KeyPath(const WString& prefix, const Field& row) {
-  return prefix + row.key;
-}
-
-// Item 1 starts the message; every item begins with the users literal.
-int32_t StartProgramItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, WString& prefix) {
-  if (item == 1) {
-    const int32_t status = StartSection(doc, cmd, kProgramControlSection);
-    if (status != PTC_OK) return status;
-  }
-  prefix = ItemPrefix(kProgramControlSection, item);
-  return doc.SetParamString(KeyPath(prefix, kUserRow).c_str(), kNonAdministrators);
-}
 
 // A narrow list as wide text with its terminator in `out`; false when it
 // needs more than kListUnits units.
@@ -119,11 +105,7 @@ bool ListToAnsi(const WChar* list, char* out) {
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
                                           const ProgramCtrlParamInfo* info) {
   using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  varo::WString prefix;
-  const int32_t status = StartProgramItem(Working(*this), cmd, item, prefix);
-  if (status != PTC_OK) return status;
-  return WriteFields(Working(*this), prefix, info, kProgramControlTable);
+  return SetItem(Working(*this), cmd, item, kProgramControlSection, info, kProgramControlTable);
 }
 
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t mem_list,
@@ -138,12 +120,7 @@ int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t me
     return PTC_ERR_PARAM;
   scalars.mem_list = mem_list;
   scalars.b_control = b_control ? 1 : 0;
-  varo::WString prefix;
-  int32_t status = StartProgramItem(Working(*this), cmd, item, prefix);
-  if (status == PTC_OK)
-    status = WriteFields(Working(*this), prefix, &scalars, kProgramScalarFields);
-  if (status != PTC_OK) return status;
-  return Working(*this).SetParamBool(KeyPath(prefix, kScalarControlRow).c_str(), b_control);
+  return SetItem(Working(*this), cmd, item, kProgramControlSection, &scalars, kProgramScalarFields);
 }
 
 int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info) {

@@ -6,7 +6,10 @@
 
 namespace varo {
 namespace detail {
-extern const FieldTable kProgramControlTable;
+extern const FieldTable kProgramControlTable;  // ProgramCtrlParamInfo
+// The form with narrow lists: the same keys, read into wide lists, an 8-bit
+// mem_list and b_control written as a boolean.
+extern const FieldTable kProgramScalarTable;
 extern const WChar kProgramControlSection[];
 }  // namespace detail
 }  // namespace varo

@@ -10,6 +10,24 @@
 namespace varo {
 namespace detail {
 
+// clang-format off
+constexpr Field kDestFields[] = {
+    //           key             field                                store        cap  when the read fails
+    ReadOnly(Key(VARO_W(""),     VARO_MEMBER(DestinationValue, text), Store::Text, kDestCapacity, Stop(PTC_ERR_BUFFER))),
+};
+#define M(member) VARO_MEMBER(SummaryValues, member)
+constexpr Field kSummaryFields[] = {
+    Key(VARO_W("total"),  M(total),  Store::Number, 16, Stop()),
+    Key(VARO_W("succ"),   M(succ),   Store::Number, 16, Stop()),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kDestFields, sizeof(DestinationValue)), "row fits the value");
+static_assert(FitsRecord(kSummaryFields, sizeof(SummaryValues)), "table matches the record");
+
+const FieldTable kDestTable(kDestFields);
+const FieldTable kSummaryTable(kSummaryFields);
+
 int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
   if (!FindChildElement()) return PTC_ERR_NODE;
   const WString text = GetElementData(GetChildPos());

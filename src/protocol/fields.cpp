@@ -65,21 +65,22 @@ int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, co
   const WChar* text;
   size_t length;
   WChar digits[12];
-  uint8_t type;
-  if (field.store == Store::Text) {
+  const uint8_t type = field.WrittenType();
+  if (field.literal != nullptr) {
+    text = field.literal;
+    length = std::char_traits<WChar>::length(text);
+  } else if (field.store == Store::Text) {
     // At most the array's length: an unterminated array is never read past.
     text = reinterpret_cast<const WChar*>(At(record, field));
     const size_t units = field.size / sizeof(WChar);
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
-    type = PARAM_STRING;
   } else {
     const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
-    type = PARAM_INT;
   }
   if (field.keyLength != 0)
     return doc.WriteParamValue(branch, field.key, field.keyLength, field.keyHash, type, text,
@@ -232,6 +233,12 @@ int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* rec
 
 namespace {
 
+const WChar* TypeLetter(uint8_t type) {
+  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
+                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
+  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
+}
+
 // Writes every written key of the table below a branch that is still
 // "<name .../>" in one splice, when the keys are plain and distinct: the same
 // text and index as writing them one by one. False when that does not apply.
@@ -245,7 +252,10 @@ struct BatchContext {
 void AppendValue(const void* context, size_t index, WString& out) {
   const BatchContext& batch = *static_cast<const BatchContext*>(context);
   const Field& field = *batch.fields[index];
-  if (field.store == Store::Text) {
+  if (field.literal != nullptr) {
+    ProtocolDocument::AppendEscapedValue(field.literal,
+                                         std::char_traits<WChar>::length(field.literal), out);
+  } else if (field.store == Store::Text) {
     const WChar* text = reinterpret_cast<const WChar*>(At(batch.record, field));
     const size_t units = field.size / sizeof(WChar);
     size_t length = 0;
@@ -273,8 +283,7 @@ bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record
     }
     seen |= bit;
     fields[count] = &field;
-    children[count] = {field.key, field.keyLength, field.keyHash,
-                       field.store == Store::Text ? VARO_W("s") : VARO_W("i")};
+    children[count] = {field.key, field.keyLength, field.keyHash, TypeLetter(field.WrittenType())};
     ++count;
   }
   if (count == 0) return false;

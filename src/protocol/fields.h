@@ -85,6 +85,14 @@ struct Field {
   bool counts = false;              // the read's status becomes a record list's result
   uint32_t minValue = 0;            // a number outside [minValue, maxValue] stops the
   uint32_t maxValue = 0xFFFFFFFFu;  //   record with PTC_ERR_VALUE (the field holds it)
+  const WChar* literal = nullptr;   // written instead of the field's text, whatever it holds
+  uint8_t wireType = kTypeOfStore;  // the type written; kTypeOfStore: s for texts, i for numbers
+
+  static constexpr uint8_t kTypeOfStore = 0xFF;
+  // The type code the row is written with.
+  constexpr uint8_t WrittenType() const {
+    return wireType != kTypeOfStore ? wireType : store == Store::Text ? PARAM_STRING : PARAM_INT;
+  }
 };
 
 // Offset and size of a record member, for a table row.
@@ -116,6 +124,17 @@ constexpr Field Counting(Field field, Counts counts = Counts::Yes) {
 // A text row that fails unless the text has exactly `length` units.
 constexpr Field ExactLength(Field field, uint16_t length) {
   field.exactLength = length;
+  return field;
+}
+// A text row whose key is always written as `text`, whatever the record holds
+// (the record's field still receives what a read finds).
+constexpr Field Literal(Field field, const WChar* text) {
+  field.literal = text;
+  return field;
+}
+// A flag row written as a boolean ("b") instead of an integer.
+constexpr Field AsBool(Field field) {
+  field.wireType = PARAM_BOOL;
   return field;
 }
 // A number row that stops the record with PTC_ERR_VALUE outside [low, high].

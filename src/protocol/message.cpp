@@ -3,12 +3,26 @@
 
 #include "platform/platform.h"
 #include "protocol/document.h"
+#include "protocol/envelope.h"
 #include "protocol/keys.h"
 #include "varo/clt_protocol.h"
 #include "xml/numbers.h"
 
 namespace varo {
 namespace detail {
+
+// clang-format off
+#define M(member) VARO_MEMBER(EnvelopeValues, member)
+constexpr Field kEnvelopeFields[] = {
+    //  key                 field        store          cap  when the read fails
+    Key(VARO_W("ver"),      M(ver),      Store::Text,   4,   Keep()),
+    Key(VARO_W("cmd"),      M(cmd),      Store::Number, 16,  Stop(PTC_ERR_NODE)),
+    Key(VARO_W("result"),   M(result),   Store::Number, 16,  Stop(PTC_ERR_NODE)),
+};
+#undef M
+// clang-format on
+static_assert(FitsRecord(kEnvelopeFields, sizeof(EnvelopeValues)), "table matches the values");
+const FieldTable kEnvelopeTable(kEnvelopeFields);
 
 namespace {
 

@@ -109,7 +109,7 @@ void ExpectTextsOneOver(const Domain<Record>& domain) {
     uint32_t index = 0;
     for (const Field& f : t.table) {
       ++index;
-      if (f.store != Store::Text || !f.written) continue;
+      if (f.store != Store::Text || !f.written || f.literal != nullptr) continue;
       SCOPED_TRACE(testwide::U8(f.key));
       Record written{};
       for (const TableAt& all : domain.tables)

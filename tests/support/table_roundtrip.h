@@ -108,9 +108,11 @@ inline testing::AssertionResult FieldReadBack(const Field& f, const void* writte
   const std::string key = testwide::U8(f.key);
   if (f.store == Store::Text) {
     const size_t units = f.size / sizeof(varo::WChar);
-    const varo::WChar* w = TextOf(written, f);
+    // A literal row travels as its literal, whatever the record held.
+    const varo::WChar* w = f.literal != nullptr ? f.literal : TextOf(written, f);
+    const size_t limit = f.literal != nullptr ? std::char_traits<varo::WChar>::length(w) : units;
     size_t n = 0;
-    while (n < units && w[n] != 0)
+    while (n < limit && w[n] != 0)
       ++n;
     varo::WString expected(w, n);
     const bool fits = n < f.capacity && (n > 0 || !f.fail.nonEmpty);
