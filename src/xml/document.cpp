@@ -417,32 +417,80 @@ WString XmlDocument::GetElementData(ElementPos pos) const {
 
 // ---- Attributes ----
 
+namespace {
+
+// One token of a start tag's attribute walk: [start, end), whether it was
+// quoted and found its closing quote, and where the walk goes on.
+struct TagToken {
+  uint32_t start;
+  uint32_t end;
+  bool quoted;
+  bool closed;
+  uint32_t next;
+};
+
+// Reads the token at text[i] (not white space, i < bound). After '=' a value
+// runs to white space or '>'; otherwise a name runs to one of "=/?>" or white
+// space. A quote opens a value that only the same quote closes; a lone
+// delimiter is a token of its own. Nothing at or after `bound` is read.
+TagToken ReadTagToken(const WChar* text, uint32_t i, uint32_t bound, bool afterEquals) {
+  TagToken token{i, i, false, false, i};
+  const WChar c = text[i];
+  if (c == '"' || c == '\'') {
+    token.quoted = true;
+    token.start = token.end = i + 1;
+    while (token.end < bound && text[token.end] != c && text[token.end] != 0)
+      ++token.end;
+    token.closed = token.end < bound && text[token.end] == c;
+    token.next = token.closed ? token.end + 1 : token.end;
+    return token;
+  }
+  if (afterEquals) {
+    while (token.end < bound && text[token.end] != 0 && !IsXmlSpace(text[token.end]) &&
+           text[token.end] != '>')
+      ++token.end;
+  } else {
+    while (token.end < bound) {
+      const WChar t = text[token.end];
+      if (t == 0 || t == '=' || IsXmlSpace(t) || t == '>' || t == '/' || t == '?') break;
+      ++token.end;
+    }
+  }
+  if (token.end == token.start) ++token.end;  // a lone delimiter
+  token.next = token.end;
+  return token;
+}
+
+}  // namespace
+
+// Where the walk over the start tag of `r` must stop: its final '>', or the
+// "/>" of an empty-element tag, so that no value token takes in the '/' (in
+// <a x==""/> it would, and a new attribute would then go after it).
+uint32_t XmlDocument::AttributeWalkBound(const ElementRecord& r) const {
+  const WChar* text = text_.c_str();
+  const uint32_t last = r.offset + r.startTagLength - 1;
+  const bool emptyTag = r.endTagLength == 0 && (r.flags & REC_UNENDED) == 0 &&
+                        r.startTagLength >= 2 && text[last - 1] == '/';
+  return emptyTag ? last - 1 : last;
+}
+
 bool XmlDocument::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
                                 AttributeSpot& spot) const {
   if (pos == 0 || !IsLivePos(pos)) return false;
   const ElementRecord& r = Rec(pos);
   const WChar* text = text_.c_str();
-  // The walk never leaves the start tag: its final '>' ends it, and the "/>"
-  // of an empty-element tag, so that no value token takes in the '/' (in
-  // <a x==""/> it would, and a new attribute would then go after it).
-  const uint32_t last = r.offset + r.startTagLength - 1;
-  const bool emptyTag = r.endTagLength == 0 && (r.flags & REC_UNENDED) == 0 &&
-                        r.startTagLength >= 2 && text[last - 1] == '/';
-  const uint32_t bound = emptyTag ? last - 1 : last;
+  const uint32_t bound = AttributeWalkBound(r);
+  spot.walkEnd = bound;
   {  // a tag that ends right after its name has no attribute
     size_t length = 0;
     const WChar* token = NameTokenAt(text + r.offset + 1, length);
-    if (static_cast<uint32_t>(token + length - text) >= bound) {
-      spot.walkEnd = bound;
-      return false;
-    }
+    if (static_cast<uint32_t>(token + length - text) >= bound) return false;
   }
   uint32_t i = r.offset + 1;
   bool sawOwnName = false;
   bool afterEquals = false;
   bool matched = false;
   uint32_t matchStart = 0, matchEnd = 0;
-  spot.walkEnd = bound;
   for (;;) {
     const uint32_t spaceStart = i;
     while (i < bound && IsXmlSpace(text[i]))
@@ -451,67 +499,40 @@ bool XmlDocument::FindAttribute(ElementPos pos, const WChar* name, size_t nameLe
       spot.walkEnd = spaceStart;
       break;
     }
-    const WChar c = text[i];
-    uint32_t tokenStart, tokenEnd;
-    bool quoted = false, closed = false;
-    if (c == '"' || c == '\'') {
-      quoted = true;
-      tokenStart = i + 1;
-      tokenEnd = tokenStart;
-      while (tokenEnd < bound && text[tokenEnd] != c && text[tokenEnd] != 0)
-        ++tokenEnd;
-      closed = tokenEnd < bound && text[tokenEnd] == c;
-      i = closed ? tokenEnd + 1 : tokenEnd;
-    } else {
-      tokenStart = i;
-      tokenEnd = i;
-      if (afterEquals) {
-        while (tokenEnd < bound && text[tokenEnd] != 0 && !IsXmlSpace(text[tokenEnd]) &&
-               text[tokenEnd] != '>')
-          ++tokenEnd;
-      } else {
-        while (tokenEnd < bound) {
-          const WChar t = text[tokenEnd];
-          if (t == 0 || t == '=' || IsXmlSpace(t) || t == '>' || t == '/' || t == '?') break;
-          ++tokenEnd;
-        }
-      }
-      if (tokenEnd == tokenStart) ++tokenEnd;  // a lone delimiter
-      i = tokenEnd;
-    }
-    if (afterEquals) {
+    const TagToken token = ReadTagToken(text, i, bound, afterEquals);
+    i = token.next;
+    if (afterEquals) {  // a value: the one sought when its name matched
       afterEquals = false;
-      if (matched) {
-        spot.valueStart = tokenStart;
-        spot.valueEnd = tokenEnd;
-        spot.quoted = quoted && closed;
-        spot.valueless = false;
-        return true;
-      }
-      continue;
+      if (!matched) continue;
+      spot.valueStart = token.start;
+      spot.valueEnd = token.end;
+      spot.quoted = token.quoted && token.closed;
+      spot.valueless = false;
+      return true;
     }
-    if (quoted) {
+    if (token.quoted) {
       if (matched) break;
       continue;
     }
-    const WChar first = text[tokenStart];
-    if (tokenEnd - tokenStart == 1 && first == '=') {
+    const WChar first = text[token.start];
+    const bool single = token.end - token.start == 1;
+    if (single && first == '=') {
       afterEquals = true;
       continue;
     }
-    if (tokenEnd - tokenStart == 1 && (first == '>' || first == '/' || first == '?')) {
+    if (single && (first == '>' || first == '/' || first == '?')) {
       spot.walkEnd = spaceStart;
       break;
     }
-    if (!sawOwnName) {
+    if (!sawOwnName) {  // the element's own name comes first
       sawOwnName = true;
       continue;
     }
-    if (matched) break;
-    if (TokenMatches(text + tokenStart, tokenEnd - tokenStart, name, nameLength)) {
+    if (matched) break;  // the name matched, but no "=" followed
+    if (TokenMatches(text + token.start, token.end - token.start, name, nameLength)) {
       matched = true;
-      matchStart = tokenStart;
-      matchEnd = tokenEnd;
+      matchStart = token.start;
+      matchEnd = token.end;
     }
   }
   if (!matched) return false;

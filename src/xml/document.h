@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "varo/codes.h"
 #include "varo/types.h"
@@ -234,6 +235,7 @@ class XmlDocument {
   };
   bool FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
                      AttributeSpot& spot) const;
+  uint32_t AttributeWalkBound(const ElementRecord& r) const;
   // Bumped by every change of the element structure, so that what a reader
   // remembered of it (a resolved path) can tell when it is stale.
   uint64_t StructureVersion() const { return version_; }
@@ -273,6 +275,10 @@ class XmlDocument {
                          const WString& markup);
   ElementPos CreateLinked(ElementPos parent, ElementPos after, WString& markup,
                           const NewElement& shape);
+  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count) const;
+  static void TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
+                                  size_t count, ContentWriter content, const void* context,
+                                  WString& markup, std::vector<uint32_t>& starts);
   ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);

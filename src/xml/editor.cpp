@@ -436,28 +436,33 @@ void XmlDocument::ClimbToTop() {
   }
 }
 
-bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                                   ContentWriter content, const void* context) {
+// Whether `parent` can take AddTypedChildren's children: a childless
+// "<name .../>" element, and children with plain, non-empty names.
+bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* children,
+                                     size_t count) const {
   if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
-  {
-    const ElementRecord& p = Rec(parent);
-    const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
-    if (!bare || p.firstChild != 0 || (p.flags & REC_UNENDED) || p.length < 3 ||
-        text_[p.offset + p.length - 2] != '/')
-      return false;
-  }
+  const ElementRecord& p = Rec(parent);
+  const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
+  if (!bare || p.firstChild != 0 || (p.flags & REC_UNENDED) || p.length < 3 ||
+      text_[p.offset + p.length - 2] != '/')
+    return false;
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
     if (c.nameLength == 0) return false;
     for (uint32_t i = 0; i < c.nameLength; ++i)
       if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
   }
-  // The text that replaces the '/' of the parent's "/>": ">", then each child
-  // on a line of its own, then the parent's end tag up to its final '>'.
-  WString& markup = Scratch().markup;
+  return true;
+}
+
+// The text that replaces the '/' of the parent's "/>": ">", then each child
+// on a line of its own, then the parent's end tag up to its final '>'.
+// `starts` receives, per child, its offset in the markup and the length of
+// its content.
+void XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
+                                      size_t count, ContentWriter content, const void* context,
+                                      WString& markup, std::vector<uint32_t>& starts) {
   markup.assign(VARO_W(">\r\n"));
-  const WString parentName = GetElementName(parent);
-  std::vector<uint32_t>& starts = Scratch().starts;  // start and content length per child
   starts.clear();
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
@@ -476,6 +481,17 @@ bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children
   }
   markup.append(VARO_W("</"));
   markup += parentName;
+}
+
+bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                                   ContentWriter content, const void* context) {
+  if (!TakesTypedChildren(parent, children, count)) return false;
+  // The end tag repeats the name as the parser scans it, as every editor
+  // writes it, so that the text parses again with the same names.
+  const WString parentName = ScannedTagName(parent);
+  WString& markup = Scratch().markup;
+  std::vector<uint32_t>& starts = Scratch().starts;
+  TypedChildrenMarkup(parentName, children, count, content, context, markup, starts);
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
   ReplaceText(slash, 1, markup.data(), markup.size());
   const int32_t growth = static_cast<int32_t>(markup.size()) - 1;

@@ -199,51 +199,58 @@ class CodePage {
   // in no code page: a character outside the BMP gives "??", one "?" per
   // unit, as the Windows calls give it.
   size_t Encode(const WChar* text, size_t length, unsigned char* out) const {
-    return out != nullptr ? EncodeInto<true>(text, length, out)
-                          : EncodeInto<false>(text, length, nullptr);
+    return out != nullptr ? EncodeInto(text, length, out) : CountEncoded(text, length);
   }
 
-  template <bool kWrite>
+#if defined(__SSE2__)
+  // Whether the eight units at p are all ASCII.
+  static bool AsciiBlock(const WChar* p) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) ==
+           0xFFFF;
+  }
+  // Writes the eight ASCII units at p as eight bytes.
+  static void CopyAsciiBlock(const WChar* p, unsigned char* out) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+  }
+#endif
+
+  // The bytes that `length` units take; ASCII runs eight units at a time.
+  size_t CountEncoded(const WChar* text, size_t length) const {
+    const uint16_t* table = reverse_.data();  // final bytes: "?" where unmappable
+    size_t produced = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (ascii_identity_) {
+      for (; i + 8 <= length; i += 8) {
+        if (AsciiBlock(text + i)) {
+          produced += 8;
+          continue;
+        }
+        for (size_t k = i; k < i + 8; ++k)
+          produced += table[static_cast<uint16_t>(text[k])] > 0xFF ? 2 : 1;
+      }
+    }
+#endif
+    for (; i < length; ++i)
+      produced += table[static_cast<uint16_t>(text[i])] > 0xFF ? 2 : 1;
+    return produced;
+  }
+
+  // Writes the bytes of `length` units into `out`, which has room for them.
   size_t EncodeInto(const WChar* text, size_t length, unsigned char* out) const {
     const uint16_t* table = reverse_.data();  // final bytes: "?" where unmappable
     size_t produced = 0;
-    if (!kWrite) {  // only counts: ASCII runs eight units at a time
-      size_t i = 0;
-#if defined(__SSE2__)
-      if (ascii_identity_) {
-        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-        for (; i + 8 <= length; i += 8) {
-          const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-          if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
-              0xFFFF) {
-            for (size_t k = i; k < i + 8; ++k)
-              produced += table[static_cast<uint16_t>(text[k])] > 0xFF ? 2 : 1;
-          } else {
-            produced += 8;
-          }
-        }
-      }
-#endif
-      for (; i < length; ++i)
-        produced += table[static_cast<uint16_t>(text[i])] > 0xFF ? 2 : 1;
-      return produced;
-    }
     if (length == 0) return 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    // Runs of ASCII go eight units at a time when ASCII is its own code.
+    // Runs of ASCII go eight units at a time when ASCII is its own code; the
+    // last unit is left to the exact code below.
     if (ascii_identity_) {
-      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-      while (i + 8 < length) {  // the last unit is left to the exact code below
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
-            0xFFFF)
-          break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + produced),
-                         _mm_packus_epi16(units, units));
-        i += 8;
-        produced += 8;
-      }
+      for (; i + 8 < length && AsciiBlock(text + i); i += 8, produced += 8)
+        CopyAsciiBlock(text + i, out + produced);
     }
 #endif
     // Without branches on the kind of unit: every unit but the last writes two
@@ -257,16 +264,10 @@ class CodePage {
       produced += pair ? 2 : 1;
 #if defined(__SSE2__)
       // Back to eight at a time once the text is ASCII again.
-      if (ascii_identity_ && entry < 0x80 && i + 9 < length) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
-        const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) ==
-            0xFFFF) {
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(out + produced),
-                           _mm_packus_epi16(units, units));
-          i += 8;
-          produced += 8;
-        }
+      if (ascii_identity_ && entry < 0x80 && i + 9 < length && AsciiBlock(text + i + 1)) {
+        CopyAsciiBlock(text + i + 1, out + produced);
+        i += 8;
+        produced += 8;
       }
 #endif
     }
