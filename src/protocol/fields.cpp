@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "xml/chars.h"
 #include "xml/name_index.h"
 #include "xml/numbers.h"
 
@@ -152,15 +153,15 @@ struct RowRead {
   bool usable;
 };
 
-RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, void* record,
-                const Field& field) {
+VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
+                                   void* record, const Field& field) {
   RowRead row;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
     row.status = ReadValue(doc, branch, cursor, field, text, field.capacity);
     row.usable = row.status == PTC_OK;
     if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
-    if (row.usable && field.exactLength != 0 &&
+    if (row.usable && (field.checks & Field::kCheckLength) &&
         std::char_traits<WChar>::length(text) != field.exactLength)
       row.usable = false;
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
@@ -191,8 +192,9 @@ RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, voi
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
-bool GoesOn(const Field& field, const RowRead& row, const void* record, RecordRead& read) {
-  if (field.counts) read.counted = row.status;
+VARO_ALWAYS_INLINE bool GoesOn(const Field& field, const RowRead& row, const void* record,
+                               RecordRead& read) {
+  if (field.checks & Field::kCheckCounts) read.counted = row.status;
   if (!row.usable) {
     switch (field.fail.action) {
       case OnFail::Stop:
@@ -211,7 +213,7 @@ bool GoesOn(const Field& field, const RowRead& row, const void* record, RecordRe
         return true;
     }
   }
-  if (field.store != Store::Text) {
+  if (field.checks & Field::kCheckRange) {
     const uint32_t value = FieldNumber(record, field);
     if (value < field.minValue || value > field.maxValue) {
       read.stopped = true;

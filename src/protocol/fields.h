@@ -87,8 +87,14 @@ struct Field {
   uint32_t maxValue = 0xFFFFFFFFu;  //   record with PTC_ERR_VALUE (the field holds it)
   const WChar* literal = nullptr;   // written instead of the field's text, whatever it holds
   uint8_t wireType = kTypeOfStore;  // the type written; kTypeOfStore: s for texts, i for numbers
+  uint8_t checks = 0;               // kCheck* bits: which of the rules above the row has
 
   static constexpr uint8_t kTypeOfStore = 0xFF;
+  // The rules beyond the failure rule, as bits, so that a read tests for
+  // them at once.
+  static constexpr uint8_t kCheckLength = 1;
+  static constexpr uint8_t kCheckCounts = 2;
+  static constexpr uint8_t kCheckRange = 4;
   // The type code the row is written with.
   constexpr uint8_t WrittenType() const {
     return wireType != kTypeOfStore ? wireType : store == Store::Text ? PARAM_STRING : PARAM_INT;
@@ -119,11 +125,13 @@ constexpr Field ReadOnly(Field field) {
 enum class Counts : bool { No, Yes };
 constexpr Field Counting(Field field, Counts counts = Counts::Yes) {
   field.counts = counts == Counts::Yes;
+  if (field.counts) field.checks |= Field::kCheckCounts;
   return field;
 }
 // A text row that fails unless the text has exactly `length` units.
 constexpr Field ExactLength(Field field, uint16_t length) {
   field.exactLength = length;
+  field.checks |= Field::kCheckLength;
   return field;
 }
 // A text row whose key is always written as `text`, whatever the record holds
@@ -141,6 +149,7 @@ constexpr Field AsBool(Field field) {
 constexpr Field InRange(Field field, uint32_t low, uint32_t high) {
   field.minValue = low;
   field.maxValue = high;
+  field.checks |= Field::kCheckRange;
   return field;
 }
 

@@ -21,6 +21,8 @@ namespace detail {
 
 struct EngineScratch;
 struct NameRequest;
+struct OpenElement;
+class OpenElementIndex;
 
 // One element of the index. Tag lengths are full 32-bit fields, so tags of
 // any length keep an exact record.
@@ -288,7 +290,8 @@ class XmlDocument {
   void FreeSubtree(ElementPos pos);
   void RemoveNode(ElementPos pos);
   // The parser's steps (parser.cpp).
-  ElementPos OpenStartTag(const WChar* text, const ScanToken& token, ElementPos& open);
+  ElementPos OpenStartTag(const WChar* text, const ScanToken& token, ElementPos& open,
+                          std::vector<OpenElement>& stack, OpenElementIndex& index);
   void CloseByEndTag(ElementPos start, const WChar* text, const ScanToken& token,
                      const ScanCursor& cursor, ElementPos& open);
   void CloseAllAtEnd(ElementPos start, const WChar* text);

@@ -23,10 +23,11 @@ inline bool IsNumberSpace(WChar c) {
 // The value of a digit in base 10 or 16, or -1.
 template <int kBase>
 inline int DigitValue(WChar c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  const uint32_t decimal = static_cast<uint32_t>(c) - '0';
+  if (decimal < 10) return static_cast<int>(decimal);
   if (kBase == 16) {
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    const uint32_t letter = (static_cast<uint32_t>(c) | 0x20) - 'a';  // either case
+    if (letter < 6) return static_cast<int>(letter) + 10;
   }
   return -1;
 }
@@ -57,7 +58,11 @@ inline NumberText ScanNumber(const WChar* p, const WChar* end, uint64_t limit) {
   uint64_t value = 0;
   for (int d; more(1) && (d = DigitValue<kBase>(*p)) >= 0; ++p) {
     value = value * kBase + static_cast<uint64_t>(d);
-    if (value > limit) value = limit;  // more digits cannot bring it back
+    if (value >= limit) {  // more digits cannot bring it back: skip them
+      value = limit;
+      while (more(2) && DigitValue<kBase>(p[1]) >= 0)
+        ++p;
+    }
   }
   number.magnitude = value;
   number.hasDigits = p != first;

@@ -272,7 +272,9 @@ VARO_ALWAYS_INLINE int32_t NextMarkup(const WChar* text, ScanCursor& cursor, Sca
 // A start tag read by the parser: its record, linked as the last child of
 // `open`; an element that is not empty becomes the innermost open one.
 VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const ScanToken& token,
-                                                        ElementPos& open) {
+                                                        ElementPos& open,
+                                                        std::vector<OpenElement>& stack,
+                                                        OpenElementIndex& index) {
   const ElementPos r = NewRecord();
   ElementRecord& rec = Rec(r);
   ElementRecord& par = Rec(open);
@@ -296,9 +298,8 @@ VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const
     firstChild.prevSibling = r;
   }
   if (!token.empty) {
-    std::vector<OpenElement>& stack = scratch_->stack;
     stack.push_back({token.nameStart, token.nameLength, r, 0});
-    if (scratch_->index.Active()) scratch_->index.Push(text, stack);
+    if (index.Active()) index.Push(text, stack);
     open = r;
   }
   return r;
@@ -390,7 +391,7 @@ ElementPos XmlDocument::ParseElement(ElementPos start, ScanCursor& cursor) {
     if (lead == '/' && !scratch.stack.empty() && CloseInnermost(text, cursor, open)) continue;
     switch (NextMarkup(text, cursor, token, lead)) {
       case NODE_ELEMENT: {
-        const ElementPos r = OpenStartTag(text, token, open);
+        const ElementPos r = OpenStartTag(text, token, open, scratch.stack, scratch.index);
         if (first == 0) first = r;
         break;
       }
