@@ -77,14 +77,14 @@ class VARO_API CPtcParse : public CPtcXml {
   // Name, type and raw value (not unescaped) of child number `index` (from
   // 0) of data\param\<section>, each into a buffer whose capacity counts
   // units, NUL included. PTC_ERR_PARAM for a null buffer; PTC_ERR_PATH when
-  // the section or the child is absent;
+  // the section or the child is absent (a negative index names none);
   // PTC_ERR_BUFFER when the value or the name does not fit.
   int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
                         uint8_t& type, WChar* value, int32_t valueCapacity);
   // Makes the element at a path from the root's children current (the path's
   // last name taken for its occurrence `index`, from 0), so that the
-  // navigation and reading calls of CPtcXml continue from it. PTC_ERR_PATH,
-  // when it is absent.
+  // navigation and reading calls of CPtcXml continue from it. PTC_ERR_PATH
+  // when it is absent, or for a negative `index`.
   int32_t FindPath(const WChar* path, int32_t index);
 };
 

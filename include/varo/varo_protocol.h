@@ -22,11 +22,12 @@ class VARO_API CVAROProtocol : public CPtcParse {
   // An empty document with a lock of its own; the object is its own working
   // document.
   CVAROProtocol();
-  // The copy holds a copy of the source's document, shares its lock and has
-  // the source's working document.
+  // The copy holds a copy of the source's document and shares its lock. Its
+  // working document is itself when the source's was the source itself, and
+  // the source's working document when SetPtcParse had named another one.
   CVAROProtocol(const CVAROProtocol& source);
   // Copies the source's document, then shares its lock (releasing the former
-  // one) and takes its working document.
+  // one); the working document follows the rule of the copy constructor.
   CVAROProtocol& operator=(const CVAROProtocol& source);
   ~CVAROProtocol();
 

@@ -291,6 +291,10 @@ bool ProtocolDocument::WalkSegments(const WChar*& rest) {
 }
 
 int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
+  // A negative occurrence names no element; taken literally it would leave
+  // no element current and report success, and readers would then deliver
+  // an empty value for a child that does not exist.
+  if (index < 0) return PTC_ERR_PATH;
   ResetPos();
   FindElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");

@@ -25,9 +25,24 @@ CVAROProtocol::CVAROProtocol() {
   state.workDoc = this;
 }
 
+// A copy of an object that is its own working document is its own working
+// document too; copied as a plain pointer it would go on working in the
+// source's document, which two threads with one copy each would then share,
+// and which dies with the source. A redirected object's copy keeps the other
+// document, which the caller owns.
+namespace {
+
+CPtcParse* CopiedWorkingDocument(CVAROProtocol& copy, const CVAROProtocol& source) {
+  CPtcParse* designated = Own(source).object.workDoc;
+  return designated == &source ? &copy : designated;
+}
+
+}  // namespace
+
 CVAROProtocol::CVAROProtocol(const CVAROProtocol& source) : CPtcParse(source) {
   ObjectState& state = Own(*this).object;
   state = Own(source).object;
+  state.workDoc = CopiedWorkingDocument(*this, source);
   state.lock->AddRef();
 }
 
@@ -39,6 +54,7 @@ CVAROProtocol& CVAROProtocol::operator=(const CVAROProtocol& source) {
   from.lock->AddRef();  // before releasing ours: both may be the same lock
   ReleaseLock(state.lock);
   state = from;
+  state.workDoc = CopiedWorkingDocument(*this, source);
   return *this;
 }
 
