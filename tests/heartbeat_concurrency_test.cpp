@@ -108,3 +108,43 @@ TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Copies made of one object that is its own working document, each used by a
+// thread of its own for item-level reads: every copy reads its own document,
+// so the threads share nothing but the lock (ThreadSanitizer sees no race,
+// and no copy reads the source's document after the source is gone).
+TEST(CopyConcurrency, EachCopyReadsItsOwnDocument) {
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 200;
+  auto* source = new CCltProtocol();
+  IEParamInfo item{};
+  for (uint32_t n = 1; n <= 3; ++n) {
+    const varo::WString user = W("user" + std::to_string(n));
+    std::copy(user.begin(), user.end(), item.user);
+    item.user[user.size()] = 0;
+    ASSERT_EQ(source->SetIEItemParam(7, n, &item), PTC_OK);
+  }
+  std::vector<CCltProtocol> copies(kThreads, *source);
+  delete source;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      CCltProtocol& own = copies[static_cast<size_t>(t)];
+      for (int round = 0; round < kRounds; ++round) {
+        const uint32_t n = 1 + static_cast<uint32_t>((t + round) % 3);
+        IEParamInfo read{};
+        if (own.GetIEParam(n, &read) != PTC_OK ||
+            varo::WString(read.user) != W("user" + std::to_string(n)))
+          mismatches.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace
