@@ -1,61 +1,18 @@
-// Browser policy: round trips from the key table, and the rules of the read.
+// Browser policy: the rules of the read and the wire order. The round trips
+// of every key and the defaults of an item that holds only its user are
+// generated from the catalogue, with the other domains' (policy_domains_test.cpp).
 #include <gtest/gtest.h>
 
-#include "client/browser_policy.h"
-#include "support/table_roundtrip.h"
+#include <cstring>
+#include <string>
 
-using roundtrip::Texts;
+#include "support/wide.h"
+#include "varo/clt_protocol.h"
+
 using testwide::U8;
 using testwide::W;
 
 namespace {
-
-const varo::detail::FieldTable& kTable = varo::detail::kBrowserPolicyTable;
-
-TEST(BrowserPolicy, RoundTripsEveryField) {
-  struct Case {
-    Texts texts;
-    uint32_t number;
-  } cases[] = {{Texts::Typical, 5},
-               {Texts::Full, 0},
-               {Texts::Full, 0x80000000u},
-               {Texts::Typical, 0xFFFFFFF0u}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.number);
-    IEParamInfo written{}, read{}, before{};
-    roundtrip::Fill(&written, kTable, c.texts, c.number);
-    CCltProtocol console, terminal;
-    ASSERT_EQ(roundtrip::Carry(
-                  console,
-                  [&](CCltProtocol& p) {
-                    return p.SetIEItemParam(7, 1, &written) | p.SetIEItemParam(7, 2, &written);
-                  },
-                  terminal),
-              PTC_OK);
-    for (uint32_t item : {1u, 2u}) {
-      ASSERT_EQ(terminal.GetIEParam(item, &read), PTC_OK);
-      for (const auto& f : kTable)
-        EXPECT_TRUE(roundtrip::FieldReadBack(f, &written, &read, &before, true));
-    }
-  }
-}
-
-TEST(BrowserPolicy, TextsOneUnitOverReadAsEmpty) {
-  IEParamInfo written{}, read{};
-  roundtrip::Fill(&written, kTable, Texts::OneOver, 1);
-  written.user[0] = 'u';
-  written.user[1] = 0;
-  CCltProtocol console, terminal;
-  ASSERT_EQ(
-      roundtrip::Carry(
-          console, [&](CCltProtocol& p) { return p.SetIEItemParam(7, 1, &written); }, terminal),
-      PTC_OK);
-  std::memset(&read, 0x55, sizeof read);
-  ASSERT_EQ(terminal.GetIEParam(1, &read), PTC_OK);
-  EXPECT_EQ(read.home_page[0], 0);
-  EXPECT_EQ(read.trust_site[0], 0);
-  EXPECT_EQ(read.proxyServer[0], 0);
-}
 
 TEST(BrowserPolicy, ReadRules) {
   CCltProtocol doc;

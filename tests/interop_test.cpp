@@ -18,27 +18,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "client/browser_policy.h"
-#include "client/control_panel.h"
-#include "client/desktop_links.h"
-#include "client/desktop_policy.h"
 #include "client/discovery.h"
-#include "client/disk_protection.h"
-#include "client/display_settings.h"
-#include "client/firewall_settings.h"
-#include "client/network_settings.h"
 #include "client/process_control.h"
-#include "client/program_control.h"
-#include "client/remote_commands.h"
-#include "client/remote_desktop.h"
-#include "client/software_update.h"
-#include "client/start_menu.h"
-#include "client/terminal_emulation.h"
-#include "client/usb_control.h"
-#include "client/user_accounts.h"
 #include "support/command_roundtrip.h"
 #include "support/policy_roundtrip.h"
 #include "varo/codepage.h"
@@ -50,9 +35,6 @@
 
 namespace {
 
-using roundtrip::Domain;
-using roundtrip::Items;
-using roundtrip::Single;
 using roundtrip::Texts;
 using testwide::U8;
 using testwide::W;
@@ -124,84 +106,44 @@ struct Buffer {
   std::string str() const { return std::string(bytes, length); }
 };
 
-// The record of a domain filled with typical values: texts with Chinese and
-// markup characters, numbers from `number` on. The domain's set operation
-// may adjust it, as a caller would (the USB list's count); that happens here
-// too, so that writer and reader agree on what was sent.
-template <class Record>
-Record Filled(const Domain<Record>& domain, uint32_t number) {
-  Record record{};
-  for (const roundtrip::TableAt& t : domain.tables)
-    roundtrip::Fill(roundtrip::At(&record, t), t.table, Texts::Typical, number);
+// The command code of the messages built from a record, where the caller
+// chooses it.
+constexpr int32_t kRecordCommand = 21;
+
+// The record of a catalogue entry filled with typical values: texts with
+// Chinese and markup characters, numbers from `number` on. The entry's set
+// operation may adjust it, as it does a caller's (the user accounts' texts
+// whose flag is 0); that happens here too, so that writer and reader agree on
+// what was sent.
+roundtrip::RecordBytes Filled(const roundtrip::Domain& domain, uint32_t number) {
+  roundtrip::RecordBytes record = domain.Record();
+  domain.Fill(record, Texts::Typical, number);
   CCltProtocol scratch;
-  domain.set(scratch, record);
+  domain.Set(scratch, record, kRecordCommand);
   return record;
 }
 
-template <class Record>
-Golden DomainGolden(const std::string& name, const Domain<Record>& domain) {
-  return {name,
+// A message built from a record, named as its catalogue entry.
+Golden DomainGolden(const roundtrip::Domain& domain) {
+  return {domain.name(),
           [domain] {
-            Record record = Filled(domain, 7);
+            roundtrip::RecordBytes record = Filled(domain, 7);
             CCltProtocol console;
-            EXPECT_EQ(domain.set(console, record), PTC_OK);
+            EXPECT_EQ(domain.Set(console, record, kRecordCommand), PTC_OK);
             return roundtrip::Bytes(console);
           },
           [domain](const std::string& bytes) {
-            const Record written = Filled(domain, 7);
+            const roundtrip::RecordBytes written = Filled(domain, 7), before = domain.Record();
             CCltProtocol terminal;
             Receive(bytes, terminal);
-            Record read{}, before{};
-            ASSERT_EQ(domain.get(terminal, read), PTC_OK);
-            for (const roundtrip::TableAt& t : domain.tables) {
-              for (const Field& f : t.table) {
-                if (!f.written) continue;
-                EXPECT_TRUE(roundtrip::FieldReadBack(f, roundtrip::At(&written, t),
-                                                     roundtrip::At(&read, t),
-                                                     roundtrip::At(&before, t), true));
-              }
+            EXPECT_EQ(CmdOf(terminal),
+                      domain.message->callerCommand ? kRecordCommand : domain.message->cmd);
+            for (uint32_t item : domain.Items()) {
+              SCOPED_TRACE(testing::Message() << "item " << item);
+              roundtrip::RecordBytes read = domain.Record();
+              ASSERT_EQ(domain.Get(terminal, item, read), PTC_OK);
+              EXPECT_TRUE(domain.ReadBack(written, read, before));
             }
-          }};
-}
-
-Domain<usbInfo> Usb() {
-  Domain<usbInfo> d;
-  d.tables.push_back({varo::detail::kUsbControlTable, 0});
-  for (size_t n = 0; n < 10; ++n)
-    d.tables.push_back(
-        {varo::detail::kUsbDeviceTable, offsetof(usbInfo, items) + n * sizeof(usbDevInfo)});
-  d.set = [](CCltProtocol& p, usbInfo& r) {
-    r.count = 10;
-    return p.SetUsbCtrlParam(23, &r);
-  };
-  d.get = [](CCltProtocol& p, usbInfo& r) { return p.GetUsbCtrlParam(&r); };
-  return d;
-}
-
-Domain<ProgramCtrlParamInfo> Programs() {
-  return {"",
-          {{varo::detail::kProgramControlTable, 0}},
-          [](CCltProtocol& p, ProgramCtrlParamInfo& r) { return p.SetProgCtlItemParam(24, 1, &r); },
-          [](CCltProtocol& p, ProgramCtrlParamInfo& r) { return p.GetProgCtrlParam(1, &r); }};
-}
-
-Domain<RmtShutDownParam> Shutdown() {
-  return {"",
-          {{varo::detail::kShutdownTable, 0}},
-          [](CCltProtocol& p, RmtShutDownParam& r) { return p.SetRmtShutDownParam(&r); },
-          [](CCltProtocol& p, RmtShutDownParam& r) { return p.GetRmtShutDownParam(&r); }};
-}
-
-Domain<TelnetDataInfo> Telnet() {
-  return {"",
-          {{varo::detail::kTelnetTable, 0}},
-          [](CCltProtocol& p, TelnetDataInfo& r) {
-            const int32_t status = p.SetTelnetItemsParam(25, 1, 0, &r);
-            return status != PTC_OK ? status : p.SetTelnetItemsParam(25, 2, 0, &r);
-          },
-          [](CCltProtocol& p, TelnetDataInfo& r) {
-            const int32_t status = p.GetTelParam(1, &r);
-            return status != PTC_OK ? status : p.GetTelParam(2, &r);
           }};
 }
 
@@ -279,59 +221,10 @@ std::string AllBytes() {
 
 std::vector<Golden> Messages() {
   std::vector<Golden> set;
-  // Policy domains, built in the working document and taken with GetProtocolBuf.
-  set.push_back(DomainGolden(
-      "browser", Items<IEParamInfo>("", varo::detail::kBrowserPolicyTable,
-                                    &CCltProtocol::SetIEItemParam, &CCltProtocol::GetIEParam, 21)));
-  set.push_back(
-      DomainGolden("desktop", Items<DesktopParamInfo>("", varo::detail::kDesktopPolicyTable,
-                                                      &CCltProtocol::SetDesktopItemParam,
-                                                      &CCltProtocol::GetDesktopParam, 21)));
-  set.push_back(DomainGolden(
-      "user_accounts",
-      Items<UserParamInfo>("", varo::detail::kUserAccountsTable, &CCltProtocol::SetUserItemParam,
-                           &CCltProtocol::GetUserParam, 21)));
-  set.push_back(DomainGolden(
-      "remote_desktop",
-      Single<VncParamInfo>("", varo::detail::kRemoteDesktopTable, &CCltProtocol::SetVncParam,
-                           &CCltProtocol::GetVncParam, 22)));
-  set.push_back(DomainGolden(
-      "disk_protection",
-      Single<EWFInfo>("", varo::detail::kDiskProtectionTable, &CCltProtocol::SetDskCtrlParam,
-                      &CCltProtocol::GetDskCtrlParam, 22)));
-  set.push_back(DomainGolden("usb_control", Usb()));
-  set.push_back(
-      DomainGolden("network", Items<NetworkParamInfo>("", varo::detail::kNetworkSettingsTable,
-                                                      &CCltProtocol::SetNetworkItemParam,
-                                                      &CCltProtocol::GetNetworkParam, 21)));
-  set.push_back(DomainGolden("program_control", Programs()));
-  set.push_back(DomainGolden(
-      "display",
-      Single<DisplayCfgInfo>("", varo::detail::kDisplaySettingsTable,
-                             &CCltProtocol::SetDisplayParam, &CCltProtocol::GetDisplayParam, 22)));
-  set.push_back(
-      DomainGolden("firewall", Single<FirewallParamInfo>("", varo::detail::kFirewallSettingsTable,
-                                                         &CCltProtocol::SetFirewallParam,
-                                                         &CCltProtocol::GetFirewallParam, 22)));
-  set.push_back(DomainGolden("control_panel",
-                             Items<ControlPanelParamInfo>("", varo::detail::kControlPanelTable,
-                                                          &CCltProtocol::SetCtlPanelItemParam,
-                                                          &CCltProtocol::GetCtlPnlParam, 21)));
-  set.push_back(DomainGolden("desktop_links",
-                             Items<DesktopLinkParamInfo>("", varo::detail::kDesktopLinksTable,
-                                                         &CCltProtocol::SetDesktopLinkParam,
-                                                         &CCltProtocol::GetDesktopLinkParam, 21)));
-  set.push_back(
-      DomainGolden("start_menu", Items<StartMenuParamInfo>("", varo::detail::kStartMenuTable,
-                                                           &CCltProtocol::SetStMenuItemParam,
-                                                           &CCltProtocol::GetStMenuParam, 21)));
-  // Remote operations.
-  set.push_back(DomainGolden("shutdown", Shutdown()));
-  set.push_back(
-      DomainGolden("software_update", Single<UpdateCmdParam>("", varo::detail::kSoftwareUpdateTable,
-                                                             &CCltProtocol::SetSWUpdateParam,
-                                                             &CCltProtocol::GetSWUpdateParam, 22)));
-  set.push_back(DomainGolden("terminal_emulation", Telnet()));
+  // Every message that the catalogue builds from a record and reads into one:
+  // the policy domains and the record-built commands, taken with GetProtocolBuf.
+  for (const roundtrip::Domain& domain : roundtrip::RecordDomains())
+    set.push_back(DomainGolden(domain));
 
   // The program-control list in its scalar form.
   set.push_back(
@@ -603,8 +496,10 @@ std::vector<Golden> Messages() {
 }
 
 TEST(InteropMessages, EachReadsBackOnItsOwnBuild) {
+  std::set<std::string> names;  // one file per message
   for (const Golden& golden : Messages()) {
     SCOPED_TRACE(golden.name);
+    EXPECT_TRUE(names.insert(golden.name).second);
     const std::string bytes = golden.build();
     ASSERT_FALSE(bytes.empty());
     golden.read(bytes);

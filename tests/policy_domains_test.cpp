@@ -1,30 +1,18 @@
-// The policy domains side by side: round trips generated from each key table,
-// the wire form of every message, null records, and the read rules of the
-// domains whose only code is their table.
+// The policy domains side by side: round trips generated from the catalogue
+// for every message built from a record, the wire form of every message,
+// null records, the defaults of an item that holds only its user, and the
+// read rules of the domains whose only code is their table.
 #include <gtest/gtest.h>
 
-#include <cstddef>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "client/control_panel.h"
-#include "client/desktop_links.h"
-#include "client/desktop_policy.h"
-#include "client/disk_protection.h"
-#include "client/display_settings.h"
-#include "client/firewall_settings.h"
-#include "client/network_settings.h"
-#include "client/policy_rules.h"
-#include "client/program_control.h"
-#include "client/remote_desktop.h"
-#include "client/start_menu.h"
-#include "client/usb_control.h"
-#include "client/user_accounts.h"
 #include "support/command_roundtrip.h"
 #include "support/policy_roundtrip.h"
 
-using roundtrip::Domain;
-using roundtrip::Items;
-using roundtrip::Single;
 using roundtrip::Text;
 using roundtrip::Values;
 using roundtrip::WireKeys;
@@ -32,97 +20,16 @@ using testwide::W;
 
 namespace {
 
-// The USB list with all ten entries.
-Domain<usbInfo> UsbDomain() {
-  Domain<usbInfo> d;
-  d.name = "usb control";
-  d.tables.push_back({varo::detail::kUsbControlTable, 0});
-  for (size_t n = 0; n < 10; ++n)
-    d.tables.push_back(
-        {varo::detail::kUsbDeviceTable, offsetof(usbInfo, items) + n * sizeof(usbDevInfo)});
-  d.set = [](CCltProtocol& p, usbInfo& r) {
-    r.count = 10;
-    return p.SetUsbCtrlParam(7, &r);
-  };
-  d.get = [](CCltProtocol& p, usbInfo& r) {
-    const int32_t status = p.GetUsbCtrlParam(&r);
-    EXPECT_EQ(r.count, 10);
-    return status;
-  };
-  return d;
-}
-
-// The record form of program control; the scalar form has its own tests.
-Domain<ProgramCtrlParamInfo> ProgramDomain() {
-  return {"program control",
-          {{varo::detail::kProgramControlTable, 0}},
-          [](CCltProtocol& p, ProgramCtrlParamInfo& r) {
-            const int32_t status = p.SetProgCtlItemParam(7, 1, &r);
-            return status != PTC_OK ? status : p.SetProgCtlItemParam(7, 2, &r);
-          },
-          [](CCltProtocol& p, ProgramCtrlParamInfo& r) {
-            const int32_t status = p.GetProgCtrlParam(1, &r);
-            return status != PTC_OK ? status : p.GetProgCtrlParam(2, &r);
-          }};
-}
-
-const auto kDesktop =
-    Items<DesktopParamInfo>("desktop", varo::detail::kDesktopPolicyTable,
-                            &CCltProtocol::SetDesktopItemParam, &CCltProtocol::GetDesktopParam, 7);
-const auto kUsers =
-    Items<UserParamInfo>("user accounts", varo::detail::kUserAccountsTable,
-                         &CCltProtocol::SetUserItemParam, &CCltProtocol::GetUserParam, 7);
-const auto kVnc = Single<VncParamInfo>("remote desktop", varo::detail::kRemoteDesktopTable,
-                                       &CCltProtocol::SetVncParam, &CCltProtocol::GetVncParam, 7);
-const auto kDisk =
-    Single<EWFInfo>("disk protection", varo::detail::kDiskProtectionTable,
-                    &CCltProtocol::SetDskCtrlParam, &CCltProtocol::GetDskCtrlParam, 7);
-const auto kNetwork =
-    Items<NetworkParamInfo>("network", varo::detail::kNetworkSettingsTable,
-                            &CCltProtocol::SetNetworkItemParam, &CCltProtocol::GetNetworkParam, 7);
-const auto kDisplay =
-    Single<DisplayCfgInfo>("display", varo::detail::kDisplaySettingsTable,
-                           &CCltProtocol::SetDisplayParam, &CCltProtocol::GetDisplayParam, 7);
-const auto kFirewall =
-    Single<FirewallParamInfo>("firewall", varo::detail::kFirewallSettingsTable,
-                              &CCltProtocol::SetFirewallParam, &CCltProtocol::GetFirewallParam, 7);
-const auto kControlPanel = Items<ControlPanelParamInfo>(
-    "control panel", varo::detail::kControlPanelTable, &CCltProtocol::SetCtlPanelItemParam,
-    &CCltProtocol::GetCtlPnlParam, 7);
-const auto kLinks = Items<DesktopLinkParamInfo>("desktop links", varo::detail::kDesktopLinksTable,
-                                                &CCltProtocol::SetDesktopLinkParam,
-                                                &CCltProtocol::GetDesktopLinkParam, 7);
-const auto kStartMenu =
-    Items<StartMenuParamInfo>("start menu", varo::detail::kStartMenuTable,
-                              &CCltProtocol::SetStMenuItemParam, &CCltProtocol::GetStMenuParam, 7);
-
+// Every entry of the catalogue built from a record and read back into one:
+// the policy domains and the record-built commands.
 TEST(PolicyDomains, RoundTripEveryFieldThroughTheBytes) {
-  roundtrip::ExpectRoundTrips(kDesktop);
-  roundtrip::ExpectRoundTrips(kUsers);
-  roundtrip::ExpectRoundTrips(kVnc);
-  roundtrip::ExpectRoundTrips(kDisk);
-  roundtrip::ExpectRoundTrips(UsbDomain());
-  roundtrip::ExpectRoundTrips(kNetwork);
-  roundtrip::ExpectRoundTrips(ProgramDomain());
-  roundtrip::ExpectRoundTrips(kDisplay);
-  roundtrip::ExpectRoundTrips(kFirewall);
-  roundtrip::ExpectRoundTrips(kControlPanel);
-  roundtrip::ExpectRoundTrips(kLinks);
-  roundtrip::ExpectRoundTrips(kStartMenu);
+  for (const roundtrip::Domain& domain : roundtrip::RecordDomains())
+    roundtrip::ExpectRoundTrips(domain);
 }
 
-// The USB device name has its own rule (a name that does not fit ends the
-// list), tested with the USB list.
 TEST(PolicyDomains, TextsOneUnitOverTheirCapacity) {
-  roundtrip::ExpectTextsOneOver(kDesktop);
-  roundtrip::ExpectTextsOneOver(kUsers);
-  roundtrip::ExpectTextsOneOver(kVnc);
-  roundtrip::ExpectTextsOneOver(kDisk);
-  roundtrip::ExpectTextsOneOver(kNetwork);
-  roundtrip::ExpectTextsOneOver(ProgramDomain());
-  roundtrip::ExpectTextsOneOver(kControlPanel);
-  roundtrip::ExpectTextsOneOver(kLinks);
-  roundtrip::ExpectTextsOneOver(kStartMenu);
+  for (const roundtrip::Domain& domain : roundtrip::RecordDomains())
+    roundtrip::ExpectTextsOneOver(domain);
 }
 
 // The keys, their order and their type letters, as the peers expect them.
@@ -198,120 +105,122 @@ TEST(PolicyDomains, NullRecords) {
   char list[4096];
   uint8_t mem = 0;
   bool control = false;
-  const std::function<int32_t(CCltProtocol&)> calls[] = {
-      [](CCltProtocol& p) { return p.SetDesktopItemParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetDesktopParam(1, nullptr); },
-      [](CCltProtocol& p) { return p.SetUserItemParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetUserParam(1, nullptr); },
-      [](CCltProtocol& p) { return p.SetVncParam(7, nullptr); },
-      [](CCltProtocol& p) { return p.GetVncParam(nullptr); },
-      [](CCltProtocol& p) { return p.SetDskCtrlParam(7, nullptr); },
-      [](CCltProtocol& p) { return p.GetDskCtrlParam(nullptr); },
-      [](CCltProtocol& p) { return p.SetUsbCtrlParam(7, nullptr); },
-      [](CCltProtocol& p) { return p.GetUsbCtrlParam(nullptr); },
-      [](CCltProtocol& p) { return p.SetNetworkItemParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetNetworkParam(1, nullptr); },
-      [](CCltProtocol& p) {
-        return p.SetProgCtlItemParam(7, 1, static_cast<const ProgramCtrlParamInfo*>(nullptr));
-      },
-      [&](CCltProtocol& p) { return p.SetProgCtlItemParam(7, 1, 1, true, nullptr, list); },
-      [&](CCltProtocol& p) { return p.SetProgCtlItemParam(7, 1, 1, true, list, nullptr); },
-      [](CCltProtocol& p) { return p.GetProgCtrlParam(1, nullptr); },
-      [&](CCltProtocol& p) { return p.GetProgCtlParam(1, mem, control, nullptr, list); },
-      [&](CCltProtocol& p) { return p.GetProgCtlParam(1, mem, control, list, nullptr); },
-      [](CCltProtocol& p) { return p.SetDisplayParam(7, nullptr); },
-      [](CCltProtocol& p) { return p.GetDisplayParam(nullptr); },
-      [](CCltProtocol& p) { return p.SetFirewallParam(7, nullptr); },
-      [](CCltProtocol& p) { return p.GetFirewallParam(nullptr); },
-      [](CCltProtocol& p) { return p.SetCtlPanelItemParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetCtlPnlParam(1, nullptr); },
-      [](CCltProtocol& p) { return p.SetDesktopLinkParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetDesktopLinkParam(1, nullptr); },
-      [](CCltProtocol& p) { return p.SetStMenuItemParam(7, 1, nullptr); },
-      [](CCltProtocol& p) { return p.GetStMenuParam(1, nullptr); },
+  std::vector<std::pair<std::string, std::function<int32_t(CCltProtocol&)>>> calls = {
+      {"program control lists, no files",
+       [&](CCltProtocol& p) { return p.SetProgCtlItemParam(7, 1, 1, true, nullptr, list); }},
+      {"program control lists, no folders",
+       [&](CCltProtocol& p) { return p.SetProgCtlItemParam(7, 1, 1, true, list, nullptr); }},
+      {"program control lists, no file buffer",
+       [&](CCltProtocol& p) { return p.GetProgCtlParam(1, mem, control, nullptr, list); }},
+      {"program control lists, no folder buffer",
+       [&](CCltProtocol& p) { return p.GetProgCtlParam(1, mem, control, list, nullptr); }},
   };
+  for (const roundtrip::Domain& d : roundtrip::RecordDomains()) {
+    const varo::detail::RecordOps ops = d.message->ops;
+    calls.push_back({std::string(d.name()) + " set",
+                     [ops](CCltProtocol& p) { return ops.set(p, 7, 1, nullptr); }});
+    calls.push_back({std::string(d.name()) + " get",
+                     [ops](CCltProtocol& p) { return ops.get(p, 1, nullptr); }});
+  }
   list[0] = 0;
-  int index = 0;
   for (const auto& call : calls) {
-    SCOPED_TRACE(index++);
+    SCOPED_TRACE(call.first);
     CCltProtocol doc;
     roundtrip::Build(doc, 3, {{"prm_keep\\item1\\user", "u"}});
     const varo::WString text = doc.GetDocText();
-    EXPECT_EQ(call(doc), PTC_ERR_PARAM);
+    EXPECT_EQ(call.second(doc), PTC_ERR_PARAM);
     EXPECT_EQ(doc.GetDocText(), text);
   }
 }
 
 // Item 1 starts a new message; a single-record Set starts one every time.
-template <class Record>
-void ExpectStartFromScratch(const Domain<Record>& domain) {
-  SCOPED_TRACE(domain.name);
-  CCltProtocol doc;
-  roundtrip::Build(doc, 3, {{"prm_old\\item1\\user", "u"}});
-  Record record{};
-  ASSERT_EQ(domain.set(doc, record), PTC_OK);
-  const std::string sections = WireKeys(doc, "data\\param");
-  EXPECT_EQ(sections.find(' '), std::string::npos) << sections;  // only the new section
-  EXPECT_EQ(sections.find("prm_old"), std::string::npos);
+TEST(PolicyDomains, EveryMessageStartsFromScratch) {
+  for (const roundtrip::Domain& domain : roundtrip::RecordDomains()) {
+    SCOPED_TRACE(domain.name());
+    CCltProtocol doc;
+    roundtrip::Build(doc, 3, {{"prm_old\\item1\\user", "u"}});
+    roundtrip::RecordBytes record = domain.Record();
+    ASSERT_EQ(domain.Set(doc, record), PTC_OK);
+    const std::string sections = WireKeys(doc, "data\\param");
+    EXPECT_EQ(sections.find("prm_old"), std::string::npos) << sections;
+    const varo::WChar* section = domain.message->blocks[0].section;
+    if (section[0] != 0) {
+      EXPECT_EQ(sections, testwide::U8(section) + ":r");  // only the new section
+    }
+  }
 }
 
-TEST(PolicyDomains, EveryMessageStartsFromScratch) {
-  ExpectStartFromScratch(kDesktop);
-  ExpectStartFromScratch(kUsers);
-  ExpectStartFromScratch(kVnc);
-  ExpectStartFromScratch(kDisk);
-  ExpectStartFromScratch(UsbDomain());
-  ExpectStartFromScratch(kNetwork);
-  ExpectStartFromScratch(ProgramDomain());
-  ExpectStartFromScratch(kDisplay);
-  ExpectStartFromScratch(kFirewall);
-  ExpectStartFromScratch(kControlPanel);
-  ExpectStartFromScratch(kLinks);
-  ExpectStartFromScratch(kStartMenu);
+// Compares a read record with the one expected, byte for byte, after the
+// units behind each text's NUL (which a read need not touch) are cleared in
+// `read`; names the row at the first difference.
+testing::AssertionResult SameRecord(const std::vector<unsigned char>& expected,
+                                    std::vector<unsigned char> read,
+                                    varo::detail::FieldTable table) {
+  for (const varo::detail::Field& f : table) {
+    if (f.store != varo::detail::Store::Text) continue;
+    varo::WChar* text = roundtrip::TextOf(read.data(), f);
+    const size_t units = f.size / sizeof(varo::WChar);
+    size_t n = 0;
+    while (n < units && text[n] != 0)
+      ++n;
+    for (; n < units; ++n)
+      text[n] = 0;
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (read[i] == expected[i]) continue;
+    std::string member = "a byte of no row";
+    for (const varo::detail::Field& f : table)
+      if (i >= f.offset && i < f.offset + f.size) member = testwide::U8(f.key);
+    return testing::AssertionFailure() << "byte " << i << " (" << member << ") differs";
+  }
+  return testing::AssertionSuccess();
+}
+
+template <class Record>
+std::vector<unsigned char> BytesOf(const Record& record) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
+  return std::vector<unsigned char>(bytes, bytes + sizeof record);
 }
 
 // The list domains keyed by a user account: an item holding only "user"
-// reads with every other field empty or 0; an empty or absent user is
-// PTC_ERR_MISSING.
+// reads as each domain's defaults, written out here by hand, into every
+// byte of the record; an empty or absent user is PTC_ERR_MISSING.
 TEST(PolicyDomains, ItemsHoldingOnlyTheUser) {
-  struct Case {
-    const char* section;
-    varo::detail::FieldTable table;
-    size_t size;
-    std::function<int32_t(CCltProtocol&, uint32_t, void*)> get;
+  IEParamInfo browser{};  // flags 0, texts empty, every number 1
+  browser.ActxHint = browser.ActxExec = browser.NoActxExec = browser.bin_scrpt = 1;
+  browser.dnNoActx = browser.dnActx = browser.runActx = browser.dnFile = browser.dnHint = 1;
+  browser.javaScrpt = browser.loadApp = browser.JavaRight = 1;
+  roundtrip::SetText(browser.user, "u");
+  DesktopParamInfo desktop{};  // everything 0 and empty
+  roundtrip::SetText(desktop.user, "u");
+  UserParamInfo user{};
+  roundtrip::SetText(user.user, "u");
+  ControlPanelParamInfo panel{};
+  roundtrip::SetText(panel.user, "u");
+  StartMenuParamInfo menu{};
+  roundtrip::SetText(menu.user, "u");
+  const struct {
+    const char* message;
+    std::vector<unsigned char> expected;
   } cases[] = {
-      {"prm_desktop", varo::detail::kDesktopPolicyTable, sizeof(DesktopParamInfo),
-       [](CCltProtocol& p, uint32_t item, void* r) {
-         return p.GetDesktopParam(item, static_cast<DesktopParamInfo*>(r));
-       }},
-      {"prm_user", varo::detail::kUserAccountsTable, sizeof(UserParamInfo),
-       [](CCltProtocol& p, uint32_t item, void* r) {
-         return p.GetUserParam(item, static_cast<UserParamInfo*>(r));
-       }},
-      {"prm_control_panel", varo::detail::kControlPanelTable, sizeof(ControlPanelParamInfo),
-       [](CCltProtocol& p, uint32_t item, void* r) {
-         return p.GetCtlPnlParam(item, static_cast<ControlPanelParamInfo*>(r));
-       }},
-      {"prm_start_menu", varo::detail::kStartMenuTable, sizeof(StartMenuParamInfo),
-       [](CCltProtocol& p, uint32_t item, void* r) {
-         return p.GetStMenuParam(item, static_cast<StartMenuParamInfo*>(r));
-       }},
+      {"browser_policy", BytesOf(browser)}, {"desktop_policy", BytesOf(desktop)},
+      {"user_accounts", BytesOf(user)},     {"control_panel", BytesOf(panel)},
+      {"start_menu", BytesOf(menu)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.section);
-    const std::string section(c.section);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const varo::detail::Message* m = varo::detail::FindMessage(c.message);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->recordSize, c.expected.size());
+    const varo::detail::Block& block = m->blocks[0];
+    const std::string section = testwide::U8(block.section);
     CCltProtocol doc;
     roundtrip::Build(doc, 7, {{section + "\\item1\\user", "u"}, {section + "\\item2\\user", ""}});
-    std::vector<unsigned char> record(c.size, 0x55);
-    ASSERT_EQ(c.get(doc, 1, record.data()), PTC_OK);
-    for (const auto& f : varo::detail::TableRows(c.table, 1, c.table.count)) {  // after user
-      if (f.store == varo::detail::Store::Text)
-        EXPECT_EQ(roundtrip::TextOf(record.data(), f)[0], 0) << testwide::U8(f.key);
-      else
-        EXPECT_EQ(varo::detail::FieldNumber(record.data(), f), 0u) << testwide::U8(f.key);
-    }
-    EXPECT_EQ(c.get(doc, 2, record.data()), PTC_ERR_MISSING);
-    EXPECT_EQ(c.get(doc, 3, record.data()), PTC_ERR_MISSING);
+    std::vector<unsigned char> record(c.expected.size(), 0x55);
+    ASSERT_EQ(m->ops.get(doc, 1, record.data()), PTC_OK);
+    EXPECT_TRUE(SameRecord(c.expected, record, *block.table));
+    EXPECT_EQ(m->ops.get(doc, 2, record.data()), PTC_ERR_MISSING);
+    EXPECT_EQ(m->ops.get(doc, 3, record.data()), PTC_ERR_MISSING);
   }
 }
 

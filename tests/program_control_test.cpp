@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/command_roundtrip.h"
-#include "support/policy_roundtrip.h"
 
 using roundtrip::SetText;
 using roundtrip::Text;

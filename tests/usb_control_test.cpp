@@ -6,7 +6,6 @@
 #include <string>
 
 #include "support/command_roundtrip.h"
-#include "support/policy_roundtrip.h"
 
 using roundtrip::SetText;
 using roundtrip::Text;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "support/command_roundtrip.h"
-#include "support/policy_roundtrip.h"
 
 using roundtrip::SetText;
 using roundtrip::Text;

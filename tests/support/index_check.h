@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "protocol/document.h"
+#include "varo/codepage.h"
 #include "varo/codes.h"
 #include "varo/ptc_xml.h"
 #include "varo/types.h"
@@ -32,45 +33,9 @@ using Doc = varo::detail::XmlDocument;
 
 // ---- Wide text for messages ----
 
-// One UTF-16 code unit as an unsigned number (wchar_t or char16_t).
-inline uint32_t Unit(varo::WChar c) {
-  return static_cast<uint32_t>(c) & 0xFFFFu;
-}
-
-inline void AppendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, CR and LF stay as they are.
 inline std::string ToUtf8(const varo::WChar* text, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t cp = Unit(text[i]);
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && Unit(text[i + 1]) >= 0xDC00 &&
-        Unit(text[i + 1]) < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (Unit(text[i + 1]) - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
-    }
-    AppendUtf8(cp, out);
-  }
-  return out;
+  return varo::WideToUtf8(text, length);
 }
 
 inline std::string ToUtf8(const varo::WString& text) {

@@ -1,74 +1,142 @@
-// Round trips of whole policy domains, generated from their key tables, and
-// the element listing of a built message.
+// Round trips of whole messages, generated from the catalogue: every entry
+// that builds a message from one record and reads it back into one, with its
+// key tables where the entry says they lie in the record. Also the element
+// listing of a built message.
 #ifndef VARO_TESTS_SUPPORT_POLICY_ROUNDTRIP_H
 #define VARO_TESTS_SUPPORT_POLICY_ROUNDTRIP_H
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "protocol/catalogue.h"
 #include "support/table_roundtrip.h"
 
 namespace roundtrip {
 
-// Where a table's rows lie in a record: the record itself (offset 0), or an
-// entry of an array inside it.
+using varo::detail::Block;
+using varo::detail::Layout;
+using varo::detail::Message;
+
+// An operation's record as bytes, aligned for any of its members.
+class RecordBytes {
+ public:
+  explicit RecordBytes(size_t size, unsigned char fill = 0) : words_((size + 7) / 8), size_(size) {
+    std::memset(words_.data(), fill, words_.size() * sizeof(uint64_t));
+  }
+  unsigned char* data() { return reinterpret_cast<unsigned char*>(words_.data()); }
+  const unsigned char* data() const {
+    return reinterpret_cast<const unsigned char*>(words_.data());
+  }
+  size_t size() const { return size_; }
+
+ private:
+  std::vector<uint64_t> words_;
+  size_t size_;
+};
+
+// Where a table's rows lie in the record: at its block's offset, or in one
+// entry of an array of records.
 struct TableAt {
   FieldTable table;
   size_t offset;
+  unsigned char* In(RecordBytes& record) const { return record.data() + offset; }
+  const unsigned char* In(const RecordBytes& record) const { return record.data() + offset; }
 };
 
-// A domain as the generated round trips see it: its tables, how the console
-// builds a message from a record (it may adjust the record, as a caller
-// would), and how the terminal reads one back.
-template <class Record>
+// A catalogue entry as the generated round trips see it. An array block
+// (maxItems) is full: its count says maxItems and each entry has the rows.
+// An entry whose blocks lie in numbered items from 1 is written as items 1
+// and 2 from the same record, and each item is read back on its own.
 struct Domain {
-  const char* name;
+  const Message* message;
   std::vector<TableAt> tables;
-  std::function<int32_t(CCltProtocol&, Record&)> set;
-  std::function<int32_t(CCltProtocol&, Record&)> get;
+  bool items;
+
+  const char* name() const { return message->name; }
+  RecordBytes Record(unsigned char fill = 0) const {
+    return RecordBytes(message->recordSize, fill);
+  }
+  std::vector<uint32_t> Items() const {
+    return items ? std::vector<uint32_t>{1, 2} : std::vector<uint32_t>{1};
+  }
+
+  // Fills every table as Fill does and sets the array counts.
+  void Fill(RecordBytes& record, Texts texts, uint32_t number) const {
+    for (const TableAt& t : tables)
+      roundtrip::Fill(t.In(record), t.table, texts, number);
+    SetCounts(record);
+  }
+  void SetCounts(RecordBytes& record) const {
+    for (const Block& b : *message) {
+      if (b.maxItems == 0) continue;
+      const uint32_t count = b.maxItems;
+      std::memcpy(record.data() + b.countOffset, &count, b.countSize);  // little endian
+    }
+  }
+  // Whether every array count of `read` says maxItems.
+  testing::AssertionResult CountsFull(const RecordBytes& read) const {
+    for (const Block& b : *message) {
+      if (b.maxItems == 0) continue;
+      uint32_t count = 0;
+      std::memcpy(&count, read.data() + b.countOffset, b.countSize);
+      if (count != b.maxItems)
+        return testing::AssertionFailure() << "count " << count << ", expected " << b.maxItems;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  // The console's side: the record may be adjusted, as the operation does to a caller's.
+  int32_t Set(CCltProtocol& p, RecordBytes& record, int32_t cmd = 7) const {
+    int32_t status = PTC_OK;
+    for (uint32_t item : Items())
+      if (status == PTC_OK) status = message->ops.set(p, cmd, item, record.data());
+    return status;
+  }
+  int32_t Get(CCltProtocol& p, uint32_t item, RecordBytes& record) const {
+    return message->ops.get(p, item, record.data());
+  }
+
+  // Every written row of `read` as the rules make it of `written`.
+  testing::AssertionResult ReadBack(const RecordBytes& written, const RecordBytes& read,
+                                    const RecordBytes& before) const {
+    for (const TableAt& t : tables) {
+      for (const Field& f : t.table) {
+        if (!f.written) continue;
+        testing::AssertionResult result =
+            FieldReadBack(f, t.In(written), t.In(read), t.In(before), true);
+        if (!result) return result << " (at byte " << t.offset + f.offset << ")";
+      }
+    }
+    return CountsFull(read);
+  }
 };
 
-// A list domain: items 1 and 2 written from the same record under `command`,
-// both read back.
-template <class Record, class Set, class Get>
-Domain<Record> Items(const char* name, FieldTable table, Set set, Get get, int32_t command) {
-  return {name,
-          {{table, 0}},
-          [set, command](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*set)(command, 1, &r);
-            return status != PTC_OK ? status : (p.*set)(command, 2, &r);
-          },
-          [get](CCltProtocol& p, Record& r) {
-            const int32_t status = (p.*get)(1, &r);
-            return status != PTC_OK ? status : (p.*get)(2, &r);
-          }};
+inline Domain FromCatalogue(const Message& m) {
+  Domain d{&m, {}, false};
+  for (const Block& b : m) {
+    const size_t copies = b.maxItems != 0 ? b.maxItems : 1;
+    for (size_t n = 0; n < copies; ++n)
+      d.tables.push_back({*b.table, b.recordOffset + n * b.recordSize});
+    if (b.maxItems == 0 && b.layout == Layout::ItemsFromOne) d.items = true;
+  }
+  return d;
 }
 
-// A single-record domain, written under `command`.
-template <class Record, class Set, class Get>
-Domain<Record> Single(const char* name, FieldTable table, Set set, Get get, int32_t command) {
-  return {name,
-          {{table, 0}},
-          [set, command](CCltProtocol& p, Record& r) { return (p.*set)(command, &r); },
-          [get](CCltProtocol& p, Record& r) { return (p.*get)(&r); }};
-}
-
-inline unsigned char* At(void* record, const TableAt& t) {
-  return static_cast<unsigned char*>(record) + t.offset;
-}
-inline const unsigned char* At(const void* record, const TableAt& t) {
-  return static_cast<const unsigned char*>(record) + t.offset;
+// Every entry of the catalogue that builds and reads one record.
+inline std::vector<Domain> RecordDomains() {
+  std::vector<Domain> domains;
+  for (const Message& m : varo::detail::Messages())
+    if (m.ops.set != nullptr && m.ops.get != nullptr) domains.push_back(FromCatalogue(m));
+  return domains;
 }
 
 // Every written key read back as its rules say, for typical values, texts at
 // full capacity, and numbers at 0, 2^31 and 0xFFFFFFFF.
-template <class Record>
-void ExpectRoundTrips(const Domain<Record>& domain) {
-  SCOPED_TRACE(domain.name);
+inline void ExpectRoundTrips(const Domain& domain) {
+  SCOPED_TRACE(domain.name());
   struct Case {
     Texts texts;
     bool exact;  // every number exactly `number`, else number + row index
@@ -79,51 +147,52 @@ void ExpectRoundTrips(const Domain<Record>& domain) {
                {Texts::Typical, true, 0xFFFFFFFFu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "number " << c.number << (c.exact ? " exact" : " + row"));
-    Record written{}, read{}, before{};
-    for (const TableAt& t : domain.tables) {
-      Fill(At(&written, t), t.table, c.texts, c.number);
-      if (c.exact) SetNumbers(At(&written, t), t.table, c.number);
-    }
+    RecordBytes written = domain.Record(), before = domain.Record();
+    domain.Fill(written, c.texts, c.number);
+    if (c.exact)
+      for (const TableAt& t : domain.tables)
+        SetNumbers(t.In(written), t.table, c.number);
     CCltProtocol console, terminal;
     ASSERT_EQ(Carry(
-                  console, [&](CCltProtocol& p) { return domain.set(p, written); }, terminal),
+                  console, [&](CCltProtocol& p) { return domain.Set(p, written); }, terminal),
               PTC_OK);
-    ASSERT_EQ(domain.get(terminal, read), PTC_OK);
-    for (const TableAt& t : domain.tables) {
-      for (const Field& f : t.table) {
-        if (f.written) {
-          EXPECT_TRUE(FieldReadBack(f, At(&written, t), At(&read, t), At(&before, t), true));
-        }
-      }
+    for (uint32_t item : domain.Items()) {
+      SCOPED_TRACE(testing::Message() << "item " << item);
+      RecordBytes read = domain.Record();
+      ASSERT_EQ(domain.Get(terminal, item, read), PTC_OK);
+      EXPECT_TRUE(domain.ReadBack(written, read, before));
     }
   }
 }
 
 // Each written text in turn one unit longer than its read takes: the read
 // stops with the row's status, the field as it was, or goes on with the
-// field empty.
-template <class Record>
-void ExpectTextsOneOver(const Domain<Record>& domain) {
-  SCOPED_TRACE(domain.name);
+// field empty. Two kinds of row are left out: one that ends a list when it
+// fails (the USB device name: the list just ends before that entry, which its
+// own tests show), and one written as a literal, whatever the record holds.
+inline void ExpectTextsOneOver(const Domain& domain) {
+  SCOPED_TRACE(domain.name());
   for (const TableAt& t : domain.tables) {
     uint32_t index = 0;
     for (const Field& f : t.table) {
       ++index;
-      if (f.store != Store::Text || !f.written || f.literal != nullptr) continue;
-      SCOPED_TRACE(testwide::U8(f.key));
-      Record written{};
-      for (const TableAt& all : domain.tables)
-        Fill(At(&written, all), all.table, Texts::Typical, 5);
-      FillText(At(&written, t), f, Texts::OneOver, index);
-      Record read, before;
-      std::memset(&before, 0x55, sizeof before);
-      read = before;
+      if (f.store != Store::Text || !f.written) continue;
+      if (f.fail.action == OnFail::EndList || f.literal != nullptr) continue;
+      SCOPED_TRACE(testing::Message() << testwide::U8(f.key) << " at byte " << t.offset + f.offset);
+      RecordBytes written = domain.Record();
+      domain.Fill(written, Texts::Typical, 5);
+      FillText(t.In(written), f, Texts::OneOver, index);
+      const RecordBytes before = domain.Record(0x55);
+      RecordBytes read = before;
       CCltProtocol console, terminal;
       ASSERT_EQ(Carry(
-                    console, [&](CCltProtocol& p) { return domain.set(p, written); }, terminal),
+                    console, [&](CCltProtocol& p) { return domain.Set(p, written); }, terminal),
                 PTC_OK);
-      EXPECT_EQ(domain.get(terminal, read), f.fail.action == OnFail::Stop ? f.fail.status : PTC_OK);
-      EXPECT_TRUE(FieldReadBack(f, At(&written, t), At(&read, t), At(&before, t), true));
+      const int32_t status = f.fail.action == OnFail::Stop   ? f.fail.status
+                             : f.fail.action == OnFail::Pass ? PTC_ERR_BUFFER
+                                                             : PTC_OK;
+      EXPECT_EQ(domain.Get(terminal, 1, read), status);
+      EXPECT_TRUE(FieldReadBack(f, t.In(written), t.In(read), t.In(before), true));
     }
   }
 }
