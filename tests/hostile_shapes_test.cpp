@@ -239,9 +239,11 @@ TEST(HostileShapes, HighestItemNumber) {
   EXPECT_EQ(clt.GetIEParam(0x80000000u, read.get()), PTC_ERR_MISSING);
 }
 
-// Capacities of 0, 1 and 2^31. A claimed capacity of 2^31 comes with a
-// buffer as large as anything the call can write (AddressSanitizer would
-// report a write beyond it).
+// Capacities of 0, 1 and 2^31, and around the size word and the fast path.
+// A claimed capacity of 2^31 comes with a buffer as large as anything the
+// call can write (AddressSanitizer would report a write beyond it). A buffer
+// too small gets the size needed in its first 4 bytes when it has them, and
+// nothing past those.
 TEST(HostileShapes, Capacities) {
   constexpr uint32_t kHuge = 0x80000000u;
   CCltProtocol clt;
@@ -249,28 +251,39 @@ TEST(HostileShapes, Capacities) {
   uint32_t length = sizeof reply;
   ASSERT_EQ(clt.SetReplyParam(reply, length, 7, 0), PTC_OK);
   const uint32_t required = length;
+  // Double-byte characters alone, no markup at all: exactly two bytes a unit.
+  constexpr uint32_t kUnits = 40;
+  CCltProtocol doubleBytes;
+  doubleBytes.SetDocText(WString(kUnits, static_cast<WChar>(0x4E2D)).c_str());
 
   struct Case {
+    const char* name;
+    CCltProtocol& doc;
     uint32_t capacity;
     int32_t status;
-    bool sizeWritten;
+    uint32_t size;  // the size word written, 0 for none
   };
   // Capacities compare as signed 32-bit numbers: 2^31 is too small.
-  for (const Case& c : {Case{0, PTC_ERR_PARAM, false}, Case{1, PTC_ERR_BUFFER, false},
-                        Case{kHuge, PTC_ERR_BUFFER, true}}) {
-    SCOPED_TRACE(c.capacity);
-    std::vector<char> buffer(required + 16, '#');
+  for (const Case& c :
+       {Case{"no buffer", clt, 0, PTC_ERR_PARAM, 0}, Case{"one byte", clt, 1, PTC_ERR_BUFFER, 0},
+        Case{"one byte short of the size word", clt, 3, PTC_ERR_BUFFER, 0},
+        Case{"the size word alone", clt, 4, PTC_ERR_BUFFER, required},
+        Case{"2^31", clt, kHuge, PTC_ERR_BUFFER, required},
+        Case{"double bytes, no room for the NUL", doubleBytes, 2 * kUnits, PTC_ERR_BUFFER,
+             2 * kUnits + 1}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> buffer(required + 2 * kUnits + 16, '#');
     length = c.capacity;
-    EXPECT_EQ(clt.GetProtocolBuf(buffer.data(), length), c.status);
+    EXPECT_EQ(c.doc.GetProtocolBuf(buffer.data(), length), c.status);
     EXPECT_EQ(length, c.capacity);
     uint32_t size = 0;
     std::memcpy(&size, buffer.data(), 4);
-    if (c.sizeWritten) {
-      EXPECT_EQ(size, required);
+    if (c.size != 0) {
+      EXPECT_EQ(size, c.size);
     } else {
-      EXPECT_EQ(buffer[0], '#');
+      EXPECT_EQ(std::string(buffer.data(), 4), "####");
     }
-    EXPECT_EQ(buffer[4], '#');
+    EXPECT_EQ(std::string(buffer.begin() + 4, buffer.end()), std::string(buffer.size() - 4, '#'));
   }
 
   const unsigned char bytes[3] = {'A', 'B', 'C'};

@@ -60,6 +60,7 @@ TEST(ServerHead, DestinationTypeIsHexadecimal) {
       {" type=\" 1f \"", 0x1F},
       {" type=\"0x10\"", 0x10},
       {" type=\"1ff\"", 0xFF},
+      {" type=\"AF\"", 0xAF},  // upper case
       {" type=\"123\"", 0x23},
       {"", 0},
       {" type=\"\"", 0},

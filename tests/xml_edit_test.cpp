@@ -142,6 +142,7 @@ TEST(Edit, Attributes) {
                {"<a type='x'/>", "r", "<a type=\"r\"/>"},
                {"<a type=x>t</a>", "r", "<a type=\"r\">t</a>"},
                {"<a type>t</a>", "r", "<a type=\"r\">t</a>"},
+               {"<a x==\"\"/>", "r", "<a x==\"\" type=\"r\"/>"},
                {"<a/>", "<'\"&>", "<a type=\"&lt;&apos;&quot;&amp;&gt;\"/>"},
                {"<?x?><a><b/></a>", "r", "<?x?><a type=\"r\"><b/></a>"}};
   for (const Case& c : cases) {
