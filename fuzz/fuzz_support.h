@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "protocol/catalogue.h"
 #include "support/index_check.h"
 #include "support/object_state.h"
 #include "varo/protocol.h"
@@ -193,6 +194,17 @@ inline bool Terminated(const WChar* units, size_t capacity) {
   for (size_t i = 0; i < capacity; ++i)
     if (units[i] == 0) return true;
   return false;
+}
+
+// ---- The catalogue ----
+
+// Whether a message's record is one item of its section, chosen by the
+// operation's item number (else the record is the whole message).
+inline bool ItemAddressed(const varo::detail::Message& m) {
+  const varo::detail::Block& first = *m.begin();
+  return (first.layout == varo::detail::Layout::ItemsFromOne ||
+          first.layout == varo::detail::Layout::ItemsFromZero) &&
+         first.maxItems == 0;
 }
 
 // ---- Reading a whole document ----
@@ -632,6 +644,26 @@ struct Knobs {
   varo::WString section;  // section of the listings
 };
 
+// The sections that the listings are asked for: eight chosen ones, first so
+// that the committed corpus keeps its choices (sections, a nested path, a
+// lone backslash, an item's name, none), then every other parameter section
+// of the catalogue.
+inline const std::vector<WString>& Sections() {
+  static const std::vector<WString> sections = [] {
+    std::vector<WString> out;
+    for (const WChar* odd : {VARO_W("prm_emul"), VARO_W("prm_user"), VARO_W(""), VARO_W("prm_ie"),
+                             VARO_W("a\\b"), VARO_W("\\"), VARO_W("prm_usb"), VARO_W("item1")})
+      out.emplace_back(odd);
+    for (const varo::detail::Message& m : varo::detail::Messages())
+      for (const varo::detail::Block& b : m)
+        if (b.root == varo::detail::Root::Param && b.section != nullptr && b.section[0] != 0 &&
+            std::find(out.begin(), out.end(), WString(b.section)) == out.end())
+          out.emplace_back(b.section);
+    return out;
+  }();
+  return sections;
+}
+
 inline Knobs TakeKnobs(Reader& in) {
   Knobs k;
   const uint8_t item = in.Byte();
@@ -639,10 +671,7 @@ inline Knobs TakeKnobs(Reader& in) {
   k.records = in.Byte() % 48;
   const uint8_t capacity = in.Byte();
   k.capacity = capacity == 0xFF ? 0x80000000u : capacity;
-  static const WChar* const kSections[] = {VARO_W("prm_emul"), VARO_W("prm_user"), VARO_W(""),
-                                           VARO_W("prm_ie"),   VARO_W("a\\b"),     VARO_W("\\"),
-                                           VARO_W("prm_usb"),  VARO_W("item1")};
-  k.section = kSections[in.Byte() % 8];
+  k.section = Sections()[in.Byte() % Sections().size()];
   return k;
 }
 
@@ -666,7 +695,9 @@ int32_t Records(const char* operation, uint32_t count, Read&& read) {
   return status;
 }
 
-// The reads that parse a received text into the own document.
+// The reads that parse a received text into the own document, each called
+// by hand: none is shaped as one record of the working document
+// (kExplicitReads).
 inline void TextReads(CCltProtocol& clt, const WString& text, const Knobs& k) {
   const WChar* t = text.c_str();
   const uint32_t length = text.empty() ? 0 : static_cast<uint32_t>(text.size());
@@ -714,6 +745,62 @@ inline void TextReads(CCltProtocol& clt, const WString& text, const Knobs& k) {
                                });
 }
 
+// Every read of the catalogue that fills one record (RecordOps::get), into a
+// record of exactly the entry's size: items 0 to 3, and `item` too, when
+// the read takes an item number; once otherwise.
+inline void RecordReads(CCltProtocol& clt, uint32_t item) {
+  for (const varo::detail::Message& m : varo::detail::Messages()) {
+    if (m.ops.get == nullptr) continue;
+    const auto read = [&](uint32_t n) {
+      Exact<unsigned char> record(m.recordSize);
+      Known(m.ops.get(clt, n, record.get()), m.getOperation);
+    };
+    if (!ItemAddressed(m)) {
+      read(item);
+      continue;
+    }
+    for (uint32_t n = 0; n < 4; ++n)
+      read(n);
+    if (item >= 4) read(item);
+  }
+}
+
+// The reads that are not shaped as one record, and so are called one by one
+// (TextReads, WorkingReads): those that take received text, the record
+// lists, the heartbeat and the relay server's reads (their own targets), the
+// lists of values, the program-control lists into ANSI buffers, the new name
+// into a caller's buffer, the process number.
+constexpr const char* kExplicitReads[] = {
+    // TextReads
+    "GetResponseResult", "GetSWUpdateResult", "GetTermBaseInfoResponseParam",
+    "GetTermSWInfoResponseParam", "GetAllProcessParam", "TermHWInfoResponseInit",
+    "GetTermCpuResponseParam", "GetTermSoundCrdResponseParam", "GetTermDisplayCrdResponseParam",
+    "GetTermMemoryResponseParam", "GetTermLogicalDskResponseParam",
+    "GetTermPhysicalDskResponseParam", "GetTermNetworkCrdResponseParam",
+    // WorkingReads
+    "GetModifyTermNameParam", "GetProgCtlParam", "GetKillProcessParam", "GetTelnetItemsParam",
+    "GetRequestUsers", "GetRequestMacs",
+    // the heartbeat and server targets
+    "GetHeartBeatInfo", "GetProtocolHeadInfo", "GetSearchCmdParam", "GetTermSyncCmdParam"};
+
+inline bool ExplicitRead(const char* operation) {
+  for (const char* name : kExplicitReads)
+    if (std::strcmp(name, operation) == 0) return true;
+  return false;
+}
+
+// Stops the run when the catalogue names a read that is neither a record
+// read nor one of the explicit calls: a new operation would go unfuzzed.
+inline void CheckEveryReadCalled() {
+  for (const varo::detail::Message& m : varo::detail::Messages()) {
+    if (m.getOperation != nullptr && m.ops.get == nullptr && !ExplicitRead(m.getOperation))
+      Fail("a read of the catalogue is not fuzzed", m.getOperation);
+    for (const varo::detail::Block& b : m)
+      if (b.operation != nullptr && !ExplicitRead(b.operation))
+        Fail("a read of the catalogue is not fuzzed", b.operation);
+  }
+}
+
 // A listing into an array that held two entries.
 template <class List>
 void Listing(const char* operation, List&& list) {
@@ -721,32 +808,11 @@ void Listing(const char* operation, List&& list) {
   Known(list(&names), operation);
 }
 
-// The reads of the working document.
+// The reads of the working document: the catalogue's record reads, then
+// the ones that are not shaped as one record (kExplicitReads).
 inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
   const uint32_t item = k.item;
-#define VARO_FUZZ_ITEM_READ(Record, Operation) \
-  OneRecord<Record>(#Operation, [&](Record* r) { return clt.Operation(item, r); })
-#define VARO_FUZZ_READ(Record, Operation) \
-  OneRecord<Record>(#Operation, [&](Record* r) { return clt.Operation(r); })
-  VARO_FUZZ_ITEM_READ(IEParamInfo, GetIEParam);
-  VARO_FUZZ_ITEM_READ(TelnetDataInfo, GetTelParam);
-  VARO_FUZZ_ITEM_READ(DesktopParamInfo, GetDesktopParam);
-  VARO_FUZZ_ITEM_READ(UserParamInfo, GetUserParam);
-  VARO_FUZZ_ITEM_READ(NetworkParamInfo, GetNetworkParam);
-  VARO_FUZZ_ITEM_READ(ProgramCtrlParamInfo, GetProgCtrlParam);
-  VARO_FUZZ_ITEM_READ(ControlPanelParamInfo, GetCtlPnlParam);
-  VARO_FUZZ_ITEM_READ(DesktopLinkParamInfo, GetDesktopLinkParam);
-  VARO_FUZZ_ITEM_READ(StartMenuParamInfo, GetStMenuParam);
-  VARO_FUZZ_READ(VncParamInfo, GetVncParam);
-  VARO_FUZZ_READ(EWFInfo, GetDskCtrlParam);
-  VARO_FUZZ_READ(usbInfo, GetUsbCtrlParam);
-  VARO_FUZZ_READ(DisplayCfgInfo, GetDisplayParam);
-  VARO_FUZZ_READ(FirewallParamInfo, GetFirewallParam);
-  VARO_FUZZ_READ(RmtShutDownParam, GetRmtShutDownParam);
-  VARO_FUZZ_READ(RmtSendMsgParam, GetRmtSendMsgParam);
-  VARO_FUZZ_READ(UpdateCmdParam, GetSWUpdateParam);
-#undef VARO_FUZZ_ITEM_READ
-#undef VARO_FUZZ_READ
+  RecordReads(clt, item);
   {
     Exact<WChar> name(k.capacity == 0x80000000u ? 4096 : k.capacity);
     const uint32_t capacity = k.capacity;
@@ -792,11 +858,15 @@ inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
 
 // Runs every exported Get operation on the message built from the input:
 // the reads that parse received text into the own document, then the reads
-// of the working document, once with the object itself as the working
-// document and once with another document designated. Records and buffers
-// are exactly as large as the operation is told. Layout: item number, record
-// count, name capacity, section (one byte each), then the message.
+// of the working document (every record read of the catalogue, and the
+// others one by one), once with the object itself as the working document
+// and once with another document designated. Records and buffers are exactly
+// as large as the operation is told. The first input checks that the
+// catalogue names no read left out. Layout: item number, record count, name
+// capacity, section (one byte each), then the message.
 inline void FuzzGetOperations(const uint8_t* data, size_t size) {
+  static const bool everyRead = (get_ops::CheckEveryReadCalled(), true);
+  (void)everyRead;
   Reader in(data, size);
   const get_ops::Knobs knobs = get_ops::TakeKnobs(in);
   const WString text = DecodeText(in.Rest(), in.Left());

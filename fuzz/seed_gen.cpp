@@ -1,11 +1,23 @@
 // Writes the seed corpora of the fuzz targets: messages that the library
-// builds itself, documents of the engine's property tests, destination lists,
-// heartbeats and byte strings, each in the input layout of its target.
+// builds itself (one of every message of the catalogue built from a record,
+// and the others by hand), documents of the engine's property tests,
+// destination lists, heartbeats and byte strings, each in the input layout of
+// its target. Writes the fuzz dictionaries too: the wire tokens come from
+// the catalogue, so that every key the library knows is in them.
 //
-//   fuzz_seed_gen <dir>   writes <dir>/<target>/seed-<n> for every target
+//   fuzz_seed_gen <dir>         writes <dir>/<target>/seed-<n> for every target
+//   fuzz_seed_gen --dict <file> [--wire] [<part>...]
+//                               writes the dictionary <file>: the parts (token
+//                               files) as they are, then with --wire the
+//                               catalogue's wire tokens
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +26,15 @@
 
 namespace {
 
+using varo::WChar;
 using varo::WString;
+using varo::detail::Block;
+using varo::detail::Field;
+using varo::detail::Message;
+using varo::detail::Root;
+using varo::detail::Store;
 using varo_fuzz::EncodeText;
+using varo_fuzz::Narrow;
 using varo_fuzz::Wide;
 
 class Seeds {
@@ -53,9 +72,80 @@ std::string AnsiOf(const CPtcParse& doc) {
   return varo::WideToAnsi(text.data(), text.size());
 }
 
+// ---- Messages built from records ----
+
+// A row's value in a seed record: a text of markup characters, Chinese and
+// the row's key, cut to what the row reads (or of exactly its required
+// length); a number from the edges of 32 bits, chosen by `index` (a narrow
+// field keeps the low bits).
+void FillRow(unsigned char* record, const Field& f, uint32_t index) {
+  if (f.store != Store::Text) {
+    static const uint32_t kEdges[] = {0, 1, 2, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    varo::detail::SetFieldNumber(record, f, kEdges[index % 6]);
+    return;
+  }
+  if (f.capacity == 0) return;
+  const WString pattern = VARO_W("<&>\"'值 ") + WString(f.key);
+  const size_t length =
+      f.exactLength != 0 ? f.exactLength : std::min<size_t>(pattern.size(), f.capacity - 1u);
+  WString text;
+  while (text.size() < length)
+    text += pattern;
+  text.resize(length);
+  WChar* field = reinterpret_cast<WChar*>(record + f.offset);
+  std::memcpy(field, text.data(), length * sizeof(WChar));
+  field[length] = 0;
+}
+
+// A record of the entry's type with every row of every block filled; a
+// block that lists items inside the record gets two of them.
+std::vector<uint64_t> FilledRecord(const Message& m, uint32_t variant) {
+  std::vector<uint64_t> storage(m.recordSize / sizeof(uint64_t) + 1, 0);
+  unsigned char* record = reinterpret_cast<unsigned char*>(storage.data());
+  for (const Block& b : m) {
+    if (b.table == nullptr) continue;
+    const uint32_t copies = b.maxItems != 0 ? 2 : 1;
+    for (uint32_t n = 0; n < copies; ++n) {
+      uint32_t index = variant + n;
+      for (const Field& f : *b.table)
+        FillRow(record + b.recordOffset + n * b.recordSize, f, index++);
+    }
+    if (b.maxItems == 0) continue;
+    const uint8_t count8 = static_cast<uint8_t>(copies);
+    const uint16_t count16 = static_cast<uint16_t>(copies);
+    const void* count = b.countSize == 1   ? static_cast<const void*>(&count8)
+                        : b.countSize == 2 ? static_cast<const void*>(&count16)
+                                           : static_cast<const void*>(&copies);
+    std::memcpy(record + b.countOffset, count, b.countSize);
+  }
+  return storage;
+}
+
+// One message of every entry that RecordOps::set builds from a record: items
+// 1 and 2 where the record is an item, else the one record.
+std::vector<WString> RecordMessages() {
+  std::vector<WString> out;
+  for (const Message& m : varo::detail::Messages()) {
+    if (m.ops.set == nullptr) continue;
+    CCltProtocol clt;
+    const uint32_t items = varo_fuzz::ItemAddressed(m) ? 2 : 1;
+    for (uint32_t item = 1; item <= items; ++item) {
+      std::vector<uint64_t> record = FilledRecord(m, 3 * item);
+      const int32_t status = m.ops.set(clt, m.callerCommand ? 7 : m.cmd, item, record.data());
+      if (status != PTC_OK) {
+        std::fprintf(stderr, "fuzz_seed_gen: %s of a filled record gives status %d\n",
+                     m.setOperation, status);
+        std::exit(1);
+      }
+    }
+    out.push_back(clt.GetDocText());
+  }
+  return out;
+}
+
 // Texts of every kind of message the library builds or reads.
 std::vector<WString> Messages() {
-  std::vector<WString> out;
+  std::vector<WString> out = RecordMessages();
   CCltProtocol clt;
   char buffer[1 << 16];
   uint32_t length = sizeof buffer;
@@ -77,6 +167,7 @@ std::vector<WString> Messages() {
   clt.SetTemplateRequestParam(VARO_W("C:\\模板\\t1.cfg"), 13);
   keep(clt);
 
+  // After two items, one numbered at the edge of the range: written as "item-1".
   IEParamInfo ie{};
   std::char_traits<varo::WChar>::copy(ie.user, VARO_W("张伟"), 3);
   std::char_traits<varo::WChar>::copy(ie.home_page, VARO_W("http://a/?x=1&y=<2>"), 20);
@@ -84,26 +175,7 @@ std::vector<WString> Messages() {
   ie.JavaRight = 4294967295u;
   clt.SetIEItemParam(7, 1, &ie);
   clt.SetIEItemParam(7, 2, &ie);
-  keep(clt);
   clt.SetIEItemParam(7, 4294967295u, &ie);
-  keep(clt);
-
-  RmtShutDownParam shutdown{1, 1, 30, {'s', 'h', 0}};
-  clt.SetRmtShutDownParam(&shutdown);
-  keep(clt);
-  UpdateCmdParam update{};
-  update.type = 2;
-  update.ftp_port = 21;
-  std::char_traits<varo::WChar>::copy(update.ftp_ip, VARO_W("10.0.0.1"), 9);
-  std::char_traits<varo::WChar>::copy(update.ftp_user, VARO_W("u"), 2);
-  clt.SetSWUpdateParam(60, &update);
-  keep(clt);
-  TelnetDataInfo telnet{};
-  std::char_traits<varo::WChar>::copy(telnet.name, VARO_W("host1"), 6);
-  std::char_traits<varo::WChar>::copy(telnet.file, VARO_W("a.cfg"), 6);
-  telnet.size = 80;
-  clt.SetTelnetItemsParam(70, 1, 0, &telnet);
-  clt.SetTelnetItemsParam(70, 2, 0, &telnet);
   keep(clt);
 
   ProcessInfo processes[2] = {};
@@ -293,11 +365,122 @@ void CodePageSeeds(const std::filesystem::path& root) {
   seeds.Add(AnsiOf(doc));
 }
 
+// ---- The wire dictionary ----
+
+// The tokens of the wire: the envelope's shape, item names, values at the
+// edges and the type attributes; then from the catalogue every section (each
+// segment of a path as a branch element) and every key (as a name, a start
+// tag of its written type and an end tag; untyped outside data\param).
+std::set<std::string> WireTokens() {
+  std::set<std::string> out;
+  for (const char* token : {"boot", "data", "param", "<boot>", "</boot>", "<data>", "</data>",
+                            "<data/>", "<param>", "</param>", "<ver>1.0</ver>"})
+    out.insert(token);
+  for (const char* token : {"item0", "item1", "item2", "item-1", "<item1 type=\"r\">", "</item1>",
+                            "4294967295", "-2147483648", "0x1f", "192.168.1.10", "192.168.2.1"})
+    out.insert(token);
+  const auto untyped = [&](const std::string& name) {
+    out.insert(name);
+    out.insert("<" + name + ">");
+    out.insert("</" + name + ">");
+  };
+  // The type letters, PARAM_BRANCH to PARAM_OPTION, and the children of an option list.
+  static const char kLetters[] = "rsifbo";
+  for (size_t i = 0; i + 1 < sizeof kLetters; ++i)
+    out.insert(std::string(" type=\"") + kLetters[i] + "\"");
+  untyped("option");
+  const auto typed = [&](const std::string& name, uint8_t type) {
+    out.insert(name);
+    if (type < sizeof kLetters - 1) out.insert("<" + name + " type=\"" + kLetters[type] + "\">");
+    out.insert("</" + name + ">");
+  };
+  const auto rows = [&](const Block& b) {
+    if (b.table == nullptr) return;
+    for (const Field& f : *b.table) {
+      if (f.key[0] == 0) continue;  // the destination list: one value per child
+      if (b.root == Root::Param)
+        typed(Narrow(f.key), f.WrittenType());
+      else
+        untyped(Narrow(f.key));
+    }
+  };
+  rows(varo::detail::Envelope());
+  for (const Message& m : varo::detail::Messages()) {
+    for (const Block& b : m) {
+      rows(b);
+      if (b.section == nullptr || b.section[0] == 0) continue;
+      const std::string section = Narrow(b.section);
+      if (b.root != Root::Param) {
+        untyped(section);
+        out.insert("<" + section);
+        if (b.layout == varo::detail::Layout::AnyChildren)
+          out.insert("<" + section + " type=\"1\">");
+        continue;
+      }
+      out.insert(section);
+      std::istringstream segments(section);
+      for (std::string segment; std::getline(segments, segment, '\\');)
+        typed(segment, PARAM_BRANCH);
+    }
+  }
+  return out;
+}
+
+// A token as a dictionary line: quoted, with '"', '\' and bytes outside
+// printable ASCII escaped.
+std::string DictLine(const std::string& token) {
+  std::string line = "\"";
+  for (const char c : token) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      line += '\\';
+      line += c;
+    } else if (u < 0x20 || u > 0x7E) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      line += hex;
+    } else {
+      line += c;
+    }
+  }
+  return line + "\"\n";
+}
+
+// fuzz_seed_gen --dict <file> [--wire] [<part>...]
+int WriteDictionary(int argc, char** argv) {
+  std::ostringstream text;
+  bool wire = false;
+  for (int i = 3; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--wire") == 0) {
+      wire = true;
+      continue;
+    }
+    std::ifstream part(argv[i], std::ios::binary);
+    if (!part) {
+      std::fprintf(stderr, "fuzz_seed_gen: cannot read %s\n", argv[i]);
+      return 1;
+    }
+    text << part.rdbuf();
+  }
+  if (wire) {
+    text << "# Wire tokens of the protocol, from the catalogue of messages: the envelope,\n"
+            "# the parameter tree, the destination list, the summary, every section and key.\n";
+    for (const std::string& token : WireTokens())
+      text << DictLine(token);
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out << text.str();
+  return out ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--dict") == 0) return WriteDictionary(argc, argv);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_seed_gen <dir>\n");
+    std::fprintf(stderr,
+                 "usage: fuzz_seed_gen <dir>\n"
+                 "       fuzz_seed_gen --dict <file> [--wire] [<part>...]\n");
     return 2;
   }
   const std::filesystem::path root(argv[1]);
