@@ -3,8 +3,11 @@
 #define VARO_BENCH_BENCH_TEXTS_H
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "protocol/catalogue.h"
 #include "varo/types.h"
 
 namespace varo_bench {
@@ -19,16 +22,16 @@ inline void Append(varo::WString& out, int value) {
 }
 
 // One parameter line as the protocol layer writes it: <key type="s">value</key> CR LF.
-inline void AppendParam(varo::WString& out, const char* key, char type,
+inline void AppendParam(varo::WString& out, const varo::WString& key, char type,
                         const varo::WString& value) {
   Append(out, "<");
-  Append(out, key);
+  out += key;
   Append(out, " type=\"");
   out += static_cast<varo::WChar>(type);
   Append(out, "\">");
   out += value;
   Append(out, "</");
-  Append(out, key);
+  out += key;
   Append(out, ">\r\n");
 }
 
@@ -38,62 +41,80 @@ inline varo::WString Wide(const char* ascii) {
   return out;
 }
 
-// A browser-policy message of 30 items, each with its 31 keys in wire order,
-// as the console sends it: about 40,000 characters.
+// The library's browser-policy block in its catalogue: the section and the
+// key table that the messages below are written from.
+inline const varo::detail::Block& PolicyBlock() {
+  const varo::detail::Message* policy = varo::detail::FindMessage("browser_policy");
+  if (policy == nullptr || policy->blockCount != 1 || policy->blocks[0].table == nullptr) {
+    std::fprintf(stderr, "no browser-policy key table in the catalogue\n");
+    std::exit(2);
+  }
+  return policy->blocks[0];
+}
+
+// A browser-policy message of 30 items, each with every key of the library's
+// table in wire order, as the console sends it: about 40,000 characters.
+// Texts by key (a generic one for a text key not named here), flags 0 or 1,
+// codes 0 to 3.
 inline varo::WString TypicalMessage() {
   static const varo::WChar* const kUsers[] = {
       VARO_W("administrator"), VARO_W("张伟"),  VARO_W("operator01"), VARO_W("李娜"),
       VARO_W("finance-03"),    VARO_W("guest"), VARO_W("王芳"),       VARO_W("kiosk.hall2")};
-  static const char* const kFlags[] = {"b_addr_bar", "b_r_mouse",  "b_key",      "b_new",
-                                       "b_open",     "b_frm_save", "b_saveas",   "b_source",
-                                       "b_pwd_save", "b_favorite", "b_clr_tmp",  "b_opt",
-                                       "b_debug",    "b_proxy",    "proxyEnable"};
-  static const char* const kCodes[] = {"ActxHint",  "ActxExec", "NoActxExec", "bin_scrpt",
-                                       "dnNoActx",  "dnActx",   "runActx",    "dnFile",
-                                       "javaScrpt", "loadApp",  "JavaRight",  "dnHint"};
+  const varo::detail::Block& policy = PolicyBlock();
+  const varo::WString section = policy.section;
   varo::WString text;
   Append(text,
          "<?xml version=\"1.0\" encoding=\"gb2312\"?><boot>\r\n<ver>1.0</ver>\r\n<cmd>7</cmd>\r\n"
-         "<data>\r\n<param>\r\n<prm_ie type=\"r\">\r\n");
+         "<data>\r\n<param>\r\n<");
+  text += section;
+  Append(text, " type=\"r\">\r\n");
   for (int item = 1; item <= 30; ++item) {
     Append(text, "<item");
     Append(text, item);
     Append(text, " type=\"r\">\r\n");
-    varo::WString user = kUsers[item % 8];
-    Append(user, item);
-    AppendParam(text, "user", 's', user);
-    varo::WString home = Wide("http://portal.corp.example.cn/index.jsp?dept=");
-    Append(home, item);
-    Append(home, "&amp;lang=zh-CN&amp;view=home");
-    AppendParam(text, "home_page", 's', home);
-    varo::WString trust;
-    for (int site = 0; site < 4; ++site) {
-      Append(trust, "http://app");
-      Append(trust, site + item);
-      Append(trust, ".corp.example.cn;https://10.12.");
-      Append(trust, item);
-      Append(trust, ".");
-      Append(trust, site * 7 + 1);
-      Append(trust, "/oa/;");
-    }
-    Append(trust, "*.gov.example.cn");
-    AppendParam(text, "trust_site", 's', trust);
-    for (size_t k = 0; k < sizeof kFlags / sizeof kFlags[0]; ++k)
-      AppendParam(text, kFlags[k], 'i', Wide((item + k) % 3 == 0 ? "0" : "1"));
-    varo::WString proxy = Wide("proxy");
-    Append(proxy, item % 4);
-    Append(proxy, ".corp.example.cn:8080");
-    AppendParam(text, "proxyServer", 's', proxy);
-    for (size_t k = 0; k < sizeof kCodes / sizeof kCodes[0]; ++k) {
-      varo::WString code;
-      Append(code, static_cast<int>((item * 3 + k) % 4));
-      AppendParam(text, kCodes[k], 'i', code);
+    size_t flag = 0, code = 0;
+    for (const varo::detail::Field& f : *policy.table) {
+      const varo::WString key = f.key;
+      varo::WString value;
+      if (f.store == varo::detail::Store::Flag) {
+        value = Wide((item + flag++) % 3 == 0 ? "0" : "1");
+      } else if (f.store != varo::detail::Store::Text) {
+        Append(value, static_cast<int>((item * 3 + code++) % 4));
+      } else if (key == Wide("user")) {
+        value = kUsers[item % 8];
+        Append(value, item);
+      } else if (key == Wide("home_page")) {
+        value = Wide("http://portal.corp.example.cn/index.jsp?dept=");
+        Append(value, item);
+        Append(value, "&amp;lang=zh-CN&amp;view=home");
+      } else if (key == Wide("trust_site")) {
+        for (int site = 0; site < 4; ++site) {
+          Append(value, "http://app");
+          Append(value, site + item);
+          Append(value, ".corp.example.cn;https://10.12.");
+          Append(value, item);
+          Append(value, ".");
+          Append(value, site * 7 + 1);
+          Append(value, "/oa/;");
+        }
+        Append(value, "*.gov.example.cn");
+      } else if (key == Wide("proxyServer")) {
+        value = Wide("proxy");
+        Append(value, item % 4);
+        Append(value, ".corp.example.cn:8080");
+      } else {
+        value = key;
+        Append(value, item);
+      }
+      AppendParam(text, key, "rsifbo"[f.WrittenType() % 6], value);
     }
     Append(text, "</item");
     Append(text, item);
     Append(text, ">\r\n");
   }
-  Append(text, "</prm_ie>\r\n</param>\r\n</data>\r\n</boot>\r\n");
+  Append(text, "</");
+  text += section;
+  Append(text, ">\r\n</param>\r\n</data>\r\n</boot>\r\n");
   return text;
 }
 

@@ -163,7 +163,7 @@ double Baseline(Work work) {
       ms = MsPerMB([] { return ReadAll(Plain()); }, mb, 1.0);
       break;
     case Work::ListItems:
-      ms = MsPerMB([] { return ListItems(Plain(), VARO_W("prm_ie")); }, mb, 1.0);
+      ms = MsPerMB([] { return ListItems(Plain(), varo_bench::PolicyBlock().section); }, mb, 1.0);
       break;
     case Work::Route:
       ms = MsPerMB([] { return Route(PlainRouted()); }, PlainRouted().size() / 1e6, 1.0);
@@ -244,7 +244,7 @@ void BM_Message50MB(benchmark::State& state) {
 
 void BM_Plain_ListItems(benchmark::State& state) {
   Shape(state, Work::ListItems, Plain().size() / 1e6,
-        [] { return ListItems(Plain(), VARO_W("prm_ie")); });
+        [] { return ListItems(Plain(), varo_bench::PolicyBlock().section); });
 }
 void BM_ItemList(benchmark::State& state) {
   const WString text = shapes::ItemList(Size(state));

@@ -1,50 +1,60 @@
-// Building and reading parameter messages: 31 keys per item at paths
-// "prm_ie\item<n>\<key>", for 30, 1,000 and 10,000 items. Reported per item,
+// Building and reading parameter messages: the browser policy's keys (31 per
+// item, from the library's catalogue) at paths "prm_ie\item<n>\<key>", for
+// 30, 1,000 and 10,000 items. Reported per item,
 // so that a flat figure across the sizes shows linear cost.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "protocol/catalogue.h"
 #include "varo/protocol.h"
 
 namespace {
-
-const char* const kKeys[31] = {"user",     "home_page",  "trust_site",  "b_addr_bar",  "b_r_mouse",
-                               "b_key",    "b_new",      "b_open",      "b_frm_save",  "b_saveas",
-                               "b_source", "b_pwd_save", "b_favorite",  "b_clr_tmp",   "b_opt",
-                               "b_debug",  "b_proxy",    "proxyEnable", "proxyServer", "ActxHint",
-                               "ActxExec", "NoActxExec", "bin_scrpt",   "dnNoActx",    "dnActx",
-                               "runActx",  "dnFile",     "javaScrpt",   "loadApp",     "JavaRight",
-                               "dnHint"};
 
 varo::WString Wide(const std::string& s) {
   return varo::WString(s.begin(), s.end());
 }
 
-// Every path of a message of `items` items, formed once outside the timing.
-std::vector<varo::WString> Paths(int items) {
-  std::vector<varo::WString> paths;
+// The library's browser-policy block: its section and key table.
+const varo::detail::Block& Policy() {
+  return varo::detail::FindMessage("browser_policy")->blocks[0];
+}
+
+// Every path of a message of `items` items, formed once outside the timing,
+// and whether the key at each is a text.
+struct Paths {
+  std::vector<varo::WString> path;
+  std::vector<bool> text;
+};
+
+Paths PathsOf(int items) {
+  Paths paths;
+  const varo::detail::Block& policy = Policy();
   for (int i = 1; i <= items; ++i)
-    for (const char* key : kKeys)
-      paths.push_back(Wide("prm_ie\\item" + std::to_string(i) + "\\" + key));
+    for (const varo::detail::Field& f : *policy.table) {
+      varo::WString path = policy.section;
+      path += varo::WString(VARO_W("\\item")) + Wide(std::to_string(i)) + VARO_W("\\") + f.key;
+      paths.path.push_back(path);
+      paths.text.push_back(f.store == varo::detail::Store::Text);
+    }
   return paths;
 }
 
-void Build(CPtcParse& doc, const std::vector<varo::WString>& paths, const varo::WString& value) {
+void Build(CPtcParse& doc, const Paths& paths, const varo::WString& value) {
   doc.StartMessage(7);
-  doc.SetParamBranch(VARO_W("prm_ie"));
-  for (size_t k = 0; k < paths.size(); ++k) {
-    if (k % 31 < 3 || k % 31 == 18)
-      doc.SetParamString(paths[k].c_str(), value.c_str());
+  doc.SetParamBranch(Policy().section);
+  for (size_t k = 0; k < paths.path.size(); ++k) {
+    if (paths.text[k])
+      doc.SetParamString(paths.path[k].c_str(), value.c_str());
     else
-      doc.SetParamInt(paths[k].c_str(), static_cast<int32_t>(k));
+      doc.SetParamInt(paths.path[k].c_str(), static_cast<int32_t>(k));
   }
 }
 
 void BM_BuildAndSerialize(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
-  const std::vector<varo::WString> paths = Paths(items);
+  const Paths paths = PathsOf(items);
   const varo::WString value = Wide("http://intranet.example/start");
   std::vector<char> bytes(static_cast<size_t>(items) * 2000 + 4096);
   CCltProtocol doc;
@@ -62,7 +72,7 @@ void BM_BuildAndSerialize(benchmark::State& state) {
 
 void BM_ParseAndRead(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
-  const std::vector<varo::WString> paths = Paths(items);
+  const Paths paths = PathsOf(items);
   CCltProtocol built;
   Build(built, paths, Wide("http://intranet.example/start"));
   const varo::WString text = built.GetDocText();
@@ -70,7 +80,7 @@ void BM_ParseAndRead(benchmark::State& state) {
   varo::WChar value[1024];
   for (auto _ : state) {
     doc.ParseInit(text.c_str(), 1);
-    for (const varo::WString& path : paths) {
+    for (const varo::WString& path : paths.path) {
       uint8_t type = 0;
       if (doc.GetParam(path.c_str(), type, value, 1024) != PTC_OK) state.SkipWithError("read");
     }

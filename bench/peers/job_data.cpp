@@ -1,12 +1,22 @@
 #include "peers/job_data.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "protocol/catalogue.h"
 #include "varo/clt_protocol.h"
 #include "varo/codepage.h"
 
 namespace varo_bench {
 namespace {
+
+using varo::detail::Field;
+using varo::detail::Store;
+
+// The library's browser-policy rows (the record's flags and codes are set through them).
+const varo::detail::FieldTable& PolicyTable() {
+  return *varo::detail::FindMessage("browser_policy")->blocks[0].table;
+}
 
 void Append(varo::WString& out, const char* ascii) {
   while (*ascii != '\0')
@@ -53,14 +63,6 @@ IEParamInfo MakeRecord(uint32_t k) {
   text += VARO_W("*.政务.example.cn");
   Put(r.trust_site, text);
 
-  int32_t* const flags[] = {&r.b_addr_bar, &r.b_r_mouse,  &r.b_key,      &r.b_new,
-                            &r.b_open,     &r.b_frm_save, &r.b_saveas,   &r.b_source,
-                            &r.b_pwd_save, &r.b_favorite, &r.b_clr_tmp,  &r.b_opt,
-                            &r.b_debug,    &r.b_proxy,    &r.proxyEnable};
-  static const int32_t kFlagValues[] = {0, 1, 1, 2, 1, -1, 0};
-  for (size_t i = 0; i < sizeof flags / sizeof flags[0]; ++i)
-    *flags[i] = kFlagValues[(k + i) % 7];
-
   text.clear();
   if (k % 6 != 4) {  // some items have no proxy server: an empty value
     Append(text, "proxy");
@@ -69,11 +71,21 @@ IEParamInfo MakeRecord(uint32_t k) {
   }
   Put(r.proxyServer, text);
 
-  uint32_t* const codes[] = {&r.ActxHint, &r.ActxExec,  &r.NoActxExec, &r.bin_scrpt,
-                             &r.dnNoActx, &r.dnActx,    &r.runActx,    &r.dnFile,
-                             &r.dnHint,   &r.javaScrpt, &r.loadApp,    &r.JavaRight};
-  for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
-    *codes[i] = static_cast<uint32_t>((k * 3 + i) % 4);
+  // The flags and codes through the library's rows: flags in the table's
+  // order, codes in the record's (where dnHint is not last), as always.
+  static const int32_t kFlagValues[] = {0, 1, 1, 2, 1, -1, 0};
+  std::vector<const Field*> codes;
+  size_t flag = 0;
+  for (const Field& f : PolicyTable()) {
+    if (f.store == Store::Flag)
+      varo::detail::SetFieldNumber(&r, f, static_cast<uint32_t>(kFlagValues[(k + flag++) % 7]));
+    else if (f.store == Store::Number)
+      codes.push_back(&f);
+  }
+  std::sort(codes.begin(), codes.end(),
+            [](const Field* a, const Field* b) { return a->offset < b->offset; });
+  for (size_t i = 0; i < codes.size(); ++i)
+    varo::detail::SetFieldNumber(&r, *codes[i], static_cast<uint32_t>((k * 3 + i) % 4));
   if (k % 10 == 7) r.JavaRight = 0xFFFFFFFFu;  // travels as -1
   return r;
 }
@@ -114,12 +126,15 @@ varo::WString ServerMessage(uint32_t count) {
 }
 
 std::string HeartbeatMessage() {
+  static const varo::WChar* const kValues[] = {VARO_W("VAROTECH"), VARO_W("VT-6200A"),
+                                               VARO_W("CN20240618-0012345"),
+                                               VARO_W("00-1A-2B-3C-4D-5E")};
+  const varo::detail::Message* heartbeat = varo::detail::FindMessage("heartbeat");
   CCltProtocol doc;
-  doc.StartMessage(9);
-  doc.SetParamString(VARO_W("manu"), VARO_W("VAROTECH"));
-  doc.SetParamString(VARO_W("type"), VARO_W("VT-6200A"));
-  doc.SetParamString(VARO_W("sn"), VARO_W("CN20240618-0012345"));
-  doc.SetParamString(VARO_W("mac"), VARO_W("00-1A-2B-3C-4D-5E"));
+  doc.StartMessage(heartbeat->cmd);
+  size_t i = 0;
+  for (const Field& f : *heartbeat->blocks[0].table)
+    doc.SetParamString(f.key, kValues[i++ % 4]);
   const varo::WString& text = doc.GetDocText();
   return varo::WideToAnsi(text.data(), text.size());
 }

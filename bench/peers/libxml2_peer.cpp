@@ -336,7 +336,7 @@ class Libxml2 final : public Contestant {
   uint32_t item_ = 0;
   int key_ = 0;
   IeItemValues values_;
-  Buffer<char> keyText_[kIeKeyCount];
+  Buffer<char> keyText_[kMaxIeKeys];
 
   // server
   ServerOut* server_ = nullptr;

@@ -1,8 +1,12 @@
 #include "peers/peer_support.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "client/discovery.h"
+#include "protocol/catalogue.h"
 #include "varo/codepage.h"
 #include "varo/codes.h"
 
@@ -314,51 +318,75 @@ uint32_t ParseHex(const char* text, size_t length) {
 
 // ---- Browser policy ----
 
-#define VARO_IE_TEXT(name, capacity) \
-  { #name, sizeof #name - 1, 's', Store::Text, offsetof(IEParamInfo, name), capacity, 0 }
-#define VARO_IE_FLAG(name) \
-  { #name, sizeof #name - 1, 'i', Store::Flag, offsetof(IEParamInfo, name), 16, 0 }
-#define VARO_IE_CODE(name) \
-  { #name, sizeof #name - 1, 'i', Store::Number, offsetof(IEParamInfo, name), 16, 1 }
+namespace {
 
-const IeKey kIeKeys[kIeKeyCount] = {
-    VARO_IE_TEXT(user, 256),
-    VARO_IE_TEXT(home_page, 1024),
-    VARO_IE_TEXT(trust_site, 10240),
-    VARO_IE_FLAG(b_addr_bar),
-    VARO_IE_FLAG(b_r_mouse),
-    VARO_IE_FLAG(b_key),
-    VARO_IE_FLAG(b_new),
-    VARO_IE_FLAG(b_open),
-    VARO_IE_FLAG(b_frm_save),
-    VARO_IE_FLAG(b_saveas),
-    VARO_IE_FLAG(b_source),
-    VARO_IE_FLAG(b_pwd_save),
-    VARO_IE_FLAG(b_favorite),
-    VARO_IE_FLAG(b_clr_tmp),
-    VARO_IE_FLAG(b_opt),
-    VARO_IE_FLAG(b_debug),
-    VARO_IE_FLAG(b_proxy),
-    VARO_IE_FLAG(proxyEnable),
-    VARO_IE_TEXT(proxyServer, 256),
-    VARO_IE_CODE(ActxHint),
-    VARO_IE_CODE(ActxExec),
-    VARO_IE_CODE(NoActxExec),
-    VARO_IE_CODE(bin_scrpt),
-    VARO_IE_CODE(dnNoActx),
-    VARO_IE_CODE(dnActx),
-    VARO_IE_CODE(runActx),
-    VARO_IE_CODE(dnFile),
-    VARO_IE_CODE(javaScrpt),
-    VARO_IE_CODE(loadApp),
-    VARO_IE_CODE(JavaRight),
-    VARO_IE_CODE(dnHint),
-};
-#undef VARO_IE_TEXT
-#undef VARO_IE_FLAG
-#undef VARO_IE_CODE
+using varo::detail::Field;
+using varo::detail::OnFail;
 
-const char kIeSection[] = "prm_ie";
+[[noreturn]] void Unsupported(const char* message, const char* what) {
+  std::fprintf(stderr, "bench peers: %s: %s\n", message, what);
+  std::exit(2);
+}
+
+std::string Narrow(const WChar* text) {
+  std::string out;
+  for (; *text != 0; ++text) {
+    if (*text >= 0x80) Unsupported("a key that is not ASCII in the catalogue", "");
+    out += static_cast<char>(*text);
+  }
+  return out;
+}
+
+// The catalogue's entry `name`, with one block of keys.
+const varo::detail::Block& OneBlock(const char* name) {
+  const varo::detail::Message* m = varo::detail::FindMessage(name);
+  if (m == nullptr || m->blockCount != 1 || m->blocks[0].table == nullptr)
+    Unsupported("no message of one key table in the catalogue", name);
+  return m->blocks[0];
+}
+
+// Whether a row has rules beyond its failure rule, which the peers do not implement.
+bool MoreRules(const Field& f) {
+  return f.exactLength != 0 || f.counts || f.minValue != 0 || f.maxValue != 0xFFFFFFFFu ||
+         f.literal != nullptr || f.wireType != Field::kTypeOfStore || !f.written;
+}
+
+}  // namespace
+
+IeKeyList::IeKeyList() {
+  const varo::detail::Block& block = OneBlock("browser_policy");
+  if (block.table->count > kMaxIeKeys)
+    Unsupported("more keys than the peers take", "browser_policy");
+  section_ = Narrow(block.section);
+  for (const Field& f : *block.table) {
+    names_[count_] = Narrow(f.key);
+    IeKey& key = keys_[count_];
+    key.name = names_[count_].c_str();
+    key.nameLength = static_cast<uint8_t>(names_[count_].size());
+    key.offset = f.offset;
+    key.capacity = f.capacity;
+    key.units = f.size / static_cast<uint32_t>(sizeof(WChar));
+    key.fallback = f.fail.fallback;
+    key.required = PTC_OK;
+    const bool text = f.store == varo::detail::Store::Text;
+    key.typeLetter = text ? 's' : 'i';
+    key.store = text                                   ? Store::Text
+                : f.store == varo::detail::Store::Flag ? Store::Flag
+                                                       : Store::Number;
+    if (MoreRules(f) ||
+        (!text && f.store != varo::detail::Store::Flag && f.store != varo::detail::Store::Number) ||
+        (!text && f.size != 4))
+      Unsupported("a browser-policy row the peers do not implement", key.name);
+    if (f.fail.action == OnFail::Stop && f.fail.nonEmpty && text)
+      key.required = f.fail.status;
+    else if (f.fail.action != OnFail::Default)
+      Unsupported("a failure rule of the browser policy the peers do not implement", key.name);
+    ++count_;
+  }
+}
+
+const IeKeyList kIeKeys;
+const char* const kIeSection = kIeKeys.section();
 
 namespace {
 
@@ -368,7 +396,7 @@ class IeKeyTable {
   IeKeyTable() {
     for (int& slot : slots_)
       slot = -1;
-    for (size_t k = 0; k < kIeKeyCount; ++k) {
+    for (size_t k = 0; k < kIeKeys.size(); ++k) {
       uint32_t h = Hash(kIeKeys[k].name, kIeKeys[k].nameLength);
       while (slots_[h] >= 0)
         h = (h + 1) & (kSlots - 1);
@@ -431,7 +459,7 @@ size_t ItemName(uint32_t item, char* out) {
 
 int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<char>& scratch) {
   auto* base = reinterpret_cast<unsigned char*>(record);
-  for (size_t k = 0; k < kIeKeyCount; ++k) {
+  for (size_t k = 0; k < kIeKeys.size(); ++k) {
     const IeKey& key = kIeKeys[k];
     bool ok = (values.present >> k & 1) != 0;
     const char* text = nullptr;
@@ -450,7 +478,7 @@ int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<cha
     if (key.store == Store::Text) {
       auto* field = reinterpret_cast<WChar*>(base + key.offset);
       if (ok) field[Utf8ToUtf16(text, length, field)] = 0;
-      if (k == 0 && (!ok || length == 0)) return PTC_ERR_MISSING;  // user: required, not empty
+      if (key.required != PTC_OK && (!ok || length == 0)) return key.required;
       if (!ok) field[0] = 0;
       continue;
     }
@@ -467,7 +495,7 @@ int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<cha
 void AppendIeValue(Buffer<char>& out, const IEParamInfo& record, const IeKey& key) {
   const auto* base = reinterpret_cast<const unsigned char*>(&record);
   if (key.store == Store::Text) {
-    AppendWireValue(out, reinterpret_cast<const WChar*>(base + key.offset), key.capacity);
+    AppendWireValue(out, reinterpret_cast<const WChar*>(base + key.offset), key.units);
     return;
   }
   int32_t value;
@@ -477,8 +505,40 @@ void AppendIeValue(Buffer<char>& out, const IEParamInfo& record, const IeKey& ke
 
 // ---- Heartbeat ----
 
-const HeartbeatKey kHeartbeatKeys[4] = {
-    {"manu", 10, true}, {"type", 10, true}, {"sn", 20, true}, {"mac", 18, false}};
+namespace {
+
+// The heartbeat's rows, each handed over as the value of the record member it reads.
+const HeartbeatKey* HeartbeatKeys() {
+  static HeartbeatKey keys[kHeartbeatKeyCount];
+  static std::string names[kHeartbeatKeyCount];
+  const varo::detail::Block& block = OneBlock("heartbeat");
+  if (block.table->count != kHeartbeatKeyCount)
+    Unsupported("a heartbeat of other than four values", "heartbeat");
+  using varo::detail::HeartBeatValues;
+  const struct {
+    size_t offset;
+    varo::WString HeartbeatOut::*value;
+  } kMembers[] = {{offsetof(HeartBeatValues, manu), &HeartbeatOut::manu},
+                  {offsetof(HeartBeatValues, type), &HeartbeatOut::type},
+                  {offsetof(HeartBeatValues, sn), &HeartbeatOut::sn},
+                  {offsetof(HeartBeatValues, mac), &HeartbeatOut::mac}};
+  size_t i = 0;
+  for (const Field& f : *block.table) {
+    names[i] = Narrow(f.key);
+    keys[i] = {names[i].c_str(), f.capacity, f.fail.nonEmpty, nullptr};
+    for (const auto& member : kMembers)
+      if (member.offset == f.offset) keys[i].value = member.value;
+    if (MoreRules(f) || f.store != varo::detail::Store::Text || f.fail.action != OnFail::Stop ||
+        f.fail.status != PTC_ERR_MISSING || keys[i].value == nullptr)
+      Unsupported("a heartbeat row the peers do not implement", keys[i].name);
+    ++i;
+  }
+  return keys;
+}
+
+}  // namespace
+
+const HeartbeatKey* const kHeartbeatKeys = HeartbeatKeys();
 
 bool HeartbeatValues::Read(size_t i, const char* text, size_t length, Buffer<char>& scratch) {
   if (std::memchr(text, '&', length) != nullptr) {
@@ -496,10 +556,8 @@ bool HeartbeatValues::Read(size_t i, const char* text, size_t length, Buffer<cha
 }
 
 void HeartbeatValues::HandOver(HeartbeatOut& out) const {
-  out.manu = values_[0];
-  out.type = values_[1];
-  out.sn = values_[2];
-  out.mac = values_[3];
+  for (size_t i = 0; i < kHeartbeatKeyCount; ++i)
+    out.*kHeartbeatKeys[i].value = values_[i];
 }
 
 // ---- Forwarding ----

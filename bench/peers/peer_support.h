@@ -1,9 +1,9 @@
 // What every peer needs besides its XML library: the text conversions between
 // the UTF-16 of the callers, the UTF-8 of the XML libraries and the ANSI code
 // page of the wire, and the protocol's own rules for values (the double
-// escaping, the number conversions, the browser-policy key table and read
-// rules). Written once here, so that the peers differ only in how they use
-// their XML library.
+// escaping, the number conversions; the browser-policy and heartbeat keys and
+// their read rules, taken from the library's catalogue). Written once here,
+// so that the peers differ only in how they use their XML library.
 #ifndef VARO_BENCH_PEERS_PEER_SUPPORT_H
 #define VARO_BENCH_PEERS_PEER_SUPPORT_H
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "peers/contestant.h"
 #include "varo/records.h"
@@ -98,6 +99,14 @@ int32_t ParseSigned(const char* text, size_t length);
 uint32_t ParseHex(const char* text, size_t length);
 
 // ---- Browser policy ----
+//
+// The key table is the library's own, read from its catalogue of messages
+// (the entry "browser_policy") when the program starts: the keys in the order
+// they are written and read, their wire types, fields, capacities and read
+// rules, and the section. The peers implement the rules that this table
+// uses (a required text, and texts emptied and numbers set to a fallback when
+// their read fails); a table with any other rule stops the program, so that
+// the peers never drift from the library unnoticed.
 
 enum class Store : uint8_t { Text, Flag, Number };
 
@@ -108,12 +117,35 @@ struct IeKey {
   Store store;
   uint32_t offset;    // of the field in IEParamInfo
   uint32_t capacity;  // read capacity in units, NUL included
+  uint32_t units;     // a text field's length in units: a write takes at most these
   uint32_t fallback;  // a number's value when its read fails
+  int32_t required;   // a text that must be read and not be empty: the item's status
+                      // when it is not (PTC_OK for the others)
 };
 
-constexpr size_t kIeKeyCount = 31;
-extern const IeKey kIeKeys[kIeKeyCount];
-extern const char kIeSection[];  // "prm_ie"
+// The most keys the peers take: IeItemValues keeps a bit per key.
+constexpr size_t kMaxIeKeys = 32;
+
+class IeKeyList {
+ public:
+  IeKeyList();  // from the catalogue
+  IeKeyList(const IeKeyList&) = delete;
+  IeKeyList& operator=(const IeKeyList&) = delete;
+  const IeKey* begin() const { return keys_; }
+  const IeKey* end() const { return keys_ + count_; }
+  const IeKey& operator[](size_t k) const { return keys_[k]; }
+  size_t size() const { return count_; }
+  const char* section() const { return section_.c_str(); }
+
+ private:
+  IeKey keys_[kMaxIeKeys];
+  size_t count_ = 0;
+  std::string names_[kMaxIeKeys];
+  std::string section_;
+};
+
+extern const IeKeyList kIeKeys;
+extern const char* const kIeSection;  // "prm_ie"
 
 // The index of the key named [name, name + length), or -1.
 int IeKeyIndex(const char* name, size_t length);
@@ -125,8 +157,8 @@ size_t ItemName(uint32_t item, char* out);
 // The texts of one item's keys as the XML library decoded them: the first
 // element of each name counts, as a path lookup finds it.
 struct IeItemValues {
-  const char* text[kIeKeyCount];
-  uint32_t length[kIeKeyCount];
+  const char* text[kMaxIeKeys];
+  uint32_t length[kMaxIeKeys];
   uint32_t present = 0;  // bit per key
   void Clear() { present = 0; }
   // Offers the text of a child named by key index `key`; kept if first.
@@ -138,9 +170,10 @@ struct IeItemValues {
   }
 };
 
-// Applies the read rules of GetIEParam to the values: `user` required and not
-// empty (PTC_ERR_MISSING, the rest untouched), texts empty and numbers their
-// fallback when absent or too long, flags normalised to 0 or 1.
+// Applies the read rules of GetIEParam to the values: a required text
+// (`user`) read and not empty, else the item's status with the rest untouched;
+// texts empty and numbers their fallback when absent or too long, flags
+// normalised to 0 or 1.
 int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<char>& scratch);
 
 // The wire text of key `key` of a record (already escaped as the wire has it).
@@ -148,14 +181,17 @@ void AppendIeValue(Buffer<char>& out, const IEParamInfo& record, const IeKey& ke
 
 // ---- Heartbeat ----
 
-// The heartbeat's values under data\param, in reading order: read as text,
-// fewer than `capacity` units, not empty where `nonEmpty`.
+// The heartbeat's values under data\param, in reading order, from the
+// catalogue's entry "heartbeat": read as text, fewer than `capacity` units,
+// not empty where `nonEmpty`, handed over as `value`.
+constexpr size_t kHeartbeatKeyCount = 4;  // GetHeartBeatInfo's four values
 struct HeartbeatKey {
   const char* name;
   size_t capacity;
   bool nonEmpty;
+  varo::WString HeartbeatOut::*value;
 };
-extern const HeartbeatKey kHeartbeatKeys[4];
+extern const HeartbeatKey* const kHeartbeatKeys;  // kHeartbeatKeyCount of them
 // The longest heartbeat, in UTF-16 units, that GetHeartBeatInfo converts.
 constexpr size_t kHeartbeatMaxUnits = 511;
 
@@ -168,7 +204,7 @@ class HeartbeatValues {
   void HandOver(HeartbeatOut& out) const;
 
  private:
-  varo::WString values_[4];
+  varo::WString values_[kHeartbeatKeyCount];
 };
 
 // ---- Forwarding ----
