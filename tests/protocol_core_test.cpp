@@ -299,6 +299,9 @@ TEST(ParamTree, ChildrenAndItems) {
   EXPECT_EQ(U8(name), "user");
   EXPECT_EQ(p.GetParamChild(W("sec\\item1\\").c_str(), 0, name, 4, type, value, 8), PTC_ERR_BUFFER);
   EXPECT_EQ(U8(value), "u");  // the value was copied before the name failed
+  // A negative index names no child (and no phantom one with an empty name).
+  EXPECT_EQ(p.GetParamChild(W("sec\\item1\\").c_str(), -1, name, 8, type, value, 8), PTC_ERR_PATH);
+  EXPECT_EQ(p.FindPath(W("data\\param\\sec").c_str(), -1), PTC_ERR_PATH);
 }
 
 // ---- Protocol object ----
@@ -334,19 +337,31 @@ TEST(ProtocolObject, WorkingDocument) {
   EXPECT_EQ(console.GetPtcParse(), &console);
 }
 
-TEST(ProtocolObject, CopiesShareTheLockAndTheWorkingDocument) {
+TEST(ProtocolObject, CopiesShareTheLockAndWorkInTheirOwnDocument) {
   auto* source = new CCltProtocol();
   source->StartMessage(7);
   CCltProtocol copy(*source);
   EXPECT_EQ(State(copy).lock, State(*source).lock);
   EXPECT_EQ(State(copy).lock->References(), 2);  // the copy holds a reference of its own
-  EXPECT_EQ(copy.GetPtcParse(), source);         // the source's working document: the source itself
+  // A source that is its own working document gives a copy that is its own:
+  // item-level writes go into the copy's document, never into the source's.
+  EXPECT_EQ(copy.GetPtcParse(), &copy);
   EXPECT_EQ(copy.GetDocText(), source->GetDocText());
   IEParamInfo info{};
   info.user[0] = 'u';
   ASSERT_EQ(copy.SetIEItemParam(7, 1, &info), PTC_OK);
-  EXPECT_NE(U8(source->GetDocText()).find("prm_ie"), std::string::npos);
-  EXPECT_EQ(U8(copy.GetDocText()).find("prm_ie"), std::string::npos);
+  EXPECT_EQ(U8(source->GetDocText()).find("prm_ie"), std::string::npos);
+  EXPECT_NE(U8(copy.GetDocText()).find("prm_ie"), std::string::npos);
+  {  // A redirected source gives a copy redirected to the same document.
+    CPtcParse other;
+    source->SetPtcParse(&other);
+    CCltProtocol redirected(*source);
+    EXPECT_EQ(redirected.GetPtcParse(), &other);
+    CCltProtocol assignedRedirected;
+    assignedRedirected = *source;
+    EXPECT_EQ(assignedRedirected.GetPtcParse(), &other);
+    source->SetPtcParse(nullptr);
+  }
 
   CCltProtocol assigned;
   const varo::detail::SharedLock* own = State(assigned).lock;
@@ -359,8 +374,10 @@ TEST(ProtocolObject, CopiesShareTheLockAndTheWorkingDocument) {
   State(copy).lock->Lock();
   State(copy).lock->Unlock();
   assigned = copy;
+  EXPECT_EQ(assigned.GetPtcParse(), &assigned);  // copy is its own working document
   const CCltProtocol& self = assigned;
   assigned = self;
+  EXPECT_EQ(assigned.GetPtcParse(), &assigned);
   EXPECT_EQ(State(assigned).lock, State(copy).lock);
   EXPECT_EQ(State(copy).lock->References(), 2);
 }

@@ -8,12 +8,14 @@
 #include "varo/export.h"
 
 // Status codes returned by every operation (the Base64 codec returns 1 or 0).
-constexpr int32_t PTC_OK = 0x0;            // success
-constexpr int32_t PTC_ERR_CONVERT = 0x1;   // input cannot be taken over (conversion, list position)
-constexpr int32_t PTC_ERR_ITEM = 0x3;      // an item of a list lacks one of its values
-constexpr int32_t PTC_ERR_PARAM = 0x10;    // null pointer, or zero length, count or capacity
-constexpr int32_t PTC_ERR_BUFFER = 0x11;   // caller's buffer or record array too small
-constexpr int32_t PTC_ERR_SEGMENT = 0x13;  // address-segment index is odd
+constexpr int32_t PTC_OK = 0x0;           // success
+constexpr int32_t PTC_ERR_CONVERT = 0x1;  // input cannot be taken over (conversion, list position)
+constexpr int32_t PTC_ERR_ITEM = 0x3;     // an item of a list lacks one of its values
+constexpr int32_t PTC_ERR_PARAM = 0x10;   // null pointer, or zero length, count or capacity
+constexpr int32_t PTC_ERR_BUFFER = 0x11;  // caller's buffer or record array too small
+constexpr int32_t PTC_ERR_MEMORY =
+    0x12;  // out of memory, or a text or message beyond the size limits
+constexpr int32_t PTC_ERR_SEGMENT = 0x13;       // address-segment index is odd
 constexpr int32_t PTC_ERR_CMD = 0x1000001;      // unexpected command code
 constexpr int32_t PTC_ERR_MISSING = 0x1000101;  // required value absent, empty or too long
 constexpr int32_t PTC_ERR_VALUE = 0x1000102;    // value out of range or not convertible
@@ -37,6 +39,15 @@ constexpr uint8_t PARAM_INT = 2;     // "i": signed decimal integer
 constexpr uint8_t PARAM_FLOAT = 3;   // "f": floating-point value
 constexpr uint8_t PARAM_BOOL = 4;    // "b": "0" or "1"
 constexpr uint8_t PARAM_OPTION = 5;  // "o": list of option children
+
+// Size limits: a document text holds at most kMaxTextUnits units (parsed or
+// edited; a longer one is refused), a message at most kMaxMessageBytes bytes
+// in the ANSI code page, its NUL included (capacities compare as signed 32-bit
+// numbers, so no buffer can take more). Beyond them: PTC_ERR_MEMORY.
+namespace varo {
+constexpr uint32_t kMaxTextUnits = 0x7FFFFFFFu;
+constexpr uint32_t kMaxMessageBytes = 0x7FFFFFFFu;
+}  // namespace varo
 
 // Element record flags.
 constexpr uint32_t REC_FIRST_CHILD = 0x80000;   // first child of its parent

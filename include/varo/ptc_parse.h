@@ -25,7 +25,9 @@ class VARO_API CPtcParse : public CPtcXml {
   // ---- Received messages ----
   // Replaces the document by `text` (null: the empty text) and indexes it.
   // PTC_OK, or PTC_ERR_NODE when the text is not well formed (the document
-  // then holds it anyway, and reads find what its partial index holds).
+  // then holds it anyway, and reads find what its partial index holds);
+  // PTC_ERR_MEMORY, the document unchanged, for a text of more than
+  // varo::kMaxTextUnits units.
   int32_t ParseMessage(const WChar* text);
   // Reads the `cmd` element under the first top-level element, as a signed
   // decimal (leading white space and a sign taken, digits up to the first
@@ -48,13 +50,17 @@ class VARO_API CPtcParse : public CPtcXml {
   // capacity. PTC_ERR_BUFFER when the bytes do not fit: nothing of the message
   // is written, but a buffer of 4 bytes or more receives the size needed (NUL
   // included) as a 32-bit number in its first 4 bytes, and `length` is left
-  // as it was.
+  // as it was. The capacity compares as a signed 32-bit number: 2^31 or more
+  // is too small. PTC_ERR_MEMORY, nothing written, for a message of more
+  // than varo::kMaxMessageBytes bytes (NUL included), which no buffer takes.
   int32_t SerializeAnsi(char* buffer, uint32_t& length);
 
   // ---- Parameter tree below data\param ----
   // Writes the value `text` (null: empty) of type `type` at
   // data\param\<path>, creating `data`, `param` and every missing branch
-  // (type "r") on the way; an existing value is replaced. Always PTC_OK.
+  // (type "r") on the way; an existing value is replaced. PTC_OK, or
+  // PTC_ERR_MEMORY, nothing written, when the text would pass
+  // varo::kMaxTextUnits units.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   // SetParam of the signed decimal text of `value`, type "i".
   int32_t SetParamInt(const WChar* path, int32_t value);

@@ -55,8 +55,9 @@ class VARO_API CPtcXml {
 
   // ---- Parsing ----
   // Replaces the text (null gives the empty text) and rebuilds the index;
-  // true when the text is well formed. Never rejects a text: a text that is
-  // not well formed is indexed as far as it goes and GetParseError says why.
+  // true when the text is well formed. A text that is not well formed is
+  // indexed as far as it goes and GetParseError says why. Only a text of more
+  // than varo::kMaxTextUnits units is refused: false, the document unchanged.
   bool SetDocText(const WChar* text);
   // The document's text, as parsed or as the edits left it.
   const WString& GetDocText() const;
@@ -112,7 +113,8 @@ class VARO_API CPtcXml {
   // True when pos names an element of the document (not one removed by an edit).
   bool IsLivePos(ElementPos pos) const;
 
-  // ---- Editing; false and no change when there is no element to edit ----
+  // ---- Editing; false and no change when there is no element to edit, or
+  // when the edit would take the text past varo::kMaxTextUnits units ----
   // Adds <name>value</name> (value escaped; "<name/>" for a null or empty
   // value) after the current element, or, with ADD_AS_CHILD, under the
   // current element after its current child (as its last child without

@@ -54,7 +54,8 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
-  // Writes a typed value at data\param\<path>, creating branches; never fails.
+  // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
+  // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);
   int32_t SetParamBool(const WChar* path, bool flag);
@@ -121,6 +122,7 @@ class ProtocolDocument : public XmlDocument {
   ObjectState object;
 
  private:
+  bool RoomForValue(size_t keyLength, size_t valueLength) const;
   // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
   bool WalkSegments(const WChar*& rest);
   // WriteParamValue once the key has been searched for: `found` tells

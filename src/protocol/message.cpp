@@ -11,6 +11,8 @@
 namespace varo {
 namespace detail {
 
+using varo::kMaxMessageBytes;
+
 // clang-format off
 #define M(member) VARO_MEMBER(EnvelopeValues, member)
 constexpr Field kEnvelopeFields[] = {
@@ -31,7 +33,15 @@ const WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>
 }  // namespace
 
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
-  return SetDocText(text) ? PTC_OK : PTC_ERR_NODE;
+  switch (SetDocText(text, WideLength(text))) {
+    case TextTaken::WellFormed:
+      return PTC_OK;
+    case TextTaken::NotWellFormed:
+      return PTC_ERR_NODE;
+    case TextTaken::TooLong:
+      break;
+  }
+  return PTC_ERR_MEMORY;
 }
 
 namespace {
@@ -96,21 +106,26 @@ int32_t ProtocolDocument::SetResult(uint32_t result) {
   return PTC_OK;
 }
 
+// The capacity is a signed 32-bit number (2^31 or more is too small, so that
+// a caller's "-1" never lets the conversion run past a real buffer); the
+// sizes are computed in 64 bits, so that none of them wraps: a message that
+// no capacity can take is PTC_ERR_MEMORY, without a size word.
 int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   const WString& text = GetDocText();
+  const int64_t capacity = static_cast<int32_t>(length);
   // A unit takes at most two bytes: with room for that, one pass converts.
-  const int32_t capacity = static_cast<int32_t>(length);
-  if (capacity > 0 && (static_cast<uint64_t>(capacity) - 1) / 2 >= text.size()) {
+  if (capacity > 0 && static_cast<uint64_t>(capacity - 1) / 2 >= text.size()) {
     const size_t written = varo::platform::WideToAnsi(text.data(), text.size(), buffer,
-                                                      static_cast<size_t>(capacity) - 1);
+                                                      static_cast<size_t>(capacity - 1));
     buffer[written] = '\0';
     length = static_cast<uint32_t>(written + 1);
     return PTC_OK;
   }
   const size_t bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
+  if (bytes >= kMaxMessageBytes) return PTC_ERR_MEMORY;  // no buffer can take it
   const uint32_t required = static_cast<uint32_t>(bytes + 1);
-  if (static_cast<int32_t>(length) < static_cast<int32_t>(required)) {
+  if (capacity < static_cast<int64_t>(required)) {
     if (length >= 4) std::memcpy(buffer, &required, sizeof required);
     return PTC_ERR_BUFFER;
   }

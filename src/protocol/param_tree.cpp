@@ -226,18 +226,29 @@ int32_t ProtocolDocument::WriteFoundValue(bool found, const WChar* key, size_t k
 
 int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
                                           const WChar* text) {
-  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   const WChar* name = key != nullptr ? key : VARO_W("");
   const size_t nameLength = WideLength(name);
+  const WChar* value = text != nullptr ? text : VARO_W("");
+  const size_t valueLength = WideLength(value);
+  if (!RoomForValue(nameLength, valueLength)) return PTC_ERR_MEMORY;
+  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   MoveTo(branch);  // the branch becomes the current element, with no current child
   const bool found = FindChildElementN(name, nameLength);
-  const WChar* value = text != nullptr ? text : VARO_W("");
-  return WriteFoundValue(found, name, nameLength, type, value, WideLength(value));
+  return WriteFoundValue(found, name, nameLength, type, value, valueLength);
+}
+
+// Whether a value and its element fit the text's limit: an escaped unit takes
+// at most 8 units ("&amp;lt;"), the key is written twice, the tags and the
+// type attribute take a few more.
+bool ProtocolDocument::RoomForValue(size_t keyLength, size_t valueLength) const {
+  return valueLength <= kMaxTextUnits / 8 && keyLength <= kMaxTextUnits / 8 &&
+         RoomFor(8 * valueLength + 2 * keyLength + 64);
 }
 
 int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
                                           uint32_t keyHash, uint8_t type, const WChar* text,
                                           size_t textLength) {
+  if (!RoomForValue(keyLength, textLength)) return PTC_ERR_MEMORY;
   if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
   MoveTo(branch);
   const bool found = FindChildElementHashed(key, keyLength, keyHash);
@@ -248,6 +259,10 @@ int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar*
   // The part up to the last backslash names the branches, the rest the value.
   const WChar* full = path != nullptr ? path : VARO_W("");
   const size_t length = WideLength(full);
+  // The branches on the way take at most 16 units per unit of the path (a
+  // one-unit name, its type attribute, its end tag and line breaks).
+  if (length > kMaxTextUnits / 16 || !RoomForValue(8 * length, WideLength(text)))
+    return PTC_ERR_MEMORY;
   size_t split = length;
   while (split > 0 && full[split - 1] != kBackslash)
     --split;

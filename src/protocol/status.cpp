@@ -15,6 +15,8 @@ const char* DescribeStatus(int32_t status) {
       return "null pointer, or zero length, count or capacity";
     case PTC_ERR_BUFFER:
       return "buffer or record array too small";
+    case PTC_ERR_MEMORY:
+      return "out of memory, or a text or message beyond the size limits";
     case PTC_ERR_SEGMENT:
       return "address-segment index is odd";
     case PTC_ERR_CMD:

@@ -42,6 +42,8 @@ struct ElementRecord {
 // Record taken out of the index by an edit; its position reads nothing.
 constexpr uint32_t kRecRetired = 0x1;
 
+using varo::kMaxTextUnits;
+
 // Read position of the scanner over a NUL-terminated text.
 struct ScanCursor {
   const WChar* text = nullptr;
@@ -133,8 +135,15 @@ class XmlDocument {
 
   // ---- Parsing ----
   // Replaces the text (null gives the empty text) and rebuilds the index;
-  // true when the text is well formed. Never rejects a text.
+  // true when the text is well formed. Rejects only a text of more than
+  // kMaxTextUnits units, which leaves the document as it was.
   bool SetDocText(const WChar* text);
+  enum class TextTaken : uint8_t { WellFormed, NotWellFormed, TooLong };
+  // The same for a text of `length` units (its NUL not needed).
+  TextTaken SetDocText(const WChar* text, size_t length);
+  // Whether `units` more units keep the text within kMaxTextUnits.
+  bool RoomFor(size_t units) const { return units <= kMaxTextUnits - text_.size(); }
+  bool RoomForChild(ElementPos parent, size_t units) const;
   // Rebuilds the whole index from the current text; true when well formed.
   bool ParseDocument();
   // Indexes everything from the cursor to the end of its text as content of

@@ -235,6 +235,14 @@ ElementPos XmlDocument::CreateLinked(ElementPos parent, ElementPos after, WStrin
   return pos;
 }
 
+// Whether `units` of markup can go into `parent` (0: the document level)
+// without taking the text past kMaxTextUnits: with the line break, and the
+// end tag that a bare parent gets, which repeats its name.
+bool XmlDocument::RoomForChild(ElementPos parent, size_t units) const {
+  const size_t parentName = parent != 0 ? Rec(parent).startTagLength : 0;
+  return units <= kMaxTextUnits && RoomFor(units + parentName + 8);
+}
+
 bool XmlDocument::AddElement(const WChar* name, const WChar* value, uint32_t options) {
   ElementPos parent, after;
   if (options & ADD_AS_CHILD) {
@@ -266,6 +274,7 @@ bool XmlDocument::AddElement(const WChar* name, const WChar* value, uint32_t opt
     shape.endTag = 0;
   }
   shape.nameHash = TagNameHash(markup.c_str() + 1);
+  if (!RoomForChild(parent, markup.size())) return false;
   const ElementPos pos = CreateLinked(parent, after, markup, shape);
   if (options & ADD_AS_CHILD) {
     childPos_ = pos;
@@ -285,6 +294,7 @@ bool XmlDocument::AddElementInt(const WChar* name, int32_t value, uint32_t optio
 bool XmlDocument::SetElementData(ElementPos pos, const WChar* value) {
   if (pos == 0 || !IsLivePos(pos) || Rec(pos).firstChild != 0) return false;
   WString escaped = EscapeText(value, 0);
+  if (!RoomForChild(pos, escaped.size())) return false;
   const Splice splice = ReplaceContent(pos, escaped);
   ShiftOffsets(pos, splice.growth, true);
   Rec(pos).length += splice.growth;
@@ -298,6 +308,7 @@ bool XmlDocument::SetElementDataInt(ElementPos pos, int32_t value) {
 bool XmlDocument::SetElementContent(const WChar* markup) {
   if (currentPos_ == 0 || !IsLivePos(currentPos_)) return false;
   const ElementPos current = currentPos_;
+  if (!RoomForChild(current, WideLength(markup))) return false;
   if (scratch_ != nullptr) {
     scratch_->names.Forget(current);
     scratch_->cursors.Forget(current);
@@ -356,6 +367,7 @@ bool XmlDocument::SetElementAttribute(ElementPos pos, const WChar* name, const W
     removed = (spot.quoted ? spot.valueEnd + 1 : spot.valueEnd) - at;
     inserted = quoted;
   }
+  if (inserted.size() > removed && !RoomFor(inserted.size() - removed)) return false;
   ReplaceText(at, removed, inserted.data(), inserted.size());
   const int32_t growth = static_cast<int32_t>(inserted.size()) - static_cast<int32_t>(removed);
   ElementRecord& r = Rec(pos);
@@ -426,6 +438,7 @@ bool XmlDocument::AddTypedElement(const WChar* name, size_t nameLength, const WC
     parseError_.clear();  // as SetElementContent leaves it for text without markup
   }
   shape.nameHash = NameHash(name, nameLength);
+  if (!RoomForChild(currentPos_, markup.size())) return false;
   const ElementPos pos = CreateLinked(currentPos_, childPos_, markup, shape);
   MoveTo(pos);  // as AddElement with ADD_AS_CHILD, then IntoElement
   return true;
@@ -492,6 +505,10 @@ bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children
   WString& markup = Scratch().markup;
   std::vector<uint32_t>& starts = Scratch().starts;
   TypedChildrenMarkup(parentName, children, count, content, context, markup, starts);
+  if (!RoomFor(markup.size())) {
+    std::fill(markup.begin(), markup.end(), WChar(0));  // the values may hold a password
+    return false;
+  }
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
   ReplaceText(slash, 1, markup.data(), markup.size());
   const int32_t growth = static_cast<int32_t>(markup.size()) - 1;

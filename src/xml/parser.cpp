@@ -125,13 +125,19 @@ void AppendNumber(WString& out, int64_t value) {
 }  // namespace
 
 bool XmlDocument::SetDocText(const WChar* text) {
+  return SetDocText(text, WideLength(text)) == TextTaken::WellFormed;
+}
+
+XmlDocument::TextTaken XmlDocument::SetDocText(const WChar* text, size_t length) {
+  // Offsets are 32-bit: a longer text is refused before anything is touched.
+  if (length > kMaxTextUnits) return TextTaken::TooLong;
   if (text != nullptr) {
-    text_.assign(text, WideLength(text));
+    text_.assign(text, length);
   } else {
     text_.clear();
   }
   parseError_.clear();
-  return ParseDocument();
+  return ParseDocument() ? TextTaken::WellFormed : TextTaken::NotWellFormed;
 }
 
 bool XmlDocument::ParseDocument() {
