@@ -300,14 +300,18 @@ void ParamsSeeds(const std::filesystem::path& root) {
   const std::string writes = Bytes({2, 0, 1, 3}) + "a<b" + Bytes({5, 2, 2}) + "-7";
   for (const WString& text : Messages())
     seeds.Add(writes + EncodeText(text));
+  seeds.Add(writes);  // and no message
 }
 
 void GetOpsSeeds(const std::filesystem::path& root) {
   Seeds seeds(root, "get_ops");
+  // Item number, record count, name capacity, section (spread over all).
   const int items[] = {1, 2, 0, 0xFF};
+  const int sections = static_cast<int>(varo_fuzz::get_ops::Sections().size());
   int k = 0;
   for (const WString& text : Messages())
-    seeds.Add(Bytes({items[k++ % 4], 4, 64, k % 8}) + EncodeText(text));
+    seeds.Add(Bytes({items[k++ % 4], 4, 64, k % sections}) + EncodeText(text));
+  seeds.Add(Bytes({1, 4, 64, 0}));  // no message: every read of an empty text
 }
 
 void ServerSeeds(const std::filesystem::path& root) {
@@ -323,6 +327,7 @@ void ServerSeeds(const std::filesystem::path& root) {
   seeds.Add(header + EncodeText(WithDestinations(7, nullptr, {}, {{"term_type", "4"}})));
   for (const WString& text : Messages())
     seeds.Add(header + EncodeText(text));
+  seeds.Add(header);  // no message
 }
 
 void HeartBeatSeeds(const std::filesystem::path& root) {
