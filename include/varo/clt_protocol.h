@@ -1,7 +1,10 @@
 // CCltProtocol: the operations of the management console and the terminal agent.
 //
 // Builders start a message from scratch; readers take what a peer sent. Every
-// operation returns a status code (PTC_*). Which document an operation uses:
+// operation returns a status code (PTC_*); nothing throws. When memory runs
+// out an operation returns PTC_ERR_MEMORY: a builder, or a reader that parses
+// a received text, leaves the document it works on empty; a reader of a
+// document leaves it as it was. Which document an operation uses:
 // the own document for discovery, heartbeat, inventory, the software-update
 // result and the process list; the working document (work_doc) for the
 // policies, the remote commands, the item listings, SetReplyParam and

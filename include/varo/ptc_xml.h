@@ -14,7 +14,9 @@
 // Every protocol object is such a document; applications normally use the
 // operations of CCltProtocol and CSrvProtocol and reach for this API for
 // messages that no typed operation covers, or to look into a message. Nothing
-// here throws. Objects are not thread-safe: use one from one thread at a time.
+// here throws: when memory runs out, a parse or an edit returns false and
+// leaves the empty document, a read returns the empty text. Objects are not
+// thread-safe: use one from one thread at a time.
 #ifndef VARO_PTC_XML_H
 #define VARO_PTC_XML_H
 

@@ -3,7 +3,10 @@
 // The server reads a console message's head and destinations (numbers or IPv4
 // address ranges), reads the parameters of the search and synchronisation
 // commands, strips the destination list before forwarding, and answers the
-// console with a result code and an optional summary.
+// console with a result code and an optional summary. Every operation returns
+// a status code (PTC_*); nothing throws. When memory runs out an operation
+// returns PTC_ERR_MEMORY: one that parses or builds leaves the document empty,
+// one that reads leaves it as it was.
 #ifndef VARO_SRV_PROTOCOL_H
 #define VARO_SRV_PROTOCOL_H
 

@@ -6,6 +6,12 @@
 // another document. Which operations use which document is said in
 // clt_protocol.h and srv_protocol.h.
 //
+// Memory: nothing throws. A constructor that cannot allocate still makes the
+// object: its document is then made by the first call that can, and until
+// then every call answers PTC_ERR_MEMORY (a copy that cannot copy is the
+// empty document; an assignment that cannot copy leaves its target as it
+// was).
+//
 // Threads: an object and the documents it designates are used by one thread
 // at a time, except CCltProtocol::GetHeartBeatInfo, which parses and reads
 // under the object's lock, so that threads reading heartbeats on one object,

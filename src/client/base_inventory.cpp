@@ -6,8 +6,11 @@
 // an answer without it fills every other field and still says PTC_ERR_PATH.
 #include "client/base_inventory.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Own;
 
 namespace varo {
@@ -38,26 +41,32 @@ const FieldTable kBaseTable(kBaseFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length) {
-  if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
-  varo::detail::ProtocolDocument& doc = Own(*this);
-  doc.StartMessage(CMD_TERM_QUERY);
-  doc.SetParamBranch(varo::detail::kBaseSection);
-  return doc.SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
+    varo::detail::ProtocolDocument& doc = Own(*this);
+    doc.StartMessage(CMD_TERM_QUERY);
+    doc.SetParamBranch(varo::detail::kBaseSection);
+    return doc.SerializeAnsi(buffer, length);
+  });
 }
 
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t length,
                                                    TermBaseInfo* info) {
-  using namespace varo::detail;
-  if (text == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
-  const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_TERM_QUERY), nullptr);
-  if (status != PTC_OK) return status;
-  return GetTermBaseInfoResponseParam(info);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (text == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
+    const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_TERM_QUERY), nullptr);
+    if (status != PTC_OK) return status;
+    return GetTermBaseInfoResponseParam(info);
+  });
 }
 
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  RecordRead read;
-  ReadRecord(Own(*this), SectionPrefix(kBaseSection), info, kBaseTable, read);
-  return read.stopped ? read.status : read.counted;
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    RecordRead read;
+    ReadRecord(Own(*this), SectionPrefix(kBaseSection), info, kBaseTable, read);
+    return read.stopped ? read.status : read.counted;
+  });
 }

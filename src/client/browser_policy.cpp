@@ -5,8 +5,11 @@
 // travel as string parameters; flags and codes alike as integer parameters.
 #include "client/browser_policy.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -60,11 +63,15 @@ const WChar kBrowserPolicySection[] = VARO_W("prm_ie");
 }  // namespace varo
 
 int32_t CCltProtocol::SetIEItemParam(int32_t cmd, uint32_t item, const IEParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  });
 }
 
 int32_t CCltProtocol::GetIEParam(uint32_t item, IEParamInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kBrowserPolicySection, info, kBrowserPolicyTable);
+  });
 }

@@ -5,8 +5,11 @@
 #include "client/control_panel.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -44,11 +47,15 @@ const WChar kControlPanelSection[] = VARO_W("prm_control_panel");
 
 int32_t CCltProtocol::SetCtlPanelItemParam(int32_t cmd, uint32_t item,
                                            const ControlPanelParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kControlPanelSection, info, kControlPanelTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kControlPanelSection, info, kControlPanelTable);
+  });
 }
 
 int32_t CCltProtocol::GetCtlPnlParam(uint32_t item, ControlPanelParamInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kControlPanelSection, info, kControlPanelTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kControlPanelSection, info, kControlPanelTable);
+  });
 }

@@ -8,10 +8,13 @@
 #include "client/desktop_links.h"
 
 #include <cstddef>
+#include "protocol/guard.h"
 
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -44,17 +47,21 @@ const WChar kDesktopLinksSection[] = VARO_W("prm_desktop_link");
 
 int32_t CCltProtocol::SetDesktopLinkParam(int32_t cmd, uint32_t item,
                                           const DesktopLinkParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kDesktopLinksSection, info, kDesktopLinksTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kDesktopLinksSection, info, kDesktopLinksTable);
+  });
 }
 
 int32_t CCltProtocol::GetDesktopLinkParam(uint32_t item, DesktopLinkParamInfo* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  const varo::WString prefix = ItemPrefix(kDesktopLinksSection, item);
-  const int32_t status =
-      ReadFields(Working(*this), prefix, info, TableRows(kDesktopLinksTable, 0, kContextRow));
-  if (status != PTC_OK) return status;
-  ClearText(info, kDesktopLinksFields[kContextRow]);
-  return ReadField(Working(*this), prefix, info, kDesktopLinksFields[kContextRow]);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    const varo::WString prefix = ItemPrefix(kDesktopLinksSection, item);
+    const int32_t status =
+        ReadFields(Working(*this), prefix, info, TableRows(kDesktopLinksTable, 0, kContextRow));
+    if (status != PTC_OK) return status;
+    ClearText(info, kDesktopLinksFields[kContextRow]);
+    return ReadField(Working(*this), prefix, info, kDesktopLinksFields[kContextRow]);
+  });
 }

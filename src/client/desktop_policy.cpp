@@ -8,10 +8,13 @@
 #include "client/desktop_policy.h"
 
 #include <cstdint>
+#include "protocol/guard.h"
 
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -61,17 +64,21 @@ const WChar kDesktopPolicySection[] = VARO_W("prm_desktop");
 
 int32_t CCltProtocol::SetDesktopItemParam(int32_t cmd, uint32_t item,
                                           const DesktopParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kDesktopPolicySection, info, kDesktopPolicyTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kDesktopPolicySection, info, kDesktopPolicyTable);
+  });
 }
 
 int32_t CCltProtocol::GetDesktopParam(uint32_t item, DesktopParamInfo* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  const varo::WString prefix = ItemPrefix(kDesktopPolicySection, item);
-  for (const uint8_t row : kDesktopReadOrder) {
-    const int32_t status = ReadField(Working(*this), prefix, info, kDesktopPolicyFields[row]);
-    if (status != PTC_OK) return status;
-  }
-  return PTC_OK;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    const varo::WString prefix = ItemPrefix(kDesktopPolicySection, item);
+    for (const uint8_t row : kDesktopReadOrder) {
+      const int32_t status = ReadField(Working(*this), prefix, info, kDesktopPolicyFields[row]);
+      if (status != PTC_OK) return status;
+    }
+    return PTC_OK;
+  });
 }

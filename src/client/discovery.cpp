@@ -9,9 +9,12 @@
 #include "client/discovery.h"
 
 #include "platform/platform.h"
+#include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Own;
 using varo::detail::Working;
 
@@ -104,61 +107,78 @@ int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, HeartBeatValues&
 int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                      uint32_t hopInterval, uint16_t upPort,
                                      const varo::FileTime* time) {
-  using namespace varo::detail;
-  if (buffer == nullptr || time == nullptr) return PTC_ERR_PARAM;
-  DiscoveryValues values{};
-  values.hop_port = hopPort;
-  values.hop_internel = hopInterval;
-  values.up_port = upPort;
-  values.l = time->dwLowDateTime;
-  values.h = time->dwHighDateTime;
-  return SendValues(Own(*this), CMD_NOTIFY, kNotifyTable, values, buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || time == nullptr) return PTC_ERR_PARAM;
+    DiscoveryValues values{};
+    values.hop_port = hopPort;
+    values.hop_internel = hopInterval;
+    values.up_port = upPort;
+    values.l = time->dwLowDateTime;
+    values.h = time->dwHighDateTime;
+    return SendValues(Own(*this), CMD_NOTIFY, kNotifyTable, values, buffer, length);
+  });
 }
 
 int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                             uint32_t hopInterval, uint16_t upPort, uint32_t type) {
-  using namespace varo::detail;
-  if (buffer == nullptr) return PTC_ERR_PARAM;
-  DiscoveryValues values{};
-  values.hop_port = hopPort;
-  values.hop_internel = hopInterval;
-  values.up_port = upPort;
-  values.type = type;
-  return SendValues(Own(*this), CMD_SEARCH, kSearchTable, values, buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr) return PTC_ERR_PARAM;
+    DiscoveryValues values{};
+    values.hop_port = hopPort;
+    values.hop_internel = hopInterval;
+    values.up_port = upPort;
+    values.type = type;
+    return SendValues(Own(*this), CMD_SEARCH, kSearchTable, values, buffer, length);
+  });
 }
 
 int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
                                        varo::WString& type, varo::WString& sn, varo::WString& mac) {
-  using namespace varo::detail;
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  WChar wide[kHeartBeatUnits + 1];
-  const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
-  if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
-  wide[units] = 0;
-  HeartBeatValues values{};
-  int32_t status;
-  {
-    HeartBeatLock held(Own(*this).object);
-    status = ReadHeartBeat(Own(*this), wide, values);
-  }
-  if (status != PTC_OK) return status;  // the caller's strings stay as they were
-  manu = values.manu;
-  type = values.type;
-  sn = values.sn;
-  mac = values.mac;
-  return PTC_OK;
+  return Guarded<Guard::RecoversItself>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    WChar wide[kHeartBeatUnits + 1];
+    const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+    if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
+    wide[units] = 0;
+    HeartBeatValues values{};
+    int32_t status;
+    ProtocolDocument& doc = Own(*this);
+    if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
+    {
+      HeartBeatLock held(doc.object);
+      try {
+        status = ReadHeartBeat(doc, wide, values);
+      } catch (...) {  // the document is recovered under the lock, as it was parsed
+        doc.Recover(true);
+        status = PTC_ERR_MEMORY;
+      }
+    }
+    if (status != PTC_OK) return status;  // the caller's strings stay as they were
+    manu = values.manu;
+    type = values.type;
+    sn = values.sn;
+    mac = values.mac;
+    return PTC_OK;
+  });
 }
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
-  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  Working(*this).StartMessage(cmd);
-  Working(*this).SetResult(result);
-  return Working(*this).SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+    Working(*this).StartMessage(cmd);
+    Working(*this).SetResult(result);
+    return Working(*this).SerializeAnsi(buffer, length);
+  });
 }
 
 int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int32_t& result) {
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  const int32_t status = ParseMessage(text);
-  if (status != PTC_OK) return status;
-  return GetResult(result);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    const int32_t status = ParseMessage(text);
+    if (status != PTC_OK) return status;
+    return GetResult(result);
+  });
 }

@@ -6,8 +6,11 @@
 #include "client/disk_protection.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -34,11 +37,16 @@ const WChar kDiskProtectionSection[] = VARO_W("prm_disk");
 }  // namespace varo
 
 int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
-  using namespace varo::detail;
-  return SetSectionRecord(Working(*this), cmd, kDiskProtectionSection, info, kDiskProtectionTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetSectionRecord(Working(*this), cmd, kDiskProtectionSection, info,
+                            kDiskProtectionTable);
+  });
 }
 
 int32_t CCltProtocol::GetDskCtrlParam(EWFInfo* info) {
-  using namespace varo::detail;
-  return GetSectionRecord(Working(*this), kDiskProtectionSection, info, kDiskProtectionTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetSectionRecord(Working(*this), kDiskProtectionSection, info, kDiskProtectionTable);
+  });
 }

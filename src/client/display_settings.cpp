@@ -5,8 +5,11 @@
 #include "client/display_settings.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -33,12 +36,16 @@ const WChar kDisplaySettingsSection[] = VARO_W("prm_display");
 }  // namespace varo
 
 int32_t CCltProtocol::SetDisplayParam(int32_t cmd, const DisplayCfgInfo* info) {
-  using namespace varo::detail;
-  return SetSectionRecord(Working(*this), cmd, kDisplaySettingsSection, info,
-                          kDisplaySettingsTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetSectionRecord(Working(*this), cmd, kDisplaySettingsSection, info,
+                            kDisplaySettingsTable);
+  });
 }
 
 int32_t CCltProtocol::GetDisplayParam(DisplayCfgInfo* info) {
-  using namespace varo::detail;
-  return GetSectionRecord(Working(*this), kDisplaySettingsSection, info, kDisplaySettingsTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetSectionRecord(Working(*this), kDisplaySettingsSection, info, kDisplaySettingsTable);
+  });
 }

@@ -5,8 +5,11 @@
 #include "client/firewall_settings.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -28,12 +31,16 @@ const WChar kFirewallSettingsSection[] = VARO_W("prm_firewall");
 }  // namespace varo
 
 int32_t CCltProtocol::SetFirewallParam(int32_t cmd, const FirewallParamInfo* info) {
-  using namespace varo::detail;
-  return SetSectionRecord(Working(*this), cmd, kFirewallSettingsSection, info,
-                          kFirewallSettingsTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetSectionRecord(Working(*this), cmd, kFirewallSettingsSection, info,
+                            kFirewallSettingsTable);
+  });
 }
 
 int32_t CCltProtocol::GetFirewallParam(FirewallParamInfo* info) {
-  using namespace varo::detail;
-  return GetSectionRecord(Working(*this), kFirewallSettingsSection, info, kFirewallSettingsTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetSectionRecord(Working(*this), kFirewallSettingsSection, info, kFirewallSettingsTable);
+  });
 }

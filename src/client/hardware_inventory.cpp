@@ -10,7 +10,11 @@
 // (PTC_ERR_PATH absent, PTC_ERR_BUFFER too long) otherwise.
 #include "client/hardware_inventory.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
+
+using varo::detail::Guard;
+using varo::detail::Guarded;
 
 namespace varo {
 namespace detail {
@@ -105,47 +109,65 @@ using varo::detail::Own;
 using varo::detail::ReadRecordList;
 
 int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) {
-  if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
-  varo::detail::ProtocolDocument& doc = Own(*this);
-  doc.StartMessage(CMD_TERM_QUERY);
-  doc.SetParamBranch(varo::detail::kHardwareSection);
-  return doc.SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
+    varo::detail::ProtocolDocument& doc = Own(*this);
+    doc.StartMessage(CMD_TERM_QUERY);
+    doc.SetParamBranch(varo::detail::kHardwareSection);
+    return doc.SerializeAnsi(buffer, length);
+  });
 }
 
 int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length) {
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::Expect(CMD_TERM_QUERY),
-                                      nullptr);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::Expect(CMD_TERM_QUERY),
+                                        nullptr);
+  });
 }
 
 int32_t CCltProtocol::GetTermCpuResponseParam(TermCpuInfo* records, uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kCpuList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kCpuList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermSoundCrdResponseParam(TermSoundCardInfo* records, uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kSoundCardList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kSoundCardList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermDisplayCrdResponseParam(TermDisplayCardInfo* records,
                                                      uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kDisplayCardList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kDisplayCardList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermMemoryResponseParam(TermMemoryInfo* records, uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kMemoryList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kMemoryList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermLogicalDskResponseParam(TermLogicalDiskInfo* records,
                                                      uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kLogicalDiskList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kLogicalDiskList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermPhysicalDskResponseParam(TermPhysicalDiskInfo* records,
                                                       uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* records,
                                                      uint32_t& count) {
-  return ReadRecordList(Own(*this), varo::detail::kNetworkCardList, records, count);
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    return ReadRecordList(Own(*this), varo::detail::kNetworkCardList, records, count);
+  });
 }

@@ -6,8 +6,11 @@
 #include "client/network_settings.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -42,11 +45,15 @@ const WChar kNetworkSettingsSection[] = VARO_W("prm_net");
 
 int32_t CCltProtocol::SetNetworkItemParam(int32_t cmd, uint32_t item,
                                           const NetworkParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  });
 }
 
 int32_t CCltProtocol::GetNetworkParam(uint32_t item, NetworkParamInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kNetworkSettingsSection, info, kNetworkSettingsTable);
+  });
 }

@@ -6,8 +6,11 @@
 // command is read from the working document.
 #include "client/process_control.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Own;
 using varo::detail::Working;
 
@@ -55,29 +58,31 @@ bool HasNullRecord(const PtrList& list, uint32_t position, uint32_t count) {
 // position stands past the last record written.
 int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const varo::PtrList* list,
                                           uint32_t& position, uint32_t count) {
-  using namespace varo::detail;
-  if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
-    return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Own(*this);
-  doc.StartMessage(CMD_PROCESS_LIST);
-  const uint32_t first = position;
-  for (uint32_t k = 0; k < count; ++k) {
-    if (position >= list->size()) return PTC_ERR_CONVERT;
-    const ProcessInfo* record = (*list)[position];
-    ++position;
-    WString branch = ItemPrefix(nullptr, k);  // "item<k>\"
-    branch.pop_back();
-    int32_t status = doc.SetParamBranch(branch.c_str());
-    branch.push_back('\\');
-    if (status == PTC_OK) status = WriteFields(doc, branch, record, kProcessTable);
-    if (status != PTC_OK) return status;
-  }
-  // A page that did not reach the caller leaves the position where it was,
-  // so that a call with a larger buffer sends the same page, not the next.
-  const int32_t status = doc.SerializeAnsi(buffer, length);
-  if (status != PTC_OK) position = first;
-  return status;
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr) return PTC_ERR_PARAM;
+    if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
+      return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    doc.StartMessage(CMD_PROCESS_LIST);
+    const uint32_t first = position;
+    for (uint32_t k = 0; k < count; ++k) {
+      if (position >= list->size()) return PTC_ERR_CONVERT;
+      const ProcessInfo* record = (*list)[position];
+      ++position;
+      WString branch = ItemPrefix(nullptr, k);  // "item<k>\"
+      branch.pop_back();
+      int32_t status = doc.SetParamBranch(branch.c_str());
+      branch.push_back('\\');
+      if (status == PTC_OK) status = WriteFields(doc, branch, record, kProcessTable);
+      if (status != PTC_OK) return status;
+    }
+    // A page that did not reach the caller leaves the position where it was,
+    // so that a call with a larger buffer sends the same page, not the next.
+    const int32_t status = doc.SerializeAnsi(buffer, length);
+    if (status != PTC_OK) position = first;
+    return status;
+  });
 }
 
 // Every child of data\param is an item; an item without a non-empty
@@ -85,18 +90,22 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
 // The command code is read but not checked.
 int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t length,
                                          ProcessInfo* records, uint32_t& count) {
-  using namespace varo::detail;
-  if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Own(*this);
-  const int32_t status = ReceiveMessage(doc, text, kAnyCommand, nullptr);
-  if (status != PTC_OK) return status;
-  return ReadRecordList(doc, kProcessList, records, count);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    const int32_t status = ReceiveMessage(doc, text, kAnyCommand, nullptr);
+    if (status != PTC_OK) return status;
+    return ReadRecordList(doc, kProcessList, records, count);
+  });
 }
 
 int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
-  using namespace varo::detail;
-  KillCommand command{pid};
-  const int32_t status = ReadFields(Working(*this), WString(), &command, kKillCommandTable);
-  if (status == PTC_OK) pid = command.pid;
-  return status;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    KillCommand command{pid};
+    const int32_t status = ReadFields(Working(*this), WString(), &command, kKillCommandTable);
+    if (status == PTC_OK) pid = command.pid;
+    return status;
+  });
 }

@@ -10,11 +10,14 @@
 #include "client/program_control.h"
 
 #include <cstring>
+#include "protocol/guard.h"
 
 #include "client/policy_rules.h"
 #include "platform/platform.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -104,43 +107,52 @@ bool ListToAnsi(const WChar* list, char* out) {
 
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
                                           const ProgramCtrlParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kProgramControlSection, info, kProgramControlTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kProgramControlSection, info, kProgramControlTable);
+  });
 }
 
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t mem_list,
                                           bool b_control, const char* fileList,
                                           const char* dirList) {
-  using namespace varo::detail;
-  if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
-  // Both lists are converted before anything is written: one that does not
-  // fit leaves the document as it was.
-  ProgramScalars scalars;
-  if (!ListToWide(fileList, scalars.file_lst) || !ListToWide(dirList, scalars.dir_lst))
-    return PTC_ERR_PARAM;
-  scalars.mem_list = mem_list;
-  scalars.b_control = b_control ? 1 : 0;
-  return SetItem(Working(*this), cmd, item, kProgramControlSection, &scalars, kProgramScalarFields);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
+    // Both lists are converted before anything is written: one that does not
+    // fit leaves the document as it was.
+    ProgramScalars scalars;
+    if (!ListToWide(fileList, scalars.file_lst) || !ListToWide(dirList, scalars.dir_lst))
+      return PTC_ERR_PARAM;
+    scalars.mem_list = mem_list;
+    scalars.b_control = b_control ? 1 : 0;
+    return SetItem(Working(*this), cmd, item, kProgramControlSection, &scalars,
+                   kProgramScalarFields);
+  });
 }
 
 int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kProgramControlSection, info, kProgramControlTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kProgramControlSection, info, kProgramControlTable);
+  });
 }
 
 int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_control,
                                       char* fileList, char* dirList) {
-  using namespace varo::detail;
-  if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
-  ProgramScalars scalars;
-  scalars.mem_list = mem_list;
-  scalars.b_control = b_control ? 1 : 0;
-  // No row of the scalar view stops the read.
-  ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
-             kProgramScalarFields);
-  if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
-    return PTC_ERR_PARAM;
-  mem_list = scalars.mem_list;
-  b_control = scalars.b_control != 0;
-  return PTC_OK;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
+    ProgramScalars scalars;
+    scalars.mem_list = mem_list;
+    scalars.b_control = b_control ? 1 : 0;
+    // No row of the scalar view stops the read.
+    ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
+               kProgramScalarFields);
+    if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
+      return PTC_ERR_PARAM;
+    mem_list = scalars.mem_list;
+    b_control = scalars.b_control != 0;
+    return PTC_OK;
+  });
 }

@@ -6,8 +6,11 @@
 // never run by the library). The message and rename commands are only read.
 #include "client/remote_commands.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -58,28 +61,36 @@ int32_t ReadSendMessage(ProtocolDocument& doc, RmtSendMsgParam* info) {
 }  // namespace varo
 
 int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  Working(*this).StartMessage(CMD_SHUTDOWN);
-  return WriteFields(Working(*this), WString(), info, kShutdownTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    Working(*this).StartMessage(CMD_SHUTDOWN);
+    return WriteFields(Working(*this), WString(), info, kShutdownTable);
+  });
 }
 
 int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(Working(*this), WString(), info, kShutdownTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    return ReadFields(Working(*this), WString(), info, kShutdownTable);
+  });
 }
 
 int32_t CCltProtocol::GetRmtSendMsgParam(RmtSendMsgParam* info) {
-  if (info == nullptr) return PTC_ERR_PARAM;
-  return varo::detail::ReadSendMessage(Working(*this), info);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    if (info == nullptr) return PTC_ERR_PARAM;
+    return varo::detail::ReadSendMessage(Working(*this), info);
+  });
 }
 
 int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacity) {
-  if (name == nullptr) return PTC_ERR_PARAM;
-  // A capacity beyond the signed range of the read is as good as unlimited.
-  const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
-  const int32_t read = varo::detail::ReadText(Working(*this), varo::WString(),
-                                              varo::detail::kRenameFields[0], name, units);
-  return read == PTC_OK ? PTC_OK : PTC_ERR_MISSING;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    if (name == nullptr) return PTC_ERR_PARAM;
+    // A capacity beyond the signed range of the read is as good as unlimited.
+    const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
+    const int32_t read = varo::detail::ReadText(Working(*this), varo::WString(),
+                                                varo::detail::kRenameFields[0], name, units);
+    return read == PTC_OK ? PTC_OK : PTC_ERR_MISSING;
+  });
 }

@@ -7,8 +7,11 @@
 #include "client/remote_desktop.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -36,18 +39,22 @@ const WChar kRemoteDesktopSection[] = VARO_W("prm_vnc");
 }  // namespace varo
 
 int32_t CCltProtocol::SetVncParam(int32_t cmd, const VncParamInfo* info) {
-  using namespace varo::detail;
-  return SetSectionRecord(Working(*this), cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetSectionRecord(Working(*this), cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
+  });
 }
 
 int32_t CCltProtocol::GetVncParam(VncParamInfo* info) {
-  using namespace varo::detail;
-  // Only the password row can fail: the flags all have defaults.
-  const int32_t status =
-      GetSectionRecord(Working(*this), kRemoteDesktopSection, info, kRemoteDesktopTable);
-  if (status == PTC_ERR_MISSING && info->b_password == 0) {
-    info->vnc_password[0] = 0;  // a password that is not required may be missing
-    return PTC_OK;
-  }
-  return status;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    // Only the password row can fail: the flags all have defaults.
+    const int32_t status =
+        GetSectionRecord(Working(*this), kRemoteDesktopSection, info, kRemoteDesktopTable);
+    if (status == PTC_ERR_MISSING && info->b_password == 0) {
+      info->vnc_password[0] = 0;  // a password that is not required may be missing
+      return PTC_OK;
+    }
+    return status;
+  });
 }

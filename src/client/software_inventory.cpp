@@ -5,8 +5,11 @@
 // dropped and the next one takes its record. The other keys are optional.
 #include "client/software_inventory.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Own;
 
 namespace varo {
@@ -35,17 +38,21 @@ const RecordList kSoftwareList{VARO_W(""), kSoftwareFields, sizeof(tagTermSWInfo
 }  // namespace varo
 
 int32_t CCltProtocol::SetTermSWInfoRequestParam(char* buffer, uint32_t& length) {
-  if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
-  varo::detail::ProtocolDocument& doc = Own(*this);
-  doc.StartMessage(CMD_SW_INFO);
-  return doc.SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
+    varo::detail::ProtocolDocument& doc = Own(*this);
+    doc.StartMessage(CMD_SW_INFO);
+    return doc.SerializeAnsi(buffer, length);
+  });
 }
 
 int32_t CCltProtocol::GetTermSWInfoResponseParam(const WChar* text, uint32_t length,
                                                  tagTermSWInfo* records, uint32_t& count) {
-  using namespace varo::detail;
-  if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
-  const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_SW_INFO), nullptr);
-  if (status != PTC_OK) return status;
-  return ReadRecordList(Own(*this), kSoftwareList, records, count);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
+    const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_SW_INFO), nullptr);
+    if (status != PTC_OK) return status;
+    return ReadRecordList(Own(*this), kSoftwareList, records, count);
+  });
 }

@@ -7,8 +7,11 @@
 // as the peers expect it; it goes into the message document and nowhere else.
 #include "client/software_update.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -44,28 +47,34 @@ const FieldTable kUpdateReplyTable(kUpdateReplyFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  Working(*this).StartMessage(cmd);
-  return WriteFields(Working(*this), WString(), info, kSoftwareUpdateTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    Working(*this).StartMessage(cmd);
+    return WriteFields(Working(*this), WString(), info, kSoftwareUpdateTable);
+  });
 }
 
 int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(Working(*this), WString(), info, kSoftwareUpdateTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    return ReadFields(Working(*this), WString(), info, kSoftwareUpdateTable);
+  });
 }
 
 int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_t cmd,
                                           uint32_t result, uint32_t status) {
-  using namespace varo::detail;
-  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Working(*this);
-  doc.StartMessage(cmd);
-  doc.SetResult(result);
-  const UpdateReply reply{static_cast<int32_t>(status)};
-  WriteFields(doc, WString(), &reply, kUpdateReplyTable);
-  return doc.SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Working(*this);
+    doc.StartMessage(cmd);
+    doc.SetResult(result);
+    const UpdateReply reply{static_cast<int32_t>(status)};
+    WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+    return doc.SerializeAnsi(buffer, length);
+  });
 }
 
 // Reads the own document. A reply without "status" keeps the GetParam status
@@ -73,13 +82,15 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
 // already stored.
 int32_t CCltProtocol::GetSWUpdateResult(const varo::WChar* text, uint32_t length, int32_t& result,
                                         int32_t& status) {
-  using namespace varo::detail;
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Own(*this);
-  const int32_t step = ReceiveReply(doc, text, result);
-  if (step != PTC_OK) return step;
-  UpdateReply reply{status};
-  const int32_t read = ReadFields(doc, WString(), &reply, kUpdateReplyTable);
-  status = reply.status;
-  return read;
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    const int32_t step = ReceiveReply(doc, text, result);
+    if (step != PTC_OK) return step;
+    UpdateReply reply{status};
+    const int32_t read = ReadFields(doc, WString(), &reply, kUpdateReplyTable);
+    status = reply.status;
+    return read;
+  });
 }

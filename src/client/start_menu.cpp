@@ -5,8 +5,11 @@
 #include "client/start_menu.h"
 
 #include "client/policy_rules.h"
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -39,11 +42,15 @@ const WChar kStartMenuSection[] = VARO_W("prm_start_menu");
 
 int32_t CCltProtocol::SetStMenuItemParam(int32_t cmd, uint32_t item,
                                          const StartMenuParamInfo* info) {
-  using namespace varo::detail;
-  return SetItem(Working(*this), cmd, item, kStartMenuSection, info, kStartMenuTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return SetItem(Working(*this), cmd, item, kStartMenuSection, info, kStartMenuTable);
+  });
 }
 
 int32_t CCltProtocol::GetStMenuParam(uint32_t item, StartMenuParamInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kStartMenuSection, info, kStartMenuTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kStartMenuSection, info, kStartMenuTable);
+  });
 }

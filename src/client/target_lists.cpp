@@ -5,8 +5,11 @@
 // that a received message holds, as the policy lists carry them.
 #include "client/target_lists.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -35,17 +38,23 @@ const FieldTable kRequestMacTable(kRequestMacFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
-  if (path == nullptr || length == 0) return PTC_ERR_PARAM;
-  Working(*this).StartMessage(CMD_TERM_QUERY);
-  return Working(*this).SetParamBranch(path);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    if (path == nullptr || length == 0) return PTC_ERR_PARAM;
+    Working(*this).StartMessage(CMD_TERM_QUERY);
+    return Working(*this).SetParamBranch(path);
+  });
 }
 
 int32_t CCltProtocol::GetRequestUsers(varo::WString section, varo::WStringArray* users) {
-  using namespace varo::detail;
-  return ReadValueList(Working(*this), section, kRequestUserFields[0], users);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return ReadValueList(Working(*this), section, kRequestUserFields[0], users);
+  });
 }
 
 int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* macs) {
-  using namespace varo::detail;
-  return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
+  });
 }

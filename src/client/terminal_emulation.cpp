@@ -5,8 +5,11 @@
 // it and is 0 otherwise. A message may also carry the section alone.
 #include "client/terminal_emulation.h"
 
+#include "protocol/guard.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -42,18 +45,24 @@ const FieldTable kTelnetNameTable(kTelnetNameFields);
 // section and any other item writes nothing; the record is then not needed.
 int32_t CCltProtocol::SetTelnetItemsParam(int32_t cmd, uint32_t item, int32_t sectionOnly,
                                           const TelnetDataInfo* info) {
-  using namespace varo::detail;
-  if (sectionOnly != 0)
-    return item == 1 ? StartSection(Working(*this), cmd, kTelnetSection) : PTC_OK;
-  return SetItem(Working(*this), cmd, item, kTelnetSection, info, kTelnetTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (sectionOnly != 0)
+      return item == 1 ? StartSection(Working(*this), cmd, kTelnetSection) : PTC_OK;
+    return SetItem(Working(*this), cmd, item, kTelnetSection, info, kTelnetTable);
+  });
 }
 
 int32_t CCltProtocol::GetTelParam(uint32_t item, TelnetDataInfo* info) {
-  using namespace varo::detail;
-  return GetItem(Working(*this), item, kTelnetSection, info, kTelnetTable);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return GetItem(Working(*this), item, kTelnetSection, info, kTelnetTable);
+  });
 }
 
 int32_t CCltProtocol::GetTelnetItemsParam(varo::WString section, varo::WStringArray* names) {
-  using namespace varo::detail;
-  return ReadValueList(Working(*this), section, kTelnetNameFields[0], names);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    return ReadValueList(Working(*this), section, kTelnetNameFields[0], names);
+  });
 }

@@ -9,10 +9,13 @@
 #include "client/usb_control.h"
 
 #include <cstring>
+#include "protocol/guard.h"
 
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -51,30 +54,34 @@ constexpr uint32_t kMaxDevices = sizeof(usbInfo::items) / sizeof(usbInfo::items[
 }  // namespace varo
 
 int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
-  using namespace varo::detail;
-  // A count above the record's ten entries would read past them.
-  if (info == nullptr || info->count > kMaxDevices) return PTC_ERR_PARAM;
-  int32_t status =
-      SetSectionRecord(Working(*this), cmd, kUsbControlSection, info, kUsbControlTable);
-  for (uint32_t n = 0; status == PTC_OK && n < info->count; ++n)
-    status = WriteFields(Working(*this), ItemPrefix(kUsbControlSection, n), &info->items[n],
-                         kUsbDeviceTable);
-  return status;
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    // A count above the record's ten entries would read past them.
+    if (info == nullptr || info->count > kMaxDevices) return PTC_ERR_PARAM;
+    int32_t status =
+        SetSectionRecord(Working(*this), cmd, kUsbControlSection, info, kUsbControlTable);
+    for (uint32_t n = 0; status == PTC_OK && n < info->count; ++n)
+      status = WriteFields(Working(*this), ItemPrefix(kUsbControlSection, n), &info->items[n],
+                           kUsbDeviceTable);
+    return status;
+  });
 }
 
 int32_t CCltProtocol::GetUsbCtrlParam(usbInfo* info) {
-  using namespace varo::detail;
-  int32_t status = GetSectionRecord(Working(*this), kUsbControlSection, info, kUsbControlTable);
-  if (status != PTC_OK) return status;
-  info->count = 0;
-  for (uint32_t n = 0; n < kMaxDevices; ++n) {
-    usbDevInfo& device = info->items[n];
-    std::memset(&device, 0, sizeof device);
-    RecordRead read;
-    ReadRecord(Working(*this), ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable, read);
-    if (read.endOfList) return PTC_OK;
-    if (read.stopped) return read.status;
-    ++info->count;
-  }
-  return PTC_OK;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    int32_t status = GetSectionRecord(Working(*this), kUsbControlSection, info, kUsbControlTable);
+    if (status != PTC_OK) return status;
+    info->count = 0;
+    for (uint32_t n = 0; n < kMaxDevices; ++n) {
+      usbDevInfo& device = info->items[n];
+      std::memset(&device, 0, sizeof device);
+      RecordRead read;
+      ReadRecord(Working(*this), ItemPrefix(kUsbControlSection, n), &device, kUsbDeviceTable, read);
+      if (read.endOfList) return PTC_OK;
+      if (read.stopped) return read.status;
+      ++info->count;
+    }
+    return PTC_OK;
+  });
 }

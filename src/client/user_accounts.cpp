@@ -9,10 +9,13 @@
 #include "client/user_accounts.h"
 
 #include <cstddef>
+#include "protocol/guard.h"
 
 #include "client/policy_rules.h"
 #include "varo/clt_protocol.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::Working;
 
 namespace varo {
@@ -79,20 +82,24 @@ int32_t ReadLinked(ProtocolDocument& doc, const WString& prefix, UserParamInfo* 
 }  // namespace varo
 
 int32_t CCltProtocol::SetUserItemParam(int32_t cmd, uint32_t item, UserParamInfo* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  if (info->b_mdy_name == 0) ClearText(info, kUserAccountsFields[kRenameRow + 1]);
-  if (info->b_mdy_pwd == 0) ClearText(info, kUserAccountsFields[kPasswordRow + 1]);
-  return SetItem(Working(*this), cmd, item, kUserAccountsSection, info, kUserAccountsTable);
+  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    if (info->b_mdy_name == 0) ClearText(info, kUserAccountsFields[kRenameRow + 1]);
+    if (info->b_mdy_pwd == 0) ClearText(info, kUserAccountsFields[kPasswordRow + 1]);
+    return SetItem(Working(*this), cmd, item, kUserAccountsSection, info, kUserAccountsTable);
+  });
 }
 
 int32_t CCltProtocol::GetUserParam(uint32_t item, UserParamInfo* info) {
-  using namespace varo::detail;
-  if (info == nullptr) return PTC_ERR_PARAM;
-  const varo::WString prefix = ItemPrefix(kUserAccountsSection, item);
-  int32_t status =
-      ReadFields(Working(*this), prefix, info, TableRows(kUserAccountsTable, 0, kRenameRow));
-  if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kRenameRow);
-  if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kPasswordRow);
-  return status;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    const varo::WString prefix = ItemPrefix(kUserAccountsSection, item);
+    int32_t status =
+        ReadFields(Working(*this), prefix, info, TableRows(kUserAccountsTable, 0, kRenameRow));
+    if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kRenameRow);
+    if (status == PTC_OK) status = ReadLinked(Working(*this), prefix, info, kPasswordRow);
+    return status;
+  });
 }

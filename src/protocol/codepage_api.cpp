@@ -4,14 +4,23 @@
 
 namespace varo {
 
+// An allocation that fails gives the empty text: nothing throws out.
 WString AnsiToWide(const char* bytes, size_t length) {
   if (bytes == nullptr) return WString();
-  return platform::AnsiToWideString(bytes, length);
+  try {
+    return platform::AnsiToWideString(bytes, length);
+  } catch (...) {
+    return WString();
+  }
 }
 
 std::string WideToAnsi(const WChar* text, size_t length) {
   if (text == nullptr) return std::string();
-  return platform::WideToAnsiString(text, length);
+  try {
+    return platform::WideToAnsiString(text, length);
+  } catch (...) {
+    return std::string();
+  }
 }
 
 }  // namespace varo

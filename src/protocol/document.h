@@ -121,6 +121,11 @@ class ProtocolDocument : public XmlDocument {
   // ---- The protocol object owning this document ----
   ObjectState object;
 
+  // After an allocation failed inside an operation: the empty document
+  // (`empty`), or the document as it is, without what the lookups and the
+  // value buffers remember. Allocates nothing.
+  void Recover(bool empty) noexcept;
+
  private:
   bool RoomForValue(size_t keyLength, size_t valueLength) const;
   // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
@@ -176,8 +181,24 @@ int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);
 // The one object behind every public document.
 class CPtcXml::Impl : public varo::detail::ProtocolDocument {
  public:
-  static Impl& Of(CPtcXml& doc) { return *doc.impl_; }
+  // The document of `doc`; made now if the constructor could not make it
+  // (then std::bad_alloc when it still cannot, which the guard of the
+  // exported operation turns into PTC_ERR_MEMORY).
+  static Impl& Of(CPtcXml& doc) {
+    if (doc.impl_ == nullptr) doc.impl_ = new Impl();
+    return *doc.impl_;
+  }
+  // For a document that exists (see Exists).
   static const Impl& Of(const CPtcXml& doc) { return *doc.impl_; }
+  static bool Exists(const CPtcXml& doc) { return doc.impl_ != nullptr; }
+  // A new document, or null when it cannot be allocated.
+  static Impl* Make() noexcept {
+    try {
+      return new Impl();
+    } catch (...) {
+      return nullptr;
+    }
+  }
 };
 
 namespace varo {

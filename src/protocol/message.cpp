@@ -4,9 +4,13 @@
 #include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/envelope.h"
+#include "protocol/guard.h"
 #include "protocol/keys.h"
 #include "varo/clt_protocol.h"
 #include "xml/numbers.h"
+
+using varo::detail::Guard;
+using varo::detail::Guarded;
 
 namespace varo {
 namespace detail {
@@ -139,6 +143,8 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
 }  // namespace varo
 
 int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
-  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  return varo::detail::Working(*this).SerializeAnsi(buffer, length);
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+    return varo::detail::Working(*this).SerializeAnsi(buffer, length);
+  });
 }

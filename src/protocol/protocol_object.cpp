@@ -1,10 +1,13 @@
 // The protocol object: one document, a lock shared by copies, and the
 // designation of the working document.
 #include "protocol/document.h"
+#include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/varo_protocol.h"
 #include "xml/chars.h"
 
+using varo::detail::Guard;
+using varo::detail::Guarded;
 using varo::detail::ObjectState;
 using varo::detail::Own;
 using varo::detail::SharedLock;
@@ -19,10 +22,18 @@ void ReleaseLock(SharedLock*& lock) {
 
 }  // namespace
 
+// An object whose document or lock cannot be allocated is still made: its
+// operations then answer PTC_ERR_MEMORY (the document is made at the first
+// call that can make it; a heartbeat needs the lock).
 CVAROProtocol::CVAROProtocol() {
+  if (!CPtcXml::Impl::Exists(*this)) return;
   ObjectState& state = Own(*this).object;
-  state.lock = new SharedLock();
   state.workDoc = this;
+  try {
+    state.lock = new SharedLock();
+  } catch (...) {
+    state.lock = nullptr;
+  }
 }
 
 // A copy of an object that is its own working document is its own working
@@ -40,18 +51,20 @@ CPtcParse* CopiedWorkingDocument(CVAROProtocol& copy, const CVAROProtocol& sourc
 }  // namespace
 
 CVAROProtocol::CVAROProtocol(const CVAROProtocol& source) : CPtcParse(source) {
+  if (!CPtcXml::Impl::Exists(*this)) return;
   ObjectState& state = Own(*this).object;
-  state = Own(source).object;
-  state.workDoc = CopiedWorkingDocument(*this, source);
-  state.lock->AddRef();
+  if (CPtcXml::Impl::Exists(source)) state = Own(source).object;
+  state.workDoc = CPtcXml::Impl::Exists(source) ? CopiedWorkingDocument(*this, source) : this;
+  if (state.lock != nullptr) state.lock->AddRef();
 }
 
 CVAROProtocol& CVAROProtocol::operator=(const CVAROProtocol& source) {
   if (this == &source) return *this;
-  CPtcParse::operator=(source);
+  CPtcParse::operator=(source);  // the document stays as it was when it cannot be copied
+  if (!CPtcXml::Impl::Exists(*this) || !CPtcXml::Impl::Exists(source)) return *this;
   ObjectState& state = Own(*this).object;
   const ObjectState& from = Own(source).object;
-  from.lock->AddRef();  // before releasing ours: both may be the same lock
+  if (from.lock != nullptr) from.lock->AddRef();  // before releasing ours: both may be the same
   ReleaseLock(state.lock);
   state = from;
   state.workDoc = CopiedWorkingDocument(*this, source);
@@ -59,27 +72,34 @@ CVAROProtocol& CVAROProtocol::operator=(const CVAROProtocol& source) {
 }
 
 CVAROProtocol::~CVAROProtocol() {
-  ReleaseLock(Own(*this).object.lock);
+  if (CPtcXml::Impl::Exists(*this)) ReleaseLock(Own(*this).object.lock);
 }
 
 void CVAROProtocol::SetPtcParse(CPtcParse* doc) {
   // A null document would leave every item-level call without a document;
   // it designates the object itself again instead.
-  Own(*this).object.workDoc = doc != nullptr ? doc : this;
+  if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
 }
 
 CPtcParse* CVAROProtocol::GetPtcParse() const {
-  return Own(*this).object.workDoc;
+  return CPtcXml::Impl::Exists(*this) ? Own(*this).object.workDoc
+                                      : const_cast<CVAROProtocol*>(this);
 }
 
 int32_t CVAROProtocol::ParseInit(const WChar* text, uint32_t length) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
+  });
 }
 
-int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
-  if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
-  varo::detail::ProtocolDocument& doc = Working(*this);
+namespace {
+
+// The names of the children of data\param\<section>; see GetParamItems.
+int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* section,
+                       varo::WStringArray* names) {
+  using varo::WChar;
+  using varo::WString;
   const bool whole = section[0] == 0;
   WString path = VARO_W("data\\param");
   if (!whole) {
@@ -118,4 +138,18 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
   }
   names->clear();
   return status;
+}
+
+}  // namespace
+
+int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
+  if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
+  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+    try {
+      return ListParamItems(Working(*this), section, names);
+    } catch (...) {
+      names->clear();  // the list is emptied on every failure
+      throw;
+    }
+  });
 }

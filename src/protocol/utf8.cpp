@@ -74,9 +74,30 @@ uint32_t DecodeSequence(const unsigned char* bytes, size_t length, size_t i, siz
   return cp;
 }
 
+WString DecodeUtf8(const char* bytes, size_t length);
+std::string EncodeUtf8(const WChar* text, size_t length);
+
 }  // namespace
 
 WString Utf8ToWide(const char* bytes, size_t length) {
+  try {
+    return DecodeUtf8(bytes, length);
+  } catch (...) {  // an allocation that fails gives the empty text
+    return WString();
+  }
+}
+
+std::string WideToUtf8(const WChar* text, size_t length) {
+  try {
+    return EncodeUtf8(text, length);
+  } catch (...) {
+    return std::string();
+  }
+}
+
+namespace {
+
+WString DecodeUtf8(const char* bytes, size_t length) {
   WString out;
   if (bytes == nullptr) return out;
   out.reserve(length);
@@ -93,7 +114,7 @@ WString Utf8ToWide(const char* bytes, size_t length) {
   return out;
 }
 
-std::string WideToUtf8(const WChar* text, size_t length) {
+std::string EncodeUtf8(const WChar* text, size_t length) {
   std::string out;
   if (text == nullptr) return out;
   out.reserve(length);
@@ -110,4 +131,5 @@ std::string WideToUtf8(const WChar* text, size_t length) {
   return out;
 }
 
+}  // namespace
 }  // namespace varo

@@ -8,9 +8,13 @@
 #include "protocol/destinations.h"
 #include "protocol/document.h"
 #include "protocol/fields.h"
+#include "protocol/guard.h"
 #include "server/server_commands.h"
 #include "varo/srv_protocol.h"
 #include "xml/numbers.h"
+
+using varo::detail::Guard;
+using varo::detail::Guarded;
 
 namespace {
 
@@ -52,78 +56,94 @@ int32_t BuildReply(ProtocolDocument& doc, char* buffer, uint32_t& length, int32_
 
 int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, int32_t& cmd,
                                           uint8_t& destType, uint32_t& destCount) {
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Own(*this);
-  const int32_t status = varo::detail::ReceiveMessage(doc, text, varo::detail::kAnyCommand, &cmd);
-  if (status != PTC_OK) return status;
-  const uint32_t count = doc.GetDestInfo(destType);
-  if (count >= kFirstStatusResult) {
-    destCount = 0;
-    return PTC_ERR_MISSING;
-  }
-  destCount = count;
-  return PTC_OK;
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    const int32_t status = varo::detail::ReceiveMessage(doc, text, varo::detail::kAnyCommand, &cmd);
+    if (status != PTC_OK) return status;
+    const uint32_t count = doc.GetDestInfo(destType);
+    if (count >= kFirstStatusResult) {
+      destCount = 0;
+      return PTC_ERR_MISSING;
+    }
+    destCount = count;
+    return PTC_OK;
+  });
 }
 
 int32_t CSrvProtocol::SrvProtocolToClt(char* buffer, uint32_t& length) {
-  if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  ProtocolDocument& doc = Own(*this);
-  doc.RemoveDest();
-  return doc.SerializeAnsi(buffer, length);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    doc.RemoveDest();
+    return doc.SerializeAnsi(buffer, length);
+  });
 }
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result, uint32_t total, uint32_t succ) {
-  const uint32_t summary[] = {total, succ};
-  return BuildReply(Own(*this), buffer, length, cmd, result, summary);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    const uint32_t summary[] = {total, succ};
+    return BuildReply(Own(*this), buffer, length, cmd, result, summary);
+  });
 }
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result) {
-  return BuildReply(Own(*this), buffer, length, cmd, result, nullptr);
+  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+    return BuildReply(Own(*this), buffer, length, cmd, result, nullptr);
+  });
 }
 
 int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) {
-  if (index % 2 != 0) return PTC_ERR_SEGMENT;
-  ProtocolDocument& doc = Own(*this);
-  int32_t status = ReadAddress(doc, index, first);
-  if (status != PTC_OK) return status;
-  status = ReadAddress(doc, index + 1, last);
-  if (status != PTC_OK) return status;
-  // Network byte order: the first three components are the first three bytes.
-  return std::memcmp(&first, &last, 3) == 0 ? PTC_OK : PTC_ERR_VALUE;
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    if (index % 2 != 0) return PTC_ERR_SEGMENT;
+    ProtocolDocument& doc = Own(*this);
+    int32_t status = ReadAddress(doc, index, first);
+    if (status != PTC_OK) return status;
+    status = ReadAddress(doc, index + 1, last);
+    if (status != PTC_OK) return status;
+    // Network byte order: the first three components are the first three bytes.
+    return std::memcmp(&first, &last, 3) == 0 ? PTC_OK : PTC_ERR_VALUE;
+  });
 }
 
 // A value that is not read stays as the caller passed it.
 int32_t CSrvProtocol::GetSearchCmdParam(uint32_t& termType, uint32_t& time) {
-  varo::detail::SearchCommand command{termType, time};
-  const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
-                                                  varo::detail::kSearchCommandTable);
-  termType = command.term_type;
-  time = command.time;
-  return status;
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    varo::detail::SearchCommand command{termType, time};
+    const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
+                                                    varo::detail::kSearchCommandTable);
+    termType = command.term_type;
+    time = command.time;
+    return status;
+  });
 }
 
 int32_t CSrvProtocol::GetTermSyncCmdParam(uint32_t* dbid) {
-  if (dbid == nullptr) return PTC_ERR_PARAM;
-  varo::detail::SyncCommand command{*dbid};
-  const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
-                                                  varo::detail::kSyncCommandTable);
-  *dbid = command.dbid;
-  return status;
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    if (dbid == nullptr) return PTC_ERR_PARAM;
+    varo::detail::SyncCommand command{*dbid};
+    const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
+                                                    varo::detail::kSyncCommandTable);
+    *dbid = command.dbid;
+    return status;
+  });
 }
 
 int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
-  if (values == nullptr || count == 0) return PTC_ERR_PARAM;
-  values->clear();
-  ProtocolDocument& doc = Own(*this);
-  // One walk over the list: the same reads as GetDest of 0 to count - 1.
-  if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
-  WChar text[kDestCapacity];
-  for (uint32_t i = 0; i < count; ++i) {
-    const int32_t status = doc.ReadNextDest(text, kDestCapacity);
-    if (status != PTC_OK) return status;
-    values->push_back(varo::detail::ParseUnsigned(text));
-  }
-  return PTC_OK;
+  return Guarded<Guard::ReadsOwn>(*this, [&]() -> int32_t {
+    if (values == nullptr || count == 0) return PTC_ERR_PARAM;
+    values->clear();
+    ProtocolDocument& doc = Own(*this);
+    // One walk over the list: the same reads as GetDest of 0 to count - 1.
+    if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
+    WChar text[kDestCapacity];
+    for (uint32_t i = 0; i < count; ++i) {
+      const int32_t status = doc.ReadNextDest(text, kDestCapacity);
+      if (status != PTC_OK) return status;
+      values->push_back(varo::detail::ParseUnsigned(text));
+    }
+    return PTC_OK;
+  });
 }

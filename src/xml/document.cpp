@@ -1,6 +1,7 @@
 // Document state, record store, navigation and the read side of the engine.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "xml/chars.h"
 #include "xml/document.h"
@@ -20,7 +21,12 @@ constexpr int32_t kSegmentSize = 65536;
 // ---- Lifetime ----
 
 XmlDocument::XmlDocument() {
-  SetDocText(nullptr);
+  try {
+    SetDocText(nullptr);
+  } catch (...) {  // a constructor that throws runs no destructor: free the store here
+    FreeStore();
+    throw;
+  }
 }
 
 XmlDocument::XmlDocument(const XmlDocument& source) {
@@ -110,32 +116,73 @@ bool XmlDocument::IsLivePos(ElementPos pos) const {
   return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
 }
 
+// Everything that can fail is made first, so that a failing allocation
+// leaves this document as it was.
 void XmlDocument::CopyDocument(const XmlDocument& source) {
   if (&source == this) return;
+  WString text = source.text_;
+  WString parseError = source.parseError_;
+  const int32_t capacity = std::max(source.usedRecords_, 8);
+  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
+  std::unique_ptr<ElementRecord*[]> table(new ElementRecord*[segments]());
+  struct Segments {  // frees what was made if a later allocation fails
+    ElementRecord** table;
+    int32_t count;
+    ~Segments() {
+      for (int32_t s = 0; table != nullptr && s < count; ++s)
+        delete[] table[s];
+    }
+  } made{table.get(), segments};
+  for (int32_t s = 0; s < segments; ++s) {
+    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
+    table[s] = new ElementRecord[count];
+    const int32_t copied = std::min(count, source.usedRecords_ - s * kSegmentSize);
+    if (copied > 0) std::memcpy(table[s], source.segments_[s], copied * sizeof(ElementRecord));
+  }
+  made.table = nullptr;  // from here on nothing fails
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
     scratch_->cursors.Clear();
   }
   Touched();
-  text_ = source.text_;
-  parseError_ = source.parseError_;
+  text_.swap(text);
+  parseError_.swap(parseError);
   parentPos_ = source.parentPos_;
   currentPos_ = source.currentPos_;
   childPos_ = source.childPos_;
   usedRecords_ = source.usedRecords_;
   currentKind_ = source.currentKind_;
   FreeStore();
-  const int32_t capacity = std::max(usedRecords_, 8);
-  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
-  segments_ = new ElementRecord*[segments]();
+  segments_ = table.release();
   segmentSlots_ = segments;
-  for (int32_t s = 0; s < segments; ++s) {
-    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
-    segments_[s] = new ElementRecord[count];
-    const int32_t copied = std::min(count, usedRecords_ - s * kSegmentSize);
-    if (copied > 0) std::memcpy(segments_[s], source.segments_[s], copied * sizeof(ElementRecord));
-  }
   recordCapacity_ = capacity;
+}
+
+void XmlDocument::ResetToEmpty() noexcept {
+  text_.clear();
+  parseError_.clear();
+  ResetPos();
+  if (scratch_ != nullptr) {
+    scratch_->names.Clear();
+    scratch_->cursors.Clear();
+    scratch_->index.Clear();
+    scratch_->stack.clear();
+    std::fill(scratch_->markup.begin(), scratch_->markup.end(), WChar(0));  // may hold a password
+    scratch_->markup.clear();
+  }
+  Touched();
+  // Every document holds at least the document record (the constructor and
+  // the copies grow the store to 8 records before anything else).
+  usedRecords_ = 1;
+  std::memset(&Rec(0), 0, sizeof(ElementRecord));
+}
+
+void XmlDocument::DropAccelerators() noexcept {
+  if (scratch_ != nullptr) {
+    scratch_->names.Clear();
+    scratch_->cursors.Clear();
+  }
+  Touched();
 }
 
 // ---- Names ----

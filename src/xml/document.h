@@ -125,8 +125,14 @@ class XmlDocument {
   WString GetElementAttribute(ElementPos pos, const WChar* name) const;
   // Tag name of the current element.
   WString GetNodeName() const;
-  // Makes this document a copy of `source`, navigation state included.
+  // Makes this document a copy of `source`, navigation state included; when
+  // an allocation fails (std::bad_alloc) the document stays as it was.
   void CopyDocument(const XmlDocument& source);
+  // The empty document, whatever state an interrupted operation left; no
+  // allocation.
+  void ResetToEmpty() noexcept;
+  // Forgets what the lookups remember (rebuilt on demand); no allocation.
+  void DropAccelerators() noexcept;
   // Appends the element's data to `out` (which is cleared first).
   void ReadElementData(ElementPos pos, WString& out) const;
   // Appends the attribute's decoded value to `out` (cleared first); false if absent.

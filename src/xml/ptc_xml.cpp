@@ -1,18 +1,42 @@
 // CPtcXml: the public face of the document engine. Every public document
 // holds one protocol document (protocol/document.h), of which it shows the
-// engine's part here.
+// engine's part here. Nothing throws out of it: an allocation that fails
+// makes an edit or a parse return false and leaves the empty document, and
+// makes a read return the empty text.
 #include "varo/ptc_xml.h"
 
 #include "protocol/document.h"
+#include "protocol/guard.h"
 
-CPtcXml::CPtcXml() : impl_(new Impl()) {}
+using varo::detail::GuardedValue;
+using varo::detail::OnMemory;
 
-CPtcXml::CPtcXml(const CPtcXml& source) : impl_(new Impl()) {
-  impl_->CopyDocument(*source.impl_);
+namespace {
+
+const CPtcXml::WString kNoText;
+
+}  // namespace
+
+CPtcXml::CPtcXml() : impl_(Impl::Make()) {}
+
+CPtcXml::CPtcXml(const CPtcXml& source) : impl_(Impl::Make()) {
+  if (impl_ == nullptr || source.impl_ == nullptr) return;
+  try {
+    impl_->CopyDocument(*source.impl_);
+  } catch (...) {  // the copy is the empty document
+  }
 }
 
 CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
-  impl_->CopyDocument(*source.impl_);
+  if (this == &source) return *this;
+  GuardedValue<OnMemory::Nothing>(*this, false, [&] {
+    if (source.impl_ == nullptr) {
+      Impl::Of(*this).ResetToEmpty();
+    } else {
+      Impl::Of(*this).CopyDocument(*source.impl_);  // unchanged when it fails
+    }
+    return true;
+  });
   return *this;
 }
 
@@ -21,68 +45,88 @@ CPtcXml::~CPtcXml() {
 }
 
 bool CPtcXml::SetDocText(const WChar* text) {
-  return impl_->SetDocText(text);
+  return GuardedValue<OnMemory::Empty>(*this, false,
+                                       [&] { return Impl::Of(*this).SetDocText(text); });
 }
 
 const CPtcXml::WString& CPtcXml::GetDocText() const {
-  return impl_->GetDocText();
+  return impl_ != nullptr ? impl_->GetDocText() : kNoText;
 }
 
 const CPtcXml::WString& CPtcXml::GetParseError() const {
-  return impl_->GetParseError();
+  return impl_ != nullptr ? impl_->GetParseError() : kNoText;
 }
 
 void CPtcXml::ResetPos() {
-  impl_->ResetPos();
+  if (impl_ != nullptr) impl_->ResetPos();
 }
 
+// Navigation builds the lookups' indexes as it goes, which may allocate.
 bool CPtcXml::FindElement(const WChar* name) {
-  return impl_->FindElement(name);
+  return GuardedValue<OnMemory::Keep>(*this, false,
+                                      [&] { return Impl::Of(*this).FindElement(name); });
 }
 
 bool CPtcXml::FindChildElement(const WChar* name) {
-  return impl_->FindChildElement(name);
+  return GuardedValue<OnMemory::Keep>(*this, false,
+                                      [&] { return Impl::Of(*this).FindChildElement(name); });
 }
 
 bool CPtcXml::IntoElement() {
-  return impl_->IntoElement();
+  return impl_ != nullptr && impl_->IntoElement();
 }
 
 bool CPtcXml::OutOfElement() {
-  return impl_->OutOfElement();
+  return impl_ != nullptr && impl_->OutOfElement();
 }
 
 CPtcXml::ElementPos CPtcXml::GetParentPos() const {
-  return impl_->GetParentPos();
+  return impl_ != nullptr ? impl_->GetParentPos() : 0;
 }
 
 CPtcXml::ElementPos CPtcXml::GetCurrentPos() const {
-  return impl_->GetCurrentPos();
+  return impl_ != nullptr ? impl_->GetCurrentPos() : 0;
 }
 
 CPtcXml::ElementPos CPtcXml::GetChildPos() const {
-  return impl_->GetChildPos();
+  return impl_ != nullptr ? impl_->GetChildPos() : 0;
 }
 
+namespace {
+
+// A text read from a document that may not exist; the empty text when it
+// does not, or when the text cannot be allocated.
+template <class Read>
+CPtcXml::WString ReadText(const CPtcXml::Impl* impl, Read&& read) noexcept {
+  if (impl == nullptr) return CPtcXml::WString();
+  try {
+    return read(*impl);
+  } catch (...) {
+    return CPtcXml::WString();
+  }
+}
+
+}  // namespace
+
 CPtcXml::WString CPtcXml::GetElementData(ElementPos pos) const {
-  return impl_->GetElementData(pos);
+  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementData(pos); });
 }
 
 CPtcXml::WString CPtcXml::GetElementAttribute(ElementPos pos, const WChar* name) const {
-  return impl_->GetElementAttribute(pos, name);
+  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementAttribute(pos, name); });
 }
 
 CPtcXml::WString CPtcXml::GetNodeName() const {
-  return impl_->GetNodeName();
+  return ReadText(impl_, [&](const Impl& doc) { return doc.GetNodeName(); });
 }
 
 CPtcXml::WString CPtcXml::GetElementName(ElementPos pos) const {
-  return impl_->GetElementName(pos);
+  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementName(pos); });
 }
 
 CPtcXml::ElementRecord CPtcXml::GetRecord(ElementPos pos) const {
   ElementRecord copy{};
-  if (!impl_->InStore(pos)) return copy;
+  if (impl_ == nullptr || !impl_->InStore(pos)) return copy;
   const varo::detail::ElementRecord& r = impl_->GetRecord(pos);
   copy.offset = r.offset;
   copy.length = r.length;
@@ -97,45 +141,60 @@ CPtcXml::ElementRecord CPtcXml::GetRecord(ElementPos pos) const {
 }
 
 int32_t CPtcXml::GetUsedRecords() const {
-  return impl_->GetUsedRecords();
+  return impl_ != nullptr ? impl_->GetUsedRecords() : 0;
 }
 
 bool CPtcXml::IsLivePos(ElementPos pos) const {
-  return impl_->IsLivePos(pos);
+  return impl_ != nullptr && impl_->IsLivePos(pos);
 }
 
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
-  return impl_->AddElement(name, value, options);
+  return GuardedValue<OnMemory::Empty>(
+      *this, false, [&] { return Impl::Of(*this).AddElement(name, value, options); });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
-  return impl_->AddElementInt(name, value, options);
+  return GuardedValue<OnMemory::Empty>(
+      *this, false, [&] { return Impl::Of(*this).AddElementInt(name, value, options); });
 }
 
 bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
-  return impl_->SetElementData(pos, value);
+  return GuardedValue<OnMemory::Empty>(*this, false,
+                                       [&] { return Impl::Of(*this).SetElementData(pos, value); });
 }
 
 bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
-  return impl_->SetElementDataInt(pos, value);
+  return GuardedValue<OnMemory::Empty>(
+      *this, false, [&] { return Impl::Of(*this).SetElementDataInt(pos, value); });
 }
 
 bool CPtcXml::SetElementContent(const WChar* markup) {
-  return impl_->SetElementContent(markup);
+  return GuardedValue<OnMemory::Empty>(*this, false,
+                                       [&] { return Impl::Of(*this).SetElementContent(markup); });
 }
 
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
-  return impl_->SetElementAttribute(pos, name, value);
+  return GuardedValue<OnMemory::Empty>(
+      *this, false, [&] { return Impl::Of(*this).SetElementAttribute(pos, name, value); });
 }
 
 bool CPtcXml::RemoveElement() {
-  return impl_->RemoveElement();
+  return GuardedValue<OnMemory::Empty>(*this, false,
+                                       [&] { return Impl::Of(*this).RemoveElement(); });
 }
 
 CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {
-  return varo::detail::XmlDocument::EscapeText(value, options);
+  try {
+    return varo::detail::XmlDocument::EscapeText(value, options);
+  } catch (...) {
+    return WString();
+  }
 }
 
 CPtcXml::WString CPtcXml::FormatInt(int32_t value) {
-  return varo::detail::XmlDocument::FormatInt(value);
+  try {
+    return varo::detail::XmlDocument::FormatInt(value);
+  } catch (...) {
+    return WString();
+  }
 }
