@@ -67,6 +67,7 @@ inline bool KnownStatus(int32_t status) {
     case PTC_ERR_ITEM:
     case PTC_ERR_PARAM:
     case PTC_ERR_BUFFER:
+    case PTC_ERR_MEMORY:
     case PTC_ERR_SEGMENT:
     case PTC_ERR_CMD:
     case PTC_ERR_MISSING:
@@ -586,20 +587,37 @@ inline std::string Serialize(CPtcParse& doc) {
   return std::string();
 }
 
+// The parameter target's input: one byte (write count, low 3 bits), the
+// writes (path, type, value length, value bytes), then the message.
+struct Input {
+  std::vector<Write> writes;
+  size_t messageStart;  // where the message's bytes begin
+};
+
+inline Input TakeInput(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  Input input;
+  const int count = in.Byte() % 8;
+  for (int i = 0; i < count; ++i)
+    input.writes.push_back(TakeWrite(in));
+  input.messageStart = size - in.Left();
+  return input;
+}
+
+inline size_t MessageStart(const uint8_t* data, size_t size) {
+  return TakeInput(data, size).messageStart;
+}
+
 }  // namespace params
 
 // Writes parameters decoded from the input into the message parsed from the
 // rest of it and into a fresh message, reading each one back; checks the
 // index, the size contract of the serialization and that the fresh message
-// comes back the same from its ANSI bytes. Layout: one byte (write count, low
-// 3 bits), the writes (path, type, value length, value bytes), the message.
+// comes back the same from its ANSI bytes. Layout: params::TakeInput.
 inline void FuzzParams(const uint8_t* data, size_t size) {
-  Reader in(data, size);
-  const int count = in.Byte() % 8;
-  std::vector<params::Write> writes;
-  for (int i = 0; i < count; ++i)
-    writes.push_back(params::TakeWrite(in));
-  const WString text = DecodeText(in.Rest(), in.Left());
+  const params::Input input = params::TakeInput(data, size);
+  const std::vector<params::Write>& writes = input.writes;
+  const WString text = DecodeText(data + input.messageStart, size - input.messageStart);
 
   CCltProtocol received;
   Known(received.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
@@ -673,6 +691,13 @@ inline Knobs TakeKnobs(Reader& in) {
   k.capacity = capacity == 0xFF ? 0x80000000u : capacity;
   k.section = Sections()[in.Byte() % Sections().size()];
   return k;
+}
+
+// Where the message begins: after the knobs.
+inline size_t MessageStart(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  TakeKnobs(in);
+  return size - in.Left();
 }
 
 // A record of type R on the heap, of exactly its size; `read` fills it.
@@ -925,14 +950,37 @@ inline void FuzzHeartBeat(const uint8_t* data, size_t size) {
 
 // ---- The relay server's path ----
 
+namespace server {
+
+struct Knobs {
+  uint32_t extra;  // destinations asked for beyond the head's count
+  uint32_t guess;  // a capacity for the forwarded bytes
+};
+
+inline Knobs TakeKnobs(Reader& in) {
+  Knobs k;
+  k.extra = in.Byte() % 4;
+  k.guess = in.Byte();
+  return k;
+}
+
+inline size_t MessageStart(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  TakeKnobs(in);
+  return size - in.Left();
+}
+
+}  // namespace server
+
 // GetProtocolHeadInfo on the message, then every read of the destinations
 // and the two commands, whatever the head said, and the forwarding by its
 // size contract. Layout: one byte (extra destinations asked for), one byte
 // (a capacity for the forwarded bytes), then the message.
 inline void FuzzServer(const uint8_t* data, size_t size) {
   Reader in(data, size);
-  const uint32_t extra = in.Byte() % 4;
-  const uint32_t guess = in.Byte();
+  const server::Knobs knobs = server::TakeKnobs(in);
+  const uint32_t extra = knobs.extra;
+  const uint32_t guess = knobs.guess;
   const WString text = DecodeText(in.Rest(), in.Left());
 
   CSrvProtocol srv;

@@ -5,6 +5,7 @@
 #include "varo/clt_protocol.h"
 #include "varo/codepage.h"
 #include "varo/codes.h"
+#include "varo/diagnostic.h"
 #include "varo/export.h"
 #include "varo/ptc_parse.h"
 #include "varo/ptc_xml.h"

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "varo/codes.h"
+#include "varo/diagnostic.h"
 #include "varo/export.h"
 #include "varo/types.h"
 
@@ -141,6 +142,15 @@ class VARO_API CPtcXml {
   // Removes the current element with its line break; the previous sibling
   // becomes current. False without a current element.
   bool RemoveElement();
+
+  // ---- Diagnostics ----
+  // The diagnostic of the last exported operation called on this object
+  // (see <varo/diagnostic.h>): its name, its status, and an entry for every
+  // problem it met and every value a read replaced. Empty entries for a call
+  // that went through cleanly. Valid until the next call on the object; read
+  // it from the thread that made the call (see CVAROProtocol::CopyDiagnostic
+  // for objects whose heartbeats other threads read).
+  const varo::Diagnostic& LastDiagnostic() const;
 
   // ---- Text services ----
   // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities;

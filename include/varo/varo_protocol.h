@@ -55,6 +55,13 @@ class VARO_API CVAROProtocol : public CPtcParse {
   // or a child's value has 1,024 units or more; `names` is emptied on failure.
   int32_t GetParamItems(const WChar* section, varo::WStringArray* names);
 
+  // Copies LastDiagnostic() into `out` under the object's lock, so that a
+  // thread can read the diagnostic of its own GetHeartBeatInfo while other
+  // threads read heartbeats on this object or on copies sharing its lock
+  // (any other call on the object must not run meanwhile). `out` is left
+  // empty when memory runs out.
+  void CopyDiagnostic(varo::Diagnostic& out) const;
+
   // Base64 (RFC 4648 alphabet, "=" padding, no line breaks). Both return 1 on
   // success and 0 on failure; on failure the length is left as it was and the
   // buffer may hold part of the result.

@@ -107,7 +107,7 @@ int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, HeartBeatValues&
 int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                      uint32_t hopInterval, uint16_t upPort,
                                      const varo::FileTime* time) {
-  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, "SetNotifyParam", [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || time == nullptr) return PTC_ERR_PARAM;
     DiscoveryValues values{};
@@ -122,7 +122,7 @@ int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t ho
 
 int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                             uint32_t hopInterval, uint16_t upPort, uint32_t type) {
-  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, "SetSearchRequestParam", [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr) return PTC_ERR_PARAM;
     DiscoveryValues values{};
@@ -136,7 +136,7 @@ int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint
 
 int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
                                        varo::WString& type, varo::WString& sn, varo::WString& mac) {
-  return Guarded<Guard::RecoversItself>(*this, [&]() -> int32_t {
+  return Guarded<Guard::RecoversItself>(*this, "GetHeartBeatInfo", [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     WChar wide[kHeartBeatUnits + 1];
@@ -148,13 +148,23 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
     ProtocolDocument& doc = Own(*this);
     if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
     {
+      // The document and the diagnostic are written under the lock only:
+      // other threads may read heartbeats on this object at the same time.
       HeartBeatLock held(doc.object);
+      DiagnosticState& state = doc.diagnostics;
+      StartDiagnostic(state, "GetHeartBeatInfo");
+      state.bytes = text;
+      state.byteCount = length;
+      DiagnosticState* saved = doc.report;
+      doc.report = &state;
       try {
         status = ReadHeartBeat(doc, wide, values);
       } catch (...) {  // the document is recovered under the lock, as it was parsed
         doc.Recover(true);
         status = PTC_ERR_MEMORY;
       }
+      FinishDiagnostic(state, status, doc.GetDocText());
+      doc.report = saved;
     }
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
     manu = values.manu;
@@ -166,7 +176,7 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
 }
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
-  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, "SetReplyParam", [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     Working(*this).StartMessage(cmd);
     Working(*this).SetResult(result);
@@ -175,7 +185,7 @@ int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd,
 }
 
 int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int32_t& result) {
-  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, "GetResponseResult", [&]() -> int32_t {
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     const int32_t status = ParseMessage(text);
     if (status != PTC_OK) return status;

@@ -38,7 +38,7 @@ static_assert(FitsRecord(kSendMessageFields, sizeof(RmtSendMsgParam)), "table ma
 
 // The new name goes into the caller's buffer, with the caller's capacity.
 constexpr Field kRenameFields[] = {
-    ReadOnly(Key(VARO_W("name"), 0, 0, Store::Text, 0, Stop())),
+    ReadOnly(Key(VARO_W("name"), 0, 0, "name", Store::Text, 0, Stop())),
 };
 
 const FieldTable kShutdownTable(kShutdownFields);
@@ -61,7 +61,7 @@ int32_t ReadSendMessage(ProtocolDocument& doc, RmtSendMsgParam* info) {
 }  // namespace varo
 
 int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
-  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, "SetRmtShutDownParam", [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     Working(*this).StartMessage(CMD_SHUTDOWN);
@@ -70,7 +70,7 @@ int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
 }
 
 int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetRmtShutDownParam", [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     return ReadFields(Working(*this), WString(), info, kShutdownTable);
@@ -78,14 +78,14 @@ int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
 }
 
 int32_t CCltProtocol::GetRmtSendMsgParam(RmtSendMsgParam* info) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetRmtSendMsgParam", [&]() -> int32_t {
     if (info == nullptr) return PTC_ERR_PARAM;
     return varo::detail::ReadSendMessage(Working(*this), info);
   });
 }
 
 int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacity) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetModifyTermNameParam", [&]() -> int32_t {
     if (name == nullptr) return PTC_ERR_PARAM;
     // A capacity beyond the signed range of the read is as good as unlimited.
     const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);

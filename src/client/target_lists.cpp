@@ -38,7 +38,7 @@ const FieldTable kRequestMacTable(kRequestMacFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
-  return Guarded<Guard::BuildsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, "SetTemplateRequestParam", [&]() -> int32_t {
     if (path == nullptr || length == 0) return PTC_ERR_PARAM;
     Working(*this).StartMessage(CMD_TERM_QUERY);
     return Working(*this).SetParamBranch(path);
@@ -46,14 +46,14 @@ int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t 
 }
 
 int32_t CCltProtocol::GetRequestUsers(varo::WString section, varo::WStringArray* users) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetRequestUsers", [&]() -> int32_t {
     using namespace varo::detail;
     return ReadValueList(Working(*this), section, kRequestUserFields[0], users);
   });
 }
 
 int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* macs) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetRequestMacs", [&]() -> int32_t {
     using namespace varo::detail;
     return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
   });

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "protocol/report.h"
 #include "varo/varo_protocol.h"
 #include "xml/document.h"
 
@@ -120,6 +121,10 @@ class ProtocolDocument : public XmlDocument {
 
   // ---- The protocol object owning this document ----
   ObjectState object;
+
+  // ---- Diagnostics ----
+  DiagnosticState diagnostics;        // of the object owning this document
+  DiagnosticState* report = nullptr;  // where the call in progress on this document records
 
   // After an allocation failed inside an operation: the empty document
   // (`empty`), or the document as it is, without what the lookups and the

@@ -135,13 +135,21 @@ class KeyCursor {
 };
 
 // Reads the field's value: through the cursor for a plain key, else by name.
+// `element` receives the value's element (0 when it is absent).
 int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, const Field& field,
-                  WChar* buffer, int32_t capacity) {
-  if (field.keyLength != 0 && cursor != nullptr)
-    return doc.ReadElementValue(cursor->Find(field), buffer, capacity);
+                  WChar* buffer, int32_t capacity, ElementPos& element) {
+  int32_t status;
+  if (field.keyLength != 0 && cursor != nullptr) {
+    element = cursor->Find(field);
+    return doc.ReadElementValue(element, buffer, capacity);
+  }
   if (field.keyLength != 0)
-    return doc.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer, capacity);
-  return doc.ReadParamValue(branch, field.key, buffer, capacity);
+    status =
+        doc.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer, capacity);
+  else
+    status = doc.ReadParamValue(branch, field.key, buffer, capacity);
+  element = status == PTC_ERR_PATH ? 0 : doc.GetCurrentPos();
+  return status;
 }
 
 // What one row's read did: the read's own status, and whether the value is
@@ -151,14 +159,105 @@ int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, c
 struct RowRead {
   int32_t status;
   bool usable;
+  ElementPos element = 0;  // the value's element, 0 when absent
+  bool oddNumber = false;  // a number's text was not a plain number of the field's width
+  NumberText number;       // what the number's text held
+  uint32_t stored = 0;     // what a number field received
 };
+
+// The place of a value in the diagnostic: its element, or the branch where
+// it was looked for.
+uint32_t PlaceOf(const ProtocolDocument& doc, ElementPos element, ElementPos branch) {
+  if (element != 0) return doc.GetRecord(element).offset;
+  if (branch != 0 && doc.IsLivePos(branch)) return doc.GetRecord(branch).offset;
+  return DiagnosticEntry::kNowhere;
+}
+
+// The length the value of `element` has, once unescaped (for a value too long).
+uint64_t ValueLength(ProtocolDocument& doc, ElementPos element) {
+  WString value;
+  doc.ReadElementData(element, value);
+  return value.size();
+}
+
+// What happens to an unusable value by the row's rule.
+DiagnosticEffect EffectOf(const Field& field) {
+  switch (field.fail.action) {
+    case OnFail::Default:
+      return field.store == Store::Text ? DiagnosticEffect::Emptied : DiagnosticEffect::Defaulted;
+    case OnFail::Keep:
+      return DiagnosticEffect::Kept;
+    case OnFail::EndList:
+      return DiagnosticEffect::Dropped;
+    case OnFail::Stop:
+    case OnFail::Pass:
+      break;
+  }
+  return DiagnosticEffect::Failed;
+}
+
+// Records what a row's read replaced or failed on (the paths of problems only).
+void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, const Field& field,
+             const RowRead& row, const void* record) {
+  DiagnosticCause cause = DiagnosticCause::None;
+  uint64_t value = 0, limit = 0;
+  if (!row.usable) {
+    // The list of an EndList row ends at an absent value: that is how it ends.
+    if (field.fail.action == OnFail::EndList && row.status == PTC_ERR_PATH) return;
+    if (row.status == PTC_ERR_PATH) {
+      cause = DiagnosticCause::Absent;
+    } else if (row.status == PTC_ERR_BUFFER) {
+      cause = DiagnosticCause::TooLong;
+      value = ValueLength(doc, row.element);
+      limit = field.store == Store::Text ? field.capacity : kNumberCapacity;
+    } else if (field.store == Store::Text && (field.checks & Field::kCheckLength) &&
+               std::char_traits<WChar>::length(reinterpret_cast<const WChar*>(
+                   static_cast<const unsigned char*>(record) + field.offset)) != 0) {
+      cause = DiagnosticCause::WrongLength;
+      limit = field.exactLength;
+      value = ValueLength(doc, row.element);
+    } else {
+      cause = DiagnosticCause::Empty;
+    }
+  } else if (row.oddNumber) {
+    const NumberText& n = row.number;
+    if (!n.hasDigits) {
+      cause = DiagnosticCause::NotANumber;
+    } else if (n.magnitude > 0xFFFFFFFFull) {
+      cause = DiagnosticCause::Saturated;
+    } else if (*n.end != 0) {
+      cause = DiagnosticCause::TrailingText;
+    } else if (n.negative && n.magnitude != 0) {
+      cause = DiagnosticCause::Negative;
+    } else if (field.store == Store::Flag) {
+      cause = DiagnosticCause::NotAFlag;
+    } else {
+      cause = DiagnosticCause::Narrowed;
+      value = n.magnitude;
+    }
+  } else {
+    return;
+  }
+  DiagnosticEntry* e =
+      NewEntry(doc, cause, row.usable ? DiagnosticEffect::Replaced : EffectOf(field));
+  if (e == nullptr) return;
+  SetPath(*e, prefix, field.key);
+  e->field = field.member;
+  e->value = value;
+  e->limit = limit;
+  if (field.store != Store::Text) {
+    e->stored = FieldNumber(record, field);
+    if (cause == DiagnosticCause::Narrowed) e->limit = e->stored;
+  }
+  PlaceAt(*e, PlaceOf(doc, row.element, branch));
+}
 
 VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
                                    void* record, const Field& field) {
   RowRead row;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    row.status = ReadValue(doc, branch, cursor, field, text, field.capacity);
+    row.status = ReadValue(doc, branch, cursor, field, text, field.capacity, row.element);
     row.usable = row.status == PTC_OK;
     if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
     if (row.usable && (field.checks & Field::kCheckLength) &&
@@ -171,10 +270,17 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
   const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
                            : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
                                                                  : field.capacity;
-  row.status = ReadValue(doc, branch, cursor, field, digits, capacity);
+  row.status = ReadValue(doc, branch, cursor, field, digits, capacity, row.element);
   row.usable = row.status == PTC_OK && !(field.fail.nonEmpty && digits[0] == 0);
   if (row.usable) {
-    const uint32_t value = ParseUnsigned(digits);
+    row.number = ScanNumber<10, false>(digits, nullptr, 0x100000000ull);
+    const uint32_t value = ToUnsigned32(row.number);
+    // Anything but plain digits that the field holds as they are.
+    const uint32_t widest = field.size == 1 ? 0xFFu : field.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    row.oddNumber = !row.number.hasDigits || *row.number.end != 0 || row.number.negative ||
+                    value > (field.store == Store::Flag    ? 1u
+                             : field.store == Store::Low16 ? 0xFFFFu
+                                                           : widest);
     switch (field.store) {
       case Store::Flag:
         SetFieldNumber(record, field, value != 0 ? 1 : 0);
@@ -192,8 +298,8 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
-VARO_ALWAYS_INLINE bool GoesOn(const Field& field, const RowRead& row, const void* record,
-                               RecordRead& read) {
+VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                               const RowRead& row, const void* record, RecordRead& read) {
   if (field.checks & Field::kCheckCounts) read.counted = row.status;
   if (!row.usable) {
     switch (field.fail.action) {
@@ -218,6 +324,15 @@ VARO_ALWAYS_INLINE bool GoesOn(const Field& field, const RowRead& row, const voi
     if (value < field.minValue || value > field.maxValue) {
       read.stopped = true;
       read.status = PTC_ERR_VALUE;
+      if (DiagnosticEntry* e =
+              NewEntry(doc, DiagnosticCause::OutOfRange, DiagnosticEffect::Failed)) {
+        SetPath(*e, prefix, field.key);
+        e->field = field.member;
+        e->value = value;
+        e->limit = value < field.minValue ? field.minValue : field.maxValue;
+        e->stored = value;
+        PlaceAt(*e, PlaceOf(doc, row.element, 0));
+      }
       return false;
     }
   }
@@ -314,22 +429,43 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
 // remembered between the keys of one item.
 int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field) {
   RecordRead read;
-  const RowRead row = ReadRow(doc, doc.CachedParamBranch(prefix), nullptr, record, field);
-  GoesOn(field, row, record, read);
+  const ElementPos branch = doc.CachedParamBranch(prefix);
+  const RowRead row = ReadRow(doc, branch, nullptr, record, field);
+  if (doc.report != nullptr && (!row.usable || row.oddNumber))
+    NoteRow(doc, prefix, branch, field, row, record);
+  GoesOn(doc, prefix, field, row, record, read);
   return read.status;
 }
 
 int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field, WChar* buffer,
                  int32_t capacity) {
-  return ReadValue(doc, doc.CachedParamBranch(prefix), nullptr, field, buffer, capacity);
+  const ElementPos branch = doc.CachedParamBranch(prefix);
+  ElementPos element = 0;
+  const int32_t status = ReadValue(doc, branch, nullptr, field, buffer, capacity, element);
+  if (status != PTC_OK && doc.report != nullptr) {
+    RowRead row;
+    row.status = status;
+    row.usable = false;
+    row.element = element;
+    Field asRead = field;
+    asRead.capacity = static_cast<uint16_t>(capacity > 0xFFFF ? 0xFFFF
+                                            : capacity < 0    ? 0
+                                                              : capacity);
+    NoteRow(doc, prefix, branch, asRead, row, buffer);
+  }
+  return status;
 }
 
 void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
                 RecordRead& read) {
   const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
-  for (const Field& field : table)
-    if (!GoesOn(field, ReadRow(doc, branch, &cursor, record, field), record, read)) return;
+  for (const Field& field : table) {
+    const RowRead row = ReadRow(doc, branch, &cursor, record, field);
+    if (doc.report != nullptr && (!row.usable || row.oddNumber))
+      NoteRow(doc, prefix, branch, field, row, record);
+    if (!GoesOn(doc, prefix, field, row, record, read)) return;
+  }
 }
 
 int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table) {
@@ -393,8 +529,20 @@ int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* reco
                        uint32_t& count) {
   if (records == nullptr || count == 0) return PTC_ERR_PARAM;
   const uint32_t entries = doc.CountChildren(SectionPath(list.section).c_str());
-  if (entries == 0) return PTC_ERR_NODE;
-  if (count < entries) return PTC_ERR_BUFFER;
+  if (entries == 0) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::NoEntries, DiagnosticEffect::Failed))
+      SetPath(*e, list.section);
+    return PTC_ERR_NODE;
+  }
+  if (count < entries) {
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::TooManyEntries, DiagnosticEffect::Failed)) {
+      SetPath(*e, list.section);
+      e->value = entries;
+      e->limit = count;
+    }
+    return PTC_ERR_BUFFER;
+  }
   unsigned char* const first = static_cast<unsigned char*>(records);
   count = 0;
   RecordRead read;
@@ -402,8 +550,25 @@ int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* reco
     void* record = first + static_cast<size_t>(count) * list.recordSize;
     read.status = PTC_OK;
     read.stopped = read.endOfList = false;
-    ReadRecord(doc, ItemPrefix(list.section, i), record, list.table, read);
-    if (!read.stopped && !read.endOfList) ++count;  // a dropped entry leaves its record to the next
+    const size_t noted = doc.report != nullptr ? doc.report->last.entries.size() : 0;
+    const WString prefix = ItemPrefix(list.section, i);
+    ReadRecord(doc, prefix, record, list.table, read);
+    if (!read.stopped && !read.endOfList) {
+      ++count;
+      continue;
+    }
+    // A dropped entry leaves its record to the next: what failed it is not
+    // the call's failure.
+    if (doc.report != nullptr) {
+      std::vector<DiagnosticEntry>& made = doc.report->last.entries;
+      for (size_t k = noted; k < made.size(); ++k)
+        if (made[k].effect == DiagnosticEffect::Failed) made[k].effect = DiagnosticEffect::Dropped;
+      if (DiagnosticEntry* e =
+              NewEntry(doc, DiagnosticCause::EntryDropped, DiagnosticEffect::Dropped)) {
+        SetPath(*e, prefix, nullptr);
+        e->value = i;
+      }
+    }
   }
   return read.counted;
 }

@@ -72,9 +72,10 @@ constexpr FailRule EndOfList() {
 }
 
 struct Field {
-  const WChar* key;  // wire key, below the item or section prefix
-  uint32_t offset;   // offsetof the field in its record
-  uint32_t size;     // sizeof the field, in bytes
+  const WChar* key;    // wire key, below the item or section prefix
+  uint32_t offset;     // offsetof the field in its record
+  uint32_t size;       // sizeof the field, in bytes
+  const char* member;  // the field's name in its record
   Store store;
   uint16_t capacity;  // read capacity in units, NUL included (numbers: 16 unless noted)
   FailRule fail;
@@ -101,13 +102,14 @@ struct Field {
   }
 };
 
-// Offset and size of a record member, for a table row.
-#define VARO_MEMBER(Record, member) offsetof(Record, member), sizeof(Record::member)
+// Offset, size and name of a record member, for a table row.
+#define VARO_MEMBER(Record, member) offsetof(Record, member), sizeof(Record::member), #member
 
-constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, Store store,
-                    uint16_t capacity, FailRule fail, bool written = true) {
-  return {key, offset, size, store,      capacity, fail, written, KeyHash(key), PlainKeyLength(key),
-          0,   false,  0,    0xFFFFFFFFu};
+constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, const char* member,
+                    Store store, uint16_t capacity, FailRule fail, bool written = true) {
+  Field field{key,      offset, size,    member,       store,
+              capacity, fail,   written, KeyHash(key), PlainKeyLength(key)};
+  return field;
 }
 
 // A row whose key is the name of its record member: VARO_NAMED_KEY(TermCpuInfo,

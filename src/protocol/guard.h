@@ -6,6 +6,7 @@
 #define VARO_PROTOCOL_GUARD_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "protocol/document.h"
 
@@ -30,31 +31,97 @@ void Recover(ProtocolDocument* doc, OnMemory after) noexcept;
 ProtocolDocument* OwnIfAny(CPtcXml& object) noexcept;
 ProtocolDocument* WorkingIfAny(CVAROProtocol& object) noexcept;
 
+// The diagnostic of an exported operation: started on the object's own
+// document, which both it and the working document record into while the
+// operation runs. Allocates nothing.
+class CallScope {
+ public:
+  CallScope(ProtocolDocument* own, ProtocolDocument* working, const char* operation) noexcept
+      : own_(own), working_(working) {
+    if (own_ == nullptr) return;
+    state_ = &own_->diagnostics;
+    if (state_->depth++ == 0) StartDiagnostic(*state_, operation);
+    savedOwn_ = own_->report;
+    own_->report = state_;
+    if (working_ != nullptr) {
+      savedWorking_ = working_->report;
+      working_->report = state_;
+    }
+  }
+  ~CallScope() {
+    if (own_ == nullptr) return;
+    if (working_ != nullptr) working_->report = savedWorking_;
+    own_->report = savedOwn_;
+    --state_->depth;
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+  // Ends the diagnostic with the status; positions are worked out in the
+  // text of `positions` (the document the operation worked on).
+  void Finish(int32_t status, const ProtocolDocument* positions) noexcept {
+    if (own_ == nullptr || state_->depth != 1) return;
+    FinishDiagnostic(*state_, status,
+                     positions != nullptr ? positions->GetDocText() : own_->GetDocText());
+  }
+
+ private:
+  ProtocolDocument* own_;
+  ProtocolDocument* working_;
+  DiagnosticState* state_ = nullptr;
+  DiagnosticState* savedOwn_ = nullptr;
+  DiagnosticState* savedWorking_ = nullptr;
+};
+
+template <class Object>
+ProtocolDocument* WorkingOf(Object& object) noexcept {
+  if constexpr (std::is_base_of<CVAROProtocol, Object>::value)
+    return WorkingIfAny(object);
+  else
+    return nullptr;
+}
+
 template <Touches kDoc, OnMemory kAfter, class Object, class Op>
-int32_t GuardedOn(Object& object, Op&& op) noexcept {
-  try {
-    return op();
-  } catch (...) {
-    if constexpr (kAfter == OnMemory::Nothing)
+int32_t GuardedOn(Object& object, const char* operation, Op&& op) noexcept {
+  if constexpr (kAfter == OnMemory::Nothing) {  // the operation does all itself
+    try {
+      return op();
+    } catch (...) {
       return PTC_ERR_MEMORY;
-    else if constexpr (kDoc == Touches::Own)
-      Recover(OwnIfAny(object), kAfter);
-    else
-      Recover(WorkingIfAny(object), kAfter);
-    return PTC_ERR_MEMORY;
+    }
+  } else {
+    ProtocolDocument* own = OwnIfAny(object);
+    ProtocolDocument* working = WorkingOf(object);
+    CallScope scope(own, working != own ? working : nullptr, operation);
+    int32_t status;
+    try {
+      status = op();
+    } catch (...) {
+      Recover(kDoc == Touches::Own ? OwnIfAny(object) : WorkingOf(object), kAfter);
+      status = PTC_ERR_MEMORY;
+    }
+    scope.Finish(status, kDoc == Touches::Own ? OwnIfAny(object) : WorkingOf(object));
+    return status;
   }
 }
 
 // The same for an operation that returns something else than a status:
 // `fallback` when it fails.
 template <OnMemory kAfter, class T, class Op>
-T GuardedValue(CPtcXml& object, T fallback, Op&& op) noexcept {
+T GuardedValue(CPtcXml& object, const char* operation, T fallback, Op&& op) noexcept {
+  ProtocolDocument* own = OwnIfAny(object);
+  CallScope scope(own, nullptr, operation);
+  T result;
+  int32_t status = PTC_OK;
   try {
-    return op();
+    result = op();
   } catch (...) {
     if constexpr (kAfter != OnMemory::Nothing) Recover(OwnIfAny(object), kAfter);
-    return fallback;
+    result = fallback;
+    status = PTC_ERR_MEMORY;
   }
+  scope.Finish(status, OwnIfAny(object));
+  return result;
 }
 
 // What an exported operation does, for its guard.
@@ -67,7 +134,7 @@ enum class Guard : uint8_t {
 };
 
 template <Guard kGuard, class Object, class Op>
-int32_t Guarded(Object& object, Op&& op) noexcept {
+int32_t Guarded(Object& object, const char* operation, Op&& op) noexcept {
   constexpr Touches doc = kGuard == Guard::BuildsWorking || kGuard == Guard::ReadsWorking
                               ? Touches::Working
                               : Touches::Own;
@@ -75,7 +142,7 @@ int32_t Guarded(Object& object, Op&& op) noexcept {
                              : kGuard == Guard::BuildsWorking || kGuard == Guard::BuildsOwn
                                  ? OnMemory::Empty
                                  : OnMemory::Keep;
-  return GuardedOn<doc, after>(object, static_cast<Op&&>(op));
+  return GuardedOn<doc, after>(object, operation, static_cast<Op&&>(op));
 }
 
 }  // namespace detail

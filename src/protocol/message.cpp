@@ -37,13 +37,23 @@ const WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>
 }  // namespace
 
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
-  switch (SetDocText(text, WideLength(text))) {
+  const size_t length = WideLength(text);
+  switch (SetDocText(text, length)) {
     case TextTaken::WellFormed:
       return PTC_OK;
     case TextTaken::NotWellFormed:
+      NoteParseProblems(*this);
+      if (DiagnosticEntry* e =
+              NewEntry(*this, DiagnosticCause::NotWellFormed, DiagnosticEffect::Failed)) {
+        SetPath(*e, GetParseError().c_str());  // the message of the first problem
+      }
       return PTC_ERR_NODE;
     case TextTaken::TooLong:
       break;
+  }
+  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
+    e->value = length;
+    e->limit = kMaxTextUnits;
   }
   return PTC_ERR_MEMORY;
 }
@@ -51,12 +61,43 @@ int32_t ProtocolDocument::ParseMessage(const WChar* text) {
 namespace {
 
 // Reads the text of the root's child `name` as a signed decimal.
+// The code's text as the signed conversion reads it, with what a
+// diagnostic says of text that is not a plain number.
+void NoteCodeText(ProtocolDocument& doc, const WString& text, const WChar* name, int32_t code) {
+  const NumberText number = ScanNumber<10, false>(text.c_str(), nullptr, 0x80000000ull);
+  DiagnosticCause cause = DiagnosticCause::None;
+  if (!number.hasDigits)
+    cause = DiagnosticCause::NotANumber;
+  else if (*number.end != 0)
+    cause = DiagnosticCause::TrailingText;
+  else if (number.magnitude > 0x7FFFFFFFull + (number.negative ? 1 : 0))
+    cause = DiagnosticCause::Saturated;
+  if (cause == DiagnosticCause::None) return;
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Replaced)) {
+    SetPath(*e, name);
+    e->stored = static_cast<uint32_t>(code);
+    PlaceAt(*e, doc.GetRecord(doc.GetCurrentPos()).offset);
+  }
+}
+
 int32_t ReadEnvelopeCode(ProtocolDocument& doc, const PlainName& name, int32_t& code) {
   doc.ResetPos();
   doc.FindElement();
-  if (!FindChild(doc, name)) return PTC_ERR_NODE;
+  if (!FindChild(doc, name)) {
+    const bool command = name.hash == kCmdName.hash;
+    if (DiagnosticEntry* e =
+            NewEntry(doc, command ? DiagnosticCause::NoCommand : DiagnosticCause::NoResult,
+                     DiagnosticEffect::Failed)) {
+      SetPath(*e, name.name);
+      const ElementPos root = doc.GetRecord(0).firstChild;
+      if (root != 0) PlaceAt(*e, doc.GetRecord(root).offset);
+    }
+    return PTC_ERR_NODE;
+  }
   doc.IntoElement();
-  code = ParseSigned(doc.GetElementData(doc.GetCurrentPos()).c_str());
+  const WString text = doc.GetElementData(doc.GetCurrentPos());
+  code = ParseSigned(text.c_str());
+  if (doc.report != nullptr) NoteCodeText(doc, text, name.name, code);
   return PTC_OK;
 }
 
@@ -69,7 +110,14 @@ int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck ch
   status = doc.GetCmd(code);
   if (status != PTC_OK) return status;
   if (cmd != nullptr) *cmd = code;
-  return check.any || code == check.expected ? PTC_OK : PTC_ERR_CMD;
+  if (check.any || code == check.expected) return PTC_OK;
+  if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Failed)) {
+    SetPath(*e, kCmdName.name);
+    e->value = static_cast<uint32_t>(code);
+    e->limit = static_cast<uint32_t>(check.expected);
+    PlaceAt(*e, doc.GetRecord(doc.GetCurrentPos()).offset);  // GetCmd leaves it on cmd
+  }
+  return PTC_ERR_CMD;
 }
 
 int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result) {
@@ -127,10 +175,21 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
     return PTC_OK;
   }
   const size_t bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
-  if (bytes >= kMaxMessageBytes) return PTC_ERR_MEMORY;  // no buffer can take it
+  if (bytes >= kMaxMessageBytes) {  // no buffer can take it
+    if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
+      e->value = bytes + 1;
+      e->limit = kMaxMessageBytes;
+    }
+    return PTC_ERR_MEMORY;
+  }
   const uint32_t required = static_cast<uint32_t>(bytes + 1);
   if (capacity < static_cast<int64_t>(required)) {
     if (length >= 4) std::memcpy(buffer, &required, sizeof required);
+    if (DiagnosticEntry* e =
+            NewEntry(*this, DiagnosticCause::BufferTooSmall, DiagnosticEffect::Failed)) {
+      e->value = required;
+      e->limit = length;
+    }
     return PTC_ERR_BUFFER;
   }
   varo::platform::WideToAnsi(text.data(), text.size(), buffer, bytes);
@@ -143,7 +202,7 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
 }  // namespace varo
 
 int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetProtocolBuf", [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     return varo::detail::Working(*this).SerializeAnsi(buffer, length);
   });

@@ -86,9 +86,25 @@ CPtcParse* CVAROProtocol::GetPtcParse() const {
                                       : const_cast<CVAROProtocol*>(this);
 }
 
+void CVAROProtocol::CopyDiagnostic(varo::Diagnostic& out) const {
+  out.operation = "";
+  out.status = PTC_OK;
+  out.entries.clear();
+  if (!CPtcXml::Impl::Exists(*this)) return;
+  const varo::detail::ProtocolDocument& doc = Own(*this);
+  SharedLock* lock = doc.object.lock;
+  if (lock != nullptr) lock->Lock();
+  try {
+    out = doc.diagnostics.last;
+  } catch (...) {
+    out.entries.clear();
+  }
+  if (lock != nullptr) lock->Unlock();
+}
+
 int32_t CVAROProtocol::ParseInit(const WChar* text, uint32_t length) {
   if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-  return Guarded<Guard::BuildsOwn>(*this, [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, "ParseInit", [&]() -> int32_t {
     return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
   });
 }
@@ -144,7 +160,7 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
 
 int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
   if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
-  return Guarded<Guard::ReadsWorking>(*this, [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, "GetParamItems", [&]() -> int32_t {
     try {
       return ListParamItems(Working(*this), section, names);
     } catch (...) {

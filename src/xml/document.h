@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "varo/codes.h"
+#include "varo/diagnostic.h"
 #include "varo/types.h"
 #include "xml/tokens.h"
 
@@ -205,6 +206,18 @@ class XmlDocument {
   // Appends one code point as UTF-16 (no range check).
   static void AppendCodePoint(uint32_t value, WString& out);
 
+  // One problem the last parse met (at most kMaxProblems are kept).
+  struct ParseProblem {
+    DiagnosticCause kind;
+    uint32_t offset;     // where it stands in the text
+    uint32_t nameStart;  // the element or end tag it concerns (nameLength 0: none)
+    uint32_t nameLength;
+    const char* word;  // what an Unterminated problem cut ("Comment", "CDATA Section", ...)
+  };
+  static constexpr size_t kMaxProblems = 10000;
+  // The problems of the last parse in the order the parser met them.
+  const std::vector<ParseProblem>& GetParseProblems() const { return problems_; }
+
   // ---- Inspection ----
   const WString& GetDocText() const { return text_; }
   const WString& GetParseError() const { return parseError_; }
@@ -311,6 +324,9 @@ class XmlDocument {
                      const ScanCursor& cursor, ElementPos& open);
   void CloseAllAtEnd(ElementPos start, const WChar* text);
   void CloseRun(ElementPos start, size_t keep);
+  void NoteProblem(DiagnosticCause kind, uint32_t offset, uint32_t nameStart = 0,
+                   uint32_t nameLength = 0, const char* word = "");
+  void NoteScanError(const ScanToken& token);
   bool CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open);
   void Touched();  // the element structure changed
   // Makes c, found among the current element's children, the current child.
@@ -325,6 +341,7 @@ class XmlDocument {
 
   WString text_;
   WString parseError_;
+  std::vector<ParseProblem> problems_;
   ElementPos parentPos_ = 0;
   ElementPos currentPos_ = 0;
   ElementPos childPos_ = 0;

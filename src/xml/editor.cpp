@@ -325,9 +325,14 @@ bool XmlDocument::SetElementContent(const WChar* markup) {
   WString fragment = markup != nullptr ? WString(markup) : WString();
   ScanCursor cursor;
   cursor.text = fragment.c_str();
+  problems_.clear();  // the fragment's problems are those of the last parse
   const ElementPos first = ParseElement(scratch, cursor);
   const bool wellFormed = (Rec(scratch).flags & REC_PARSE_ERROR) == 0;
   const Splice splice = ReplaceContent(current, fragment);
+  for (ParseProblem& problem : problems_) {  // from the fragment's offsets to the text's
+    problem.offset += splice.offset;
+    if (problem.nameLength != 0) problem.nameStart += splice.offset;
+  }
   if (first != 0) {
     Rec(first).offset += splice.offset;
     ShiftOffsets(first, static_cast<int32_t>(splice.offset), true);

@@ -147,12 +147,14 @@ bool XmlDocument::ParseDocument() {
     scratch_->cursors.Clear();
   }
   Touched();
+  problems_.clear();
   usedRecords_ = 1;
   GrowRecords(static_cast<int32_t>(std::min<size_t>(text_.size() / 64 + 8, 0x7FFF0000)));
   std::memset(&Rec(0), 0, sizeof(ElementRecord));
   if (text_.empty()) {
     parseError_.clear();
     AppendAscii(parseError_, "Empty document");
+    NoteProblem(DiagnosticCause::NoRoot, 0);
   } else {
     ScanCursor cursor;
     cursor.text = text_.c_str();
@@ -162,11 +164,15 @@ bool XmlDocument::ParseDocument() {
     if (root == 0) {
       parseError_.clear();
       AppendAscii(parseError_, "No root element");
+      NoteProblem(DiagnosticCause::NoRoot, 0);
     } else {
       Rec(0).firstChild = root;
       if (Rec(root).nextSibling != 0) {
         parseError_.clear();
         AppendAscii(parseError_, "Root element has sibling");
+        for (ElementPos e = Rec(root).nextSibling; e != 0; e = Rec(e).nextSibling)
+          NoteProblem(DiagnosticCause::SecondRoot, Rec(e).offset, Rec(e).offset + 1,
+                      static_cast<uint32_t>(ScannedTagName(e).size()));
       }
     }
   }
@@ -332,6 +338,8 @@ void XmlDocument::CloseByEndTag(ElementPos start, const WChar* text, const ScanT
   }
   if (match < 0) {
     Rec(start).flags |= REC_PARSE_ERROR;
+    NoteProblem(DiagnosticCause::StrayEndTag, static_cast<uint32_t>(token.offset),
+                static_cast<uint32_t>(cursor.nameStart), static_cast<uint32_t>(length));
     if (parseError_.empty()) {
       AppendAscii(parseError_, "No start tag for end tag '");
       parseError_.append(name, static_cast<size_t>(length));
@@ -346,6 +354,12 @@ void XmlDocument::CloseByEndTag(ElementPos start, const WChar* text, const ScanT
   rec.endTagLength = static_cast<uint32_t>(token.length);
   if (static_cast<size_t>(match) + 1 < stack.size()) {
     Rec(start).flags |= REC_PARSE_ERROR;
+    NoteProblem(DiagnosticCause::MismatchedEndTag, static_cast<uint32_t>(token.offset),
+                static_cast<uint32_t>(cursor.nameStart), static_cast<uint32_t>(length));
+    for (size_t k = static_cast<size_t>(match) + 1; k < stack.size(); ++k)
+      NoteProblem(DiagnosticCause::UnendedElement, Rec(stack[k].pos).offset,
+                  static_cast<uint32_t>(stack[k].nameStart),
+                  static_cast<uint32_t>(stack[k].nameLength));
     if (parseError_.empty()) {
       const OpenElement& inner = stack.back();
       AppendAscii(parseError_, "End tag '");
@@ -364,11 +378,29 @@ void XmlDocument::CloseByEndTag(ElementPos start, const WChar* text, const ScanT
   open = Rec(e).parent;
 }
 
+// A problem of the parse, in the order met (at most kMaxProblems).
+void XmlDocument::NoteProblem(DiagnosticCause kind, uint32_t offset, uint32_t nameStart,
+                              uint32_t nameLength, const char* word) {
+  if (problems_.size() < kMaxProblems)
+    problems_.push_back({kind, offset, nameStart, nameLength, word});
+}
+
+void XmlDocument::NoteScanError(const ScanToken& token) {
+  if (token.error == ScanError::Unterminated)
+    NoteProblem(DiagnosticCause::Unterminated, static_cast<uint32_t>(token.offset), 0, 0,
+                token.unterminatedWord);
+  else
+    NoteProblem(DiagnosticCause::BadMarkup, static_cast<uint32_t>(token.errorOffset));
+}
+
 // The end of the text: every element still open is closed implicitly.
 void XmlDocument::CloseAllAtEnd(ElementPos start, const WChar* text) {
   std::vector<OpenElement>& stack = scratch_->stack;
   if (stack.empty()) return;
   Rec(start).flags |= REC_PARSE_ERROR;
+  for (const OpenElement& open : stack)
+    NoteProblem(DiagnosticCause::UnendedElement, Rec(open.pos).offset,
+                static_cast<uint32_t>(open.nameStart), static_cast<uint32_t>(open.nameLength));
   if (parseError_.empty()) {
     const OpenElement& inner = stack.back();
     AppendAscii(parseError_, "Element '");
@@ -407,6 +439,7 @@ ElementPos XmlDocument::ParseElement(ElementPos start, ScanCursor& cursor) {
       case NODE_ERROR:
         Rec(start).flags |= REC_PARSE_ERROR;
         if (parseError_.empty()) parseError_ = token.Message();
+        NoteScanError(token);
         break;
       case NODE_END_OF_TEXT:
         CloseAllAtEnd(start, text);

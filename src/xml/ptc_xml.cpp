@@ -7,6 +7,7 @@
 
 #include "protocol/document.h"
 #include "protocol/guard.h"
+#include "xml/chars.h"
 
 using varo::detail::GuardedValue;
 using varo::detail::OnMemory;
@@ -29,7 +30,7 @@ CPtcXml::CPtcXml(const CPtcXml& source) : impl_(Impl::Make()) {
 
 CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
   if (this == &source) return *this;
-  GuardedValue<OnMemory::Nothing>(*this, false, [&] {
+  GuardedValue<OnMemory::Nothing>(*this, "operator=", false, [&] {
     if (source.impl_ == nullptr) {
       Impl::Of(*this).ResetToEmpty();
     } else {
@@ -45,8 +46,21 @@ CPtcXml::~CPtcXml() {
 }
 
 bool CPtcXml::SetDocText(const WChar* text) {
-  return GuardedValue<OnMemory::Empty>(*this, false,
-                                       [&] { return Impl::Of(*this).SetDocText(text); });
+  return GuardedValue<OnMemory::Empty>(*this, "SetDocText", false, [&] {
+    Impl& doc = Impl::Of(*this);
+    const size_t length = varo::detail::WideLength(text);
+    const Impl::TextTaken taken = doc.SetDocText(text, length);
+    if (taken == Impl::TextTaken::TooLong) {
+      if (varo::DiagnosticEntry* e = varo::detail::NewEntry(doc, varo::DiagnosticCause::TooLarge,
+                                                            varo::DiagnosticEffect::Failed)) {
+        e->value = length;
+        e->limit = varo::kMaxTextUnits;
+      }
+      return false;
+    }
+    varo::detail::NoteParseProblems(doc);
+    return taken == Impl::TextTaken::WellFormed;
+  });
 }
 
 const CPtcXml::WString& CPtcXml::GetDocText() const {
@@ -63,12 +77,12 @@ void CPtcXml::ResetPos() {
 
 // Navigation builds the lookups' indexes as it goes, which may allocate.
 bool CPtcXml::FindElement(const WChar* name) {
-  return GuardedValue<OnMemory::Keep>(*this, false,
+  return GuardedValue<OnMemory::Keep>(*this, "FindElement", false,
                                       [&] { return Impl::Of(*this).FindElement(name); });
 }
 
 bool CPtcXml::FindChildElement(const WChar* name) {
-  return GuardedValue<OnMemory::Keep>(*this, false,
+  return GuardedValue<OnMemory::Keep>(*this, "FindChildElement", false,
                                       [&] { return Impl::Of(*this).FindChildElement(name); });
 }
 
@@ -150,37 +164,49 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(
-      *this, false, [&] { return Impl::Of(*this).AddElement(name, value, options); });
+      *this, "AddElement", false, [&] { return Impl::Of(*this).AddElement(name, value, options); });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
-  return GuardedValue<OnMemory::Empty>(
-      *this, false, [&] { return Impl::Of(*this).AddElementInt(name, value, options); });
+  return GuardedValue<OnMemory::Empty>(*this, "AddElementInt", false, [&] {
+    return Impl::Of(*this).AddElementInt(name, value, options);
+  });
 }
 
 bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
-  return GuardedValue<OnMemory::Empty>(*this, false,
+  return GuardedValue<OnMemory::Empty>(*this, "SetElementData", false,
                                        [&] { return Impl::Of(*this).SetElementData(pos, value); });
 }
 
 bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
-  return GuardedValue<OnMemory::Empty>(
-      *this, false, [&] { return Impl::Of(*this).SetElementDataInt(pos, value); });
+  return GuardedValue<OnMemory::Empty>(*this, "SetElementDataInt", false, [&] {
+    return Impl::Of(*this).SetElementDataInt(pos, value);
+  });
 }
 
 bool CPtcXml::SetElementContent(const WChar* markup) {
-  return GuardedValue<OnMemory::Empty>(*this, false,
-                                       [&] { return Impl::Of(*this).SetElementContent(markup); });
+  return GuardedValue<OnMemory::Empty>(*this, "SetElementContent", false, [&] {
+    Impl& doc = Impl::Of(*this);
+    const bool wellFormed = doc.SetElementContent(markup);
+    if (!wellFormed) varo::detail::NoteParseProblems(doc);
+    return wellFormed;
+  });
 }
 
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
-  return GuardedValue<OnMemory::Empty>(
-      *this, false, [&] { return Impl::Of(*this).SetElementAttribute(pos, name, value); });
+  return GuardedValue<OnMemory::Empty>(*this, "SetElementAttribute", false, [&] {
+    return Impl::Of(*this).SetElementAttribute(pos, name, value);
+  });
 }
 
 bool CPtcXml::RemoveElement() {
-  return GuardedValue<OnMemory::Empty>(*this, false,
+  return GuardedValue<OnMemory::Empty>(*this, "RemoveElement", false,
                                        [&] { return Impl::Of(*this).RemoveElement(); });
+}
+
+const varo::Diagnostic& CPtcXml::LastDiagnostic() const {
+  static const varo::Diagnostic kNone;
+  return impl_ != nullptr ? impl_->diagnostics.last : kNone;
 }
 
 CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {

@@ -1,0 +1,127 @@
+// Diagnostics: what the last call on an object did wrong or replaced, on which
+// value, and where in the message.
+//
+// Every exported operation leaves a diagnostic in the object it was called
+// on: the operation's name and status, and one entry per problem. A call that
+// succeeds with nothing to say leaves no entry. Besides the reasons of a
+// failing status, the entries say which values a read replaced without
+// failing (absent, too long, not a number, out of range, ...), so that a
+// terminal that ignores a policy can be told which value of which item, at
+// which place of the message, and why. The statuses themselves never change:
+// the diagnostic only adds information beside them.
+#ifndef VARO_DIAGNOSTIC_H
+#define VARO_DIAGNOSTIC_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "varo/export.h"
+#include "varo/types.h"
+
+namespace varo {
+
+// Why an entry was made.
+enum class DiagnosticCause : uint8_t {
+  None,
+  // ---- Values read from a message ----
+  Absent,   // the value's element is absent
+  Empty,    // the value is empty where one is required
+  TooLong,  // the value has `value` units; the read takes `limit` - 1 (its capacity, NUL included)
+  WrongLength,   // the value has `value` units where `limit` are required
+  NotANumber,    // no digits: read as 0
+  TrailingText,  // digits followed by other characters: only the digits count
+  Negative,      // a leading '-': the value wrapped modulo 2^32 (`value` is what was stored)
+  Saturated,     // a magnitude beyond 32 bits: read as 0xFFFFFFFF
+  Narrowed,      // a number wider than its field: only the low bits are kept (`value` read, `limit`
+                 // kept)
+  NotAFlag,      // a flag other than 0 or 1: read as 1
+  OutOfRange,    // a number outside its range [0, `limit`]
+  // ---- Messages ----
+  NotWellFormed,     // the text is not well formed (see the parse entries)
+  NoCommand,         // the message has no `cmd` element
+  NoResult,          // the message has no `result` element
+  WrongCommand,      // the message carries command `value` where `limit` is expected
+  NoEntries,         // a list answer holds no entry
+  TooManyEntries,    // a list answer holds `value` entries for `limit` records
+  EntryDropped,      // an entry of a list answer lacks a required value and is left out
+  ListEnded,         // a list ends at this item (it lacks the value that starts an item)
+  NoSuchPosition,    // position `value` of a list of `limit` (a destination, an item)
+  NotAnAddress,      // a destination is not an IPv4 address
+  DifferentNetwork,  // the two addresses of a range lie in different 24-bit networks
+  OddIndex,          // an address range must start at an even index
+  NoEnvelope,        // the working document holds no message envelope
+  // ---- Parse problems ----
+  UnendedElement,    // an element is never ended (its start tag at the entry's place)
+  StrayEndTag,       // an end tag closes no open element
+  MismatchedEndTag,  // an end tag closes an outer element: the inner ones end here
+  Unterminated,  // a tag, comment, CDATA section, processing instruction or attribute value is cut
+  BadMarkup,     // a character that cannot start a tag, "<!" or "<![" not followed as it must be
+  SecondRoot,    // a second top-level element
+  NoRoot,        // the text holds no element
+  Truncated,     // the text ends inside an element or a tag: the message was cut
+  BadReference,  // a reference that is not one ("&x;", "&#;"), kept as text
+  // ---- Arguments and buffers ----
+  NullArgument,    // a pointer argument is null, or a length, count or capacity is 0
+  BufferTooSmall,  // `value` bytes (units) needed, `limit` given
+  TooLarge,        // a text or message beyond the size limits (`value` against `limit`)
+  OutOfMemory,     // an allocation failed
+  CannotConvert,   // input bytes that cannot be taken over (`value` units against `limit`)
+  More,            // `value` more entries were left out (a call keeps at most 10,000)
+};
+
+// What happened to the value.
+enum class DiagnosticEffect : uint8_t {
+  Failed,     // the call failed on it (its status)
+  Emptied,    // the field was left empty
+  Defaulted,  // the field received its default (`stored`)
+  Kept,       // the field kept what the caller left in it
+  Replaced,   // the field received a value other than the text says (`stored`)
+  Dropped,    // the entry or item was left out
+  Noted,      // nothing was replaced: a fact about the message
+};
+
+// One problem of a call.
+struct DiagnosticEntry {
+  DiagnosticCause cause = DiagnosticCause::None;
+  DiagnosticEffect effect = DiagnosticEffect::Noted;
+  WString
+      path;  // the value's path below data\param ("prm_ie\item2\home_page"), or the element's name
+  const char* field = "";  // the record field it goes to ("home_page"), or ""
+  uint64_t value = 0;      // the figures, as the cause says
+  uint64_t limit = 0;
+  uint32_t stored = 0;  // for a number: what the field received
+  // Where it stands in the message: offset in code units of the document's
+  // text, with line and column from 1 (kNowhere when it is not in the text),
+  // and, where the library converted the received bytes itself, the offset
+  // of that place in them (-1 otherwise).
+  uint32_t offset = kNowhere;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  int64_t byteOffset = -1;
+
+  static constexpr uint32_t kNowhere = 0xFFFFFFFFu;
+};
+
+// The diagnostic of one call.
+struct Diagnostic {
+  const char* operation = "";  // the exported operation ("GetIEParam")
+  int32_t status = 0;          // what it returned (PTC_OK for success)
+  std::vector<DiagnosticEntry> entries;
+
+  bool empty() const { return entries.empty(); }
+};
+
+// A short English description of a cause.
+VARO_API const char* DescribeCause(DiagnosticCause cause);
+// One line of text for an entry: "prm_ie\item2\home_page (home_page): too
+// long, 1100 units for a capacity of 1024, emptied, at line 40, column 17
+// (offset 1234)". The empty text when memory runs out.
+VARO_API std::string FormatDiagnosticEntry(const DiagnosticEntry& entry);
+// The whole diagnostic as one line: "GetIEParam: success; " and the entries
+// separated by "; ". The empty text when memory runs out.
+VARO_API std::string FormatDiagnostic(const Diagnostic& diagnostic);
+
+}  // namespace varo
+
+#endif  // VARO_DIAGNOSTIC_H

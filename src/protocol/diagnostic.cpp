@@ -1,0 +1,193 @@
+// Words for diagnostics.
+#include <string>
+
+#include "varo/codepage.h"
+#include "varo/codes.h"
+#include "varo/diagnostic.h"
+
+namespace varo {
+
+const char* DescribeCause(DiagnosticCause cause) {
+  switch (cause) {
+    case DiagnosticCause::None:
+      return "no problem";
+    case DiagnosticCause::Absent:
+      return "absent";
+    case DiagnosticCause::Empty:
+      return "empty where a value is required";
+    case DiagnosticCause::TooLong:
+      return "too long";
+    case DiagnosticCause::WrongLength:
+      return "of the wrong length";
+    case DiagnosticCause::NotANumber:
+      return "not a number";
+    case DiagnosticCause::TrailingText:
+      return "a number followed by other characters";
+    case DiagnosticCause::Negative:
+      return "negative, wrapped modulo 2^32";
+    case DiagnosticCause::Saturated:
+      return "beyond 32 bits, saturated";
+    case DiagnosticCause::Narrowed:
+      return "wider than its field";
+    case DiagnosticCause::NotAFlag:
+      return "a flag other than 0 or 1";
+    case DiagnosticCause::OutOfRange:
+      return "out of range";
+    case DiagnosticCause::NotWellFormed:
+      return "text not well formed";
+    case DiagnosticCause::NoCommand:
+      return "no command code";
+    case DiagnosticCause::NoResult:
+      return "no result code";
+    case DiagnosticCause::WrongCommand:
+      return "unexpected command code";
+    case DiagnosticCause::NoEntries:
+      return "no entries";
+    case DiagnosticCause::TooManyEntries:
+      return "more entries than records";
+    case DiagnosticCause::EntryDropped:
+      return "entry left out";
+    case DiagnosticCause::ListEnded:
+      return "list ends here";
+    case DiagnosticCause::NoSuchPosition:
+      return "no such position";
+    case DiagnosticCause::NotAnAddress:
+      return "not an IPv4 address";
+    case DiagnosticCause::DifferentNetwork:
+      return "addresses in different 24-bit networks";
+    case DiagnosticCause::OddIndex:
+      return "odd address-range index";
+    case DiagnosticCause::NoEnvelope:
+      return "no message envelope";
+    case DiagnosticCause::UnendedElement:
+      return "element never ended";
+    case DiagnosticCause::StrayEndTag:
+      return "end tag without a start tag";
+    case DiagnosticCause::MismatchedEndTag:
+      return "end tag of an outer element";
+    case DiagnosticCause::Unterminated:
+      return "unterminated";
+    case DiagnosticCause::BadMarkup:
+      return "bad markup";
+    case DiagnosticCause::SecondRoot:
+      return "second root element";
+    case DiagnosticCause::NoRoot:
+      return "no root element";
+    case DiagnosticCause::Truncated:
+      return "text cut short";
+    case DiagnosticCause::BadReference:
+      return "not a reference, kept as text";
+    case DiagnosticCause::NullArgument:
+      return "null pointer, or zero length, count or capacity";
+    case DiagnosticCause::BufferTooSmall:
+      return "buffer too small";
+    case DiagnosticCause::TooLarge:
+      return "beyond the size limit";
+    case DiagnosticCause::OutOfMemory:
+      return "out of memory";
+    case DiagnosticCause::CannotConvert:
+      return "cannot be converted";
+    case DiagnosticCause::More:
+      return "more entries left out";
+  }
+  return "unknown cause";
+}
+
+namespace {
+
+const char* DescribeEffect(DiagnosticEffect effect) {
+  switch (effect) {
+    case DiagnosticEffect::Failed:
+      return "the call fails";
+    case DiagnosticEffect::Emptied:
+      return "emptied";
+    case DiagnosticEffect::Defaulted:
+      return "default";
+    case DiagnosticEffect::Kept:
+      return "kept as it was";
+    case DiagnosticEffect::Replaced:
+      return "read as";
+    case DiagnosticEffect::Dropped:
+      return "left out";
+    case DiagnosticEffect::Noted:
+      return "";
+  }
+  return "";
+}
+
+// The figures the cause speaks of, in words.
+std::string Figures(const DiagnosticEntry& e) {
+  const std::string value = std::to_string(e.value);
+  const std::string limit = std::to_string(e.limit);
+  switch (e.cause) {
+    case DiagnosticCause::TooLong:
+      return value + " units for a capacity of " + limit;
+    case DiagnosticCause::WrongLength:
+      return value + " units, " + limit + " required";
+    case DiagnosticCause::WrongCommand:
+      return "received " + std::to_string(static_cast<int32_t>(e.value)) + ", expected " +
+             std::to_string(static_cast<int32_t>(e.limit));
+    case DiagnosticCause::TooManyEntries:
+      return value + " entries for " + limit + " records";
+    case DiagnosticCause::NoSuchPosition:
+      return "position " + value + " of " + limit;
+    case DiagnosticCause::BufferTooSmall:
+      return value + " needed, " + limit + " given";
+    case DiagnosticCause::TooLarge:
+      return value + " for a limit of " + limit;
+    case DiagnosticCause::CannotConvert:
+      return value + " units for a limit of " + limit;
+    case DiagnosticCause::OutOfRange:
+      return value + " against the bound " + limit;
+    case DiagnosticCause::Narrowed:
+      return value + " kept as " + limit;
+    case DiagnosticCause::More:
+      return value + " more";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+std::string FormatDiagnosticEntry(const DiagnosticEntry& e) {
+  try {
+    std::string line;
+    if (!e.path.empty()) line = WideToUtf8(e.path.data(), e.path.size());
+    if (e.field != nullptr && e.field[0] != 0 && line.find(e.field) == std::string::npos)
+      line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
+    if (!line.empty()) line += ": ";
+    line += DescribeCause(e.cause);
+    const std::string figures = Figures(e);
+    if (!figures.empty()) line += ", " + figures;
+    const char* effect = DescribeEffect(e.effect);
+    if (effect[0] != 0) {
+      line += std::string(", ") + effect;
+      const bool number =
+          e.effect == DiagnosticEffect::Defaulted || e.effect == DiagnosticEffect::Replaced;
+      if (number) line += " " + std::to_string(e.stored);
+    }
+    if (e.offset != DiagnosticEntry::kNowhere) {
+      line += ", at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+              " (offset " + std::to_string(e.offset);
+      if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
+      line += ")";
+    }
+    return line;
+  } catch (...) {
+    return std::string();
+  }
+}
+
+std::string FormatDiagnostic(const Diagnostic& diagnostic) {
+  try {
+    std::string line = std::string(diagnostic.operation) + ": " + DescribeStatus(diagnostic.status);
+    for (const DiagnosticEntry& e : diagnostic.entries)
+      line += "; " + FormatDiagnosticEntry(e);
+    return line;
+  } catch (...) {
+    return std::string();
+  }
+}
+
+}  // namespace varo
