@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "protocol/document.h"
+#include "protocol/report.h"
 #include "xml/numbers.h"
 
 namespace varo {
@@ -28,10 +29,32 @@ static_assert(FitsRecord(kSummaryFields, sizeof(SummaryValues)), "table matches 
 const FieldTable kDestTable(kDestFields);
 const FieldTable kSummaryTable(kSummaryFields);
 
+namespace {
+
+// Notes a destination list that is absent, at the root.
+void NoteNoList(ProtocolDocument& doc) {
+  DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Failed);
+  if (e == nullptr) return;
+  SetPath(*e, VARO_W("dest"));
+  const ElementPos root = doc.GetRecord(0).firstChild;
+  if (root != 0) PlaceAt(*e, doc.GetRecord(root).offset);
+}
+
+}  // namespace
+
 int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
   if (!FindChildElement()) return PTC_ERR_NODE;
-  const WString text = GetElementData(GetChildPos());
-  if (capacity <= 0 || text.size() >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
+  const ElementPos child = GetChildPos();
+  const WString text = GetElementData(child);
+  if (capacity <= 0 || text.size() >= static_cast<size_t>(capacity)) {
+    if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+      SetPath(*e, VARO_W("dest\\"), GetElementName(child).c_str());
+      e->value = text.size();
+      e->limit = capacity > 0 ? static_cast<uint64_t>(capacity) : 0;
+      PlaceAt(*e, GetRecord(child).offset);
+    }
+    return PTC_ERR_BUFFER;
+  }
   std::memcpy(buffer, text.data(), text.size() * sizeof(WChar));
   buffer[text.size()] = 0;
   return PTC_OK;
@@ -44,14 +67,24 @@ int32_t ProtocolDocument::RemoveDest() {
 
 int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (FindPath(kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
+  if (FindPath(kDestPath, 0) != PTC_OK) {
+    NoteNoList(*this);
+    return PTC_ERR_PATH;
+  }
   // A negative index (an unsigned one of 2^31 or more, as the server passes
   // it) names no destination; it must not fall back to the list's own text.
-  if (index < 0) return PTC_ERR_NODE;
-  for (int32_t k = 0; k < index; ++k)
-    if (!FindChildElement()) return PTC_ERR_NODE;
-  const int32_t status = ReadNextDest(buffer, capacity);
-  if (status != PTC_ERR_NODE) IntoElement();  // the destination read becomes current
+  int32_t status = PTC_ERR_NODE;
+  if (index >= 0) {
+    int32_t k = 0;
+    while (k < index && FindChildElement())
+      ++k;
+    if (k == index) status = ReadNextDest(buffer, capacity);
+  }
+  if (status == PTC_ERR_NODE) {
+    NoteNoPosition(index);
+    return status;
+  }
+  IntoElement();  // the destination read becomes current
   return status;
 }
 
@@ -67,10 +100,23 @@ int32_t ProtocolDocument::SetSummary(uint32_t total, uint32_t succ) {
 // The type is read as the C library's 32-bit strtoul reads hexadecimal text;
 // blank text gives 0, so trimming the attribute first changes nothing.
 uint32_t ProtocolDocument::GetDestInfo(uint8_t& destType) {
-  if (FindPath(kDestPath, 0) != PTC_OK) return static_cast<uint32_t>(PTC_ERR_PATH);
+  if (FindPath(kDestPath, 0) != PTC_OK) {
+    NoteNoList(*this);
+    return static_cast<uint32_t>(PTC_ERR_PATH);
+  }
   const WString type = GetElementAttribute(GetCurrentPos(), VARO_W("type"));
   destType = static_cast<uint8_t>(ParseHex(type.c_str()) & 0xFF);
   return CountChildren(kDestPath);
+}
+
+void ProtocolDocument::NoteNoPosition(int64_t index) {
+  DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NoSuchPosition, DiagnosticEffect::Failed);
+  if (e == nullptr) return;
+  SetPath(*e, VARO_W("dest"));
+  e->value = static_cast<uint64_t>(index < 0 ? index + 0x100000000ll : index);
+  if (FindPath(kDestPath, 0) != PTC_OK) return;
+  e->limit = CountChildren(kDestPath);
+  PlaceAt(*e, GetRecord(GetCurrentPos()).offset);
 }
 
 }  // namespace detail

@@ -118,6 +118,8 @@ class ProtocolDocument : public XmlDocument {
   int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
   uint32_t GetDestInfo(uint8_t& destType);
+  // Notes that destination `index` is not in the list (of however many it holds).
+  void NoteNoPosition(int64_t index);
 
   // ---- The protocol object owning this document ----
   ObjectState object;

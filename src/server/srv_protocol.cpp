@@ -9,6 +9,7 @@
 #include "protocol/document.h"
 #include "protocol/fields.h"
 #include "protocol/guard.h"
+#include "protocol/report.h"
 #include "server/server_commands.h"
 #include "varo/srv_protocol.h"
 #include "xml/numbers.h"
@@ -18,6 +19,9 @@ using varo::detail::Guarded;
 
 namespace {
 
+using varo::DiagnosticCause;
+using varo::DiagnosticEffect;
+using varo::DiagnosticEntry;
 using varo::WChar;
 using varo::detail::kDestCapacity;
 using varo::detail::Own;
@@ -26,6 +30,17 @@ using varo::detail::ProtocolDocument;
 // GetDestInfo shares its result between counts and statuses: from this value
 // on it is a status.
 constexpr uint32_t kFirstStatusResult = static_cast<uint32_t>(PTC_ERR_CMD);
+
+// Notes a problem of the current destination (the one GetDest just read).
+void NoteDestination(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect,
+                     uint64_t value = 0) {
+  DiagnosticEntry* e = varo::detail::NewEntry(doc, cause, effect);
+  if (e == nullptr) return;
+  const varo::ElementPos pos = doc.GetCurrentPos();
+  varo::detail::SetPath(*e, VARO_W("dest\\"), doc.GetElementName(pos).c_str());
+  e->value = value;
+  varo::detail::PlaceAt(*e, doc.GetRecord(pos).offset);
+}
 
 // Destination `index` as an IPv4 address: its text in 16 units, converted to
 // the ANSI code page in 16 bytes (15 and a NUL), then the platform's inet_addr.
@@ -39,6 +54,10 @@ int32_t ReadAddress(ProtocolDocument& doc, uint32_t index, uint32_t& address) {
   if (bytes > sizeof ansi - 1) return PTC_ERR_VALUE;  // nothing was written
   ansi[bytes] = '\0';
   address = varo::platform::InetAddr(ansi);
+  // The platform reads what is not an address as 255.255.255.255, which the
+  // range check then takes as it is: worth a word.
+  if (address == 0xFFFFFFFFu && std::strcmp(ansi, "255.255.255.255") != 0)
+    NoteDestination(doc, DiagnosticCause::NotAnAddress, DiagnosticEffect::Noted);
   return PTC_OK;
 }
 
@@ -97,14 +116,23 @@ int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t 
 
 int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) {
   return Guarded<Guard::ReadsOwn>(*this, "GetIPSeg", [&]() -> int32_t {
-    if (index % 2 != 0) return PTC_ERR_SEGMENT;
     ProtocolDocument& doc = Own(*this);
+    if (index % 2 != 0) {
+      if (DiagnosticEntry* e =
+              varo::detail::NewEntry(doc, DiagnosticCause::OddIndex, DiagnosticEffect::Failed)) {
+        varo::detail::SetPath(*e, VARO_W("dest"));
+        e->value = index;
+      }
+      return PTC_ERR_SEGMENT;
+    }
     int32_t status = ReadAddress(doc, index, first);
     if (status != PTC_OK) return status;
     status = ReadAddress(doc, index + 1, last);
     if (status != PTC_OK) return status;
     // Network byte order: the first three components are the first three bytes.
-    return std::memcmp(&first, &last, 3) == 0 ? PTC_OK : PTC_ERR_VALUE;
+    if (std::memcmp(&first, &last, 3) == 0) return PTC_OK;
+    NoteDestination(doc, DiagnosticCause::DifferentNetwork, DiagnosticEffect::Failed, index + 1);
+    return PTC_ERR_VALUE;
   });
 }
 
@@ -137,10 +165,14 @@ int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
     values->clear();
     ProtocolDocument& doc = Own(*this);
     // One walk over the list: the same reads as GetDest of 0 to count - 1.
-    if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) return PTC_ERR_PATH;
     WChar text[kDestCapacity];
+    if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) {
+      doc.GetDest(0, text, kDestCapacity);  // notes the absent list
+      return PTC_ERR_PATH;
+    }
     for (uint32_t i = 0; i < count; ++i) {
       const int32_t status = doc.ReadNextDest(text, kDestCapacity);
+      if (status == PTC_ERR_NODE) doc.NoteNoPosition(i);
       if (status != PTC_OK) return status;
       values->push_back(varo::detail::ParseUnsigned(text));
     }
