@@ -1,0 +1,99 @@
+# Debian packages through CPack, one per install component of VaroInstall.cmake:
+#
+#   libvaro-protocol<SOVERSION>  (component Runtime)      the shared library
+#   libvaro-protocol-dev         (component Development)  headers, static library,
+#                                                         the .so link, CMake
+#                                                         package, pkg-config file
+#
+#   cmake -S . -B build/pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+#   cmake --build build/pkg && (cd build/pkg && cpack -G DEB)
+#
+# tools/package.sh does this and checks the packages on the system (CI step
+# `packages`). Configure with CMAKE_INSTALL_PREFIX=/usr: the packages install
+# below /usr, and GNUInstallDirs then puts the libraries in the multiarch
+# directory (/usr/lib/x86_64-linux-gnu).
+#
+# The runtime package is named after the SONAME (libvaro-protocol.so.1 gives
+# libvaro-protocol1), so that a new major version, a new SONAME, installs
+# beside the old one. The -dev package depends on the runtime package of
+# exactly its own version.
+set(VARO_PACKAGE_MAINTAINER "VAROProtocol maintainers <maintainers@varo-protocol.invalid>" CACHE STRING
+    "Maintainer field of the Debian packages")
+set(VARO_PACKAGE_RELEASE "1" CACHE STRING "Debian revision of the packages (the part after the '-')")
+mark_as_advanced(VARO_PACKAGE_MAINTAINER VARO_PACKAGE_RELEASE)
+
+set(CPACK_PACKAGE_NAME "varo-protocol")
+set(CPACK_PACKAGE_VENDOR "VAROProtocol")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# Each package has a summary line of its own, the first line of its
+# component's description; CPack puts CPACK_PACKAGE_DESCRIPTION_SUMMARY in
+# front of it unless that is CPack's default text.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+set(CPACK_PACKAGE_CONTACT "${VARO_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+# ---- Components ----
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+# The components that become packages; an install rule without one of these
+# (none today) would go into no package.
+set(CPACK_COMPONENTS_ALL Runtime Development)
+# Place for the inspector program varo-msg, a third package of its own:
+#   install(TARGETS varo_msg RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Tools)
+#   list(APPEND CPACK_COMPONENTS_ALL Tools)
+#   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME "varo-msg")
+#   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION "utils")
+#   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VARO_PACKAGE_RUNTIME} (= ${VARO_PACKAGE_VERSION})")
+#   set(CPACK_COMPONENT_TOOLS_DESCRIPTION "...")
+set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "VAROProtocol shared library")
+set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "VAROProtocol development files")
+
+# ---- Debian ----
+set(VARO_PACKAGE_RUNTIME "libvaro-protocol${PROJECT_VERSION_MAJOR}")
+set(VARO_PACKAGE_VERSION "${PROJECT_VERSION}-${VARO_PACKAGE_RELEASE}")
+set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${VARO_PACKAGE_RELEASE}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>-<release>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME "${VARO_PACKAGE_RUNTIME}")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
+    "${PROJECT_DESCRIPTION} (shared library)
+The message library that the management console, the relay server and the
+terminal agent load to build and read the XML messages they exchange:
+messages built from wide text and carried as bytes in the ANSI code page,
+status codes for every operation, no threads, no connections.
+.
+This package holds the shared library libvaro-protocol.so.${PROJECT_VERSION_MAJOR}.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "libvaro-protocol-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${VARO_PACKAGE_RUNTIME} (= ${VARO_PACKAGE_VERSION})")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "${PROJECT_DESCRIPTION} (development files)
+The message library that the management console, the relay server and the
+terminal agent load to build and read the XML messages they exchange.
+.
+This package holds the headers (<varo/protocol.h>), the static library, the
+CMake package VaroProtocol (targets Varo::Protocol and Varo::ProtocolStatic)
+and the pkg-config file varo-protocol.pc.")
+
+# What the shared library needs at run time (libc6, libstdc++6, libgcc-s1),
+# from dpkg-shlibdeps where it is installed (dpkg-dev), else written out.
+# The runtime package also gets a shlibs file, so that packages built against
+# it depend on it in turn; CPack adds the ldconfig calls.
+find_program(VARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+mark_as_advanced(VARO_DPKG_SHLIBDEPS)
+if(VARO_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+include(CPack)
