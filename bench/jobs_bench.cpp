@@ -9,11 +9,18 @@
 //   agent/*/N      parse a browser-policy message of N items (UTF-16), read
 //                  items 1..N into IEParamInfo records
 //   console/*/N    build that message from N records, produce its ANSI bytes
-//   server/*/200   read a console message's head and its 200 destinations,
-//                  remove the list, produce the forwarded ANSI bytes
+//   server/*/N     read a console message's head and its N destinations (10,
+//                  200, 1,000), remove the list, produce the forwarded ANSI bytes
 //   heartbeat/*/1  read a terminal heartbeat's four values (ANSI bytes in)
 //   parse/varo/30  the parse alone (CPtcXml::SetDocText) of agent/*/30's text
 //   memchr/reference/30  one memchr over the same bytes: the limit of a scan
+//
+// For figures that the machine's load moves little, run it with repetitions
+// in random interleaving (tools/bench.sh does): every benchmark once per
+// round, many rounds, so that a change of load hits all contestants alike.
+//   VARO_BENCH_SIZES=main   only the sizes of the main jobs (30 items; the
+//                           server's 10, 200 and 1,000), no scaling sizes
+//   VARO_BENCH_ITERATIONS=n a fixed number of iterations per run (callgrind)
 #include <benchmark/benchmark.h>
 #include <libxml/xmlversion.h>
 #include <tinyxml2.h>
@@ -21,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -30,11 +38,18 @@
 #include "memchr_reference.h"
 #include "peers/contestant.h"
 #include "peers/job_data.h"
+#include "peers/peer_support.h"
 #include "varo/codepage.h"
 #include "varo/ptc_xml.h"
 
 #ifndef VARO_BENCH_FLAGS
 #define VARO_BENCH_FLAGS "unknown"
+#endif
+#if __has_include("peer_builds.h")
+#include "peer_builds.h"
+#endif
+#ifndef VARO_BENCH_PEER_BUILDS
+#define VARO_BENCH_PEER_BUILDS "unknown"
 #endif
 
 namespace {
@@ -61,6 +76,8 @@ const Entry kContestants[] = {
 
 // The main jobs use 30 items; the scaling runs the rest.
 const int64_t kItemCounts[] = {30, 10, 100, 1000, 10000, 100000};
+// Destinations of the server job: the main figure is 200.
+const int64_t kDestinationCounts[] = {200, 10, 1000};
 
 int g_mismatches = 0;
 std::set<std::string> g_checked;  // benchmarks whose result was compared already
@@ -181,29 +198,43 @@ void BM_Console(benchmark::State& state, const Entry* e) {
 
 // ---- server ----
 
-const varo::WString& ServerText() {
-  static const varo::WString text = varo_bench::ServerMessage(varo_bench::kServerDestinations);
-  return text;
+const varo::WString& ServerText(uint32_t destinations) {
+  static std::map<uint32_t, varo::WString> cache;
+  auto it = cache.find(destinations);
+  if (it == cache.end())
+    it = cache.emplace(destinations, varo_bench::ServerMessage(destinations)).first;
+  return it->second;
 }
 
-ServerOut RunServer(Contestant& c) {
+ServerOut RunServer(Contestant& c, uint32_t destinations) {
   ServerOut out;
-  c.Server(ServerText(), out);
+  c.Server(ServerText(destinations), out);
   return out;
 }
 
+const ServerOut& ServerReference(uint32_t destinations) {
+  static std::map<uint32_t, ServerOut> cache;
+  auto it = cache.find(destinations);
+  if (it == cache.end())
+    it = cache.emplace(destinations, RunServer(*varo_bench::MakeLibrary(), destinations)).first;
+  return it->second;
+}
+
 void BM_Server(benchmark::State& state, const Entry* e) {
-  static const ServerOut reference = RunServer(*varo_bench::MakeLibrary());
+  const auto destinations = static_cast<uint32_t>(state.range(0));
+  const varo::WString& text = ServerText(destinations);
   std::unique_ptr<Contestant> c = e->make();
-  if (!Verified(state, Key("server", e, 200), [&] { return RunServer(*c) == reference; })) return;
+  if (!Verified(state, Key("server", e, destinations),
+                [&] { return RunServer(*c, destinations) == ServerReference(destinations); }))
+    return;
   ServerOut out;
   for (auto _ : state) {
-    c->Server(ServerText(), out);
+    c->Server(text, out);
     benchmark::DoNotOptimize(out.forwarded.data.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["destinations"] = varo_bench::kServerDestinations;
+  state.counters["destinations"] = destinations;
 }
 
 // ---- heartbeat ----
@@ -254,23 +285,38 @@ void BM_Memchr(benchmark::State& state) {
 }
 
 void Register() {
+  const char* sizes = std::getenv("VARO_BENCH_SIZES");
+  const bool mainOnly = sizes != nullptr && std::strcmp(sizes, "main") == 0;
+  const char* fixed = std::getenv("VARO_BENCH_ITERATIONS");
+  const int64_t iterations = fixed != nullptr ? std::atoll(fixed) : 0;
+  std::vector<benchmark::internal::Benchmark*> all;
   for (const Entry& e : kContestants) {
     const std::string name = e.name;
     auto* agent = benchmark::RegisterBenchmark(("agent/" + name).c_str(), BM_Agent, &e);
     auto* console = benchmark::RegisterBenchmark(("console/" + name).c_str(), BM_Console, &e);
     for (int64_t items : kItemCounts) {
+      if (mainOnly && items != 30) continue;
       agent->Arg(items);
       console->Arg(items);
     }
     agent->Unit(benchmark::kMicrosecond);
     console->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("server/" + name + "/200").c_str(), BM_Server, &e)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("heartbeat/" + name + "/1").c_str(), BM_Heartbeat, &e)
-        ->Unit(benchmark::kNanosecond);
+    auto* server = benchmark::RegisterBenchmark(("server/" + name).c_str(), BM_Server, &e);
+    for (int64_t destinations : kDestinationCounts)
+      server->Arg(destinations);
+    server->Unit(benchmark::kMicrosecond);
+    all.insert(all.end(),
+               {agent, console, server,
+                benchmark::RegisterBenchmark(("heartbeat/" + name + "/1").c_str(), BM_Heartbeat, &e)
+                    ->Unit(benchmark::kNanosecond)});
   }
-  benchmark::RegisterBenchmark("parse/varo/30", BM_Parse)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("memchr/reference/30", BM_Memchr)->Unit(benchmark::kMicrosecond);
+  all.push_back(
+      benchmark::RegisterBenchmark("parse/varo/30", BM_Parse)->Unit(benchmark::kMicrosecond));
+  all.push_back(benchmark::RegisterBenchmark("memchr/reference/30", BM_Memchr)
+                    ->Unit(benchmark::kMicrosecond));
+  if (iterations > 0)
+    for (auto* b : all)
+      b->Iterations(iterations);
 }
 
 }  // namespace
@@ -278,6 +324,10 @@ void Register() {
 int main(int argc, char** argv) {
   // The code page's tables are built on first use: not inside any job.
   varo::WideToAnsi(VARO_W("\u4E2D"), 1);
+  if (!varo_bench::peers::UnescapeValueSelfCheck()) {
+    std::fprintf(stderr, "the peers' value unescaping differs from its definition\n");
+    return 1;
+  }
   Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -290,6 +340,7 @@ int main(int argc, char** argv) {
                                std::to_string(TIXML2_PATCH_VERSION);
   benchmark::AddCustomContext("peers", "pugixml " + pugixml + ", tinyxml2 " + tinyxml2 +
                                            ", libxml2 " LIBXML_DOTTED_VERSION);
+  benchmark::AddCustomContext("peer_builds", VARO_BENCH_PEER_BUILDS);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_mismatches != 0) {

@@ -136,7 +136,7 @@ class Libxml2 final : public Contestant {
       out.destCount = seen_[kDest] ? destCount_ : 0;
       if (seen_[kDest]) out.destType = destType_;
     }
-    Forward(utf8_, seen_[kDest], destBegin_, destEnd_, forward_, wide_, out.forwarded);
+    Forward(utf8_, seen_[kDest], destBegin_, destEnd_, wide_, out.forwarded);
     out.forwardStatus = PTC_OK;
   }
 
@@ -344,7 +344,7 @@ class Libxml2 final : public Contestant {
   uint8_t destType_ = 0;
   size_t destBegin_ = 0, destEnd_ = 0;
 
-  Buffer<char> utf8_, forward_, value_, scratch_;
+  Buffer<char> utf8_, value_, scratch_;
   Buffer<WChar> wide_;
   HeartbeatValues read_;
 };

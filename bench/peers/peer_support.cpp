@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "client/discovery.h"
+#include "platform/platform.h"
 #include "protocol/catalogue.h"
 #include "varo/codepage.h"
 #include "varo/codes.h"
@@ -20,24 +25,28 @@ void AppendUtf8(Buffer<char>& out, const WChar* text, size_t length) {
   char* const start = p;
   size_t i = 0;
   while (i < length) {
-    // Eight ASCII units at a time while they last.
-    if (i + 8 <= length) {
-      uint32_t bits = 0;
-      for (size_t k = 0; k < 8; ++k)
-        bits |= text[i + k];
-      if (bits < 0x80) {
-        for (size_t k = 0; k < 8; ++k)
-          p[k] = static_cast<char>(text[i + k]);
-        p += 8;
-        i += 8;
-        continue;
-      }
+#if defined(__SSE2__)
+    // Sixteen ASCII units a step while they last: one test, one packed store.
+    while (i + 16 <= length) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high),
+                                            _mm_setzero_si128())) != 0xFFFF)
+        break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
+      p += 16;
+      i += 16;
     }
-    uint32_t c = text[i++];
-    if (c < 0x80) {
-      *p++ = static_cast<char>(c);
-      continue;
-    }
+#endif
+    // The ASCII units before the next other one.
+    const size_t runEnd = length - i < 16 ? length : i + 16;
+    while (i < runEnd && text[i] < 0x80)
+      *p++ = static_cast<char>(text[i++]);
+    if (i >= length) break;
+    uint32_t c = text[i];
+    if (c < 0x80) continue;
+    ++i;
     if (c < 0x800) {
       *p++ = static_cast<char>(0xC0 | c >> 6);
       *p++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -68,6 +77,19 @@ size_t Utf8ToUtf16(const char* text, size_t length, WChar* out) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
   size_t i = 0, n = 0;
   while (i < length) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes a step: widened to units in two stores.
+    while (i + 16 <= length) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n),
+                       _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n + 8),
+                       _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      i += 16;
+      n += 16;
+    }
+#endif
     const uint32_t b = s[i];
     if (b < 0x80) {
       out[n++] = static_cast<WChar>(b);
@@ -110,21 +132,29 @@ bool IsAscii(const char* text, size_t length) {
   return bits < 0x80;
 }
 
-void Utf8ToAnsi(const char* text, size_t length, Bytes& out, Buffer<WChar>& scratch) {
+namespace {
+
+// The ANSI bytes of UTF-8 text at out.data + out.size, by the library's own
+// conversion into the caller's buffer (no string in between); ASCII text is
+// copied as it is.
+void AppendAnsi(const char* text, size_t length, Bytes& out, Buffer<WChar>& scratch) {
   if (IsAscii(text, length)) {
-    char* p = out.Reserve(length + 1);
-    std::memcpy(p, text, length);
-    p[length] = '\0';
-    out.size = length + 1;
+    std::memcpy(out.Reserve(out.size + length + 1) + out.size, text, length);
+    out.size += length;
     return;
   }
   WChar* wide = scratch.Reserve(length);
   const size_t units = Utf8ToUtf16(text, length, wide);
-  const std::string ansi = varo::WideToAnsi(wide, units);
-  char* p = out.Reserve(ansi.size() + 1);
-  std::memcpy(p, ansi.data(), ansi.size());
-  p[ansi.size()] = '\0';
-  out.size = ansi.size() + 1;
+  char* p = out.Reserve(out.size + 2 * units + 1) + out.size;
+  out.size += varo::platform::WideToAnsi(wide, units, p, 2 * units);
+}
+
+}  // namespace
+
+void Utf8ToAnsi(const char* text, size_t length, Bytes& out, Buffer<WChar>& scratch) {
+  out.size = 0;
+  AppendAnsi(text, length, out, scratch);
+  out.data[out.size++] = '\0';
 }
 
 size_t AnsiToUtf8(const char* bytes, size_t length, Buffer<char>& out) {
@@ -135,9 +165,11 @@ size_t AnsiToUtf8(const char* bytes, size_t length, Buffer<char>& out) {
     out.size = length;
     return length;
   }
-  const varo::WString wide = varo::AnsiToWide(bytes, length);
-  Utf16ToUtf8(wide.data(), wide.size(), out);
-  return wide.size();
+  thread_local Buffer<WChar> wide;
+  WChar* units = wide.Reserve(length);
+  const size_t n = varo::platform::AnsiToWide(bytes, length, units, length);
+  Utf16ToUtf8(units, n, out);
+  return n;
 }
 
 // ---- Value rules ----
@@ -218,12 +250,91 @@ int HexDigit(char c) {
 }  // namespace
 
 size_t UnescapeValue(char* text, size_t length) {
-  if (std::memchr(text, '&', length) == nullptr) return length;
-  length = ReplaceAll(text, length, "&lt;", '<');
-  length = ReplaceAll(text, length, "&gt;", '>');
-  length = ReplaceAll(text, length, "&amp;", '&');
-  length = ReplaceAll(text, length, "&apos;", '\'');
-  return ReplaceAll(text, length, "&quot;", '"');
+  // One pass with the result of the five passes in their order: an '&' that
+  // "&amp;" gives joins a following "apos;" or "quot;" (the later passes
+  // replace those), never a following "lt;", "gt;" or "amp;" (their passes
+  // are over, or under way past it).
+  char* amp = static_cast<char*>(std::memchr(text, '&', length));
+  if (amp == nullptr) return length;
+  const char* read = amp;
+  const char* const end = text + length;
+  char* write = amp;
+  auto follows = [&end](const char* at, const char* word, size_t n) {
+    return static_cast<size_t>(end - at) >= n && std::memcmp(at, word, n) == 0;
+  };
+  while (read < end) {
+    const char* next = static_cast<const char*>(std::memchr(read, '&', end - read));
+    if (next == nullptr) next = end;
+    if (next != read) {
+      std::memmove(write, read, static_cast<size_t>(next - read));
+      write += next - read;
+      read = next;
+      if (read == end) break;
+    }
+    const char* r = read + 1;
+    char c = '&';
+    if (follows(r, "lt;", 3)) {
+      c = '<', r += 3;
+    } else if (follows(r, "gt;", 3)) {
+      c = '>', r += 3;
+    } else if (follows(r, "amp;", 4)) {
+      r += 4;
+      if (follows(r, "apos;", 5)) {
+        c = '\'', r += 5;
+      } else if (follows(r, "quot;", 5)) {
+        c = '"', r += 5;
+      }
+    } else if (follows(r, "apos;", 5)) {
+      c = '\'', r += 5;
+    } else if (follows(r, "quot;", 5)) {
+      c = '"', r += 5;
+    }
+    *write++ = c;
+    read = r;
+  }
+  return static_cast<size_t>(write - text);
+}
+
+bool UnescapeValueSelfCheck() {
+  // The five passes, as the value's own unescaping is defined, against the
+  // one pass above, on the values where their order matters.
+  auto reference = [](std::string text) {
+    size_t n = text.size();
+    for (const auto& e : {std::pair<const char*, char>{"&lt;", '<'},
+                          {"&gt;", '>'},
+                          {"&amp;", '&'},
+                          {"&apos;", '\''},
+                          {"&quot;", '"'}})
+      n = ReplaceAll(text.data(), n, e.first, e.second);
+    text.resize(n);
+    return text;
+  };
+  const char* const kCases[] = {"",
+                                "a",
+                                "&",
+                                "&&",
+                                "&lt;",
+                                "&amp;lt;",
+                                "&amp;amp;",
+                                "&amp;apos;",
+                                "&amp;quot;",
+                                "&amp;amp;apos;",
+                                "&amp;&apos;",
+                                "&&lt;",
+                                "&l",
+                                "&amp",
+                                "&amp;apo",
+                                "x&gt;y&quot;z&apos;",
+                                "&amp;gt;&amp;",
+                                "&lt;&amp;lt;&amp;amp;lt;",
+                                "&quot&quot;",
+                                "&amp;&amp;quot;"};
+  for (const char* c : kCases) {
+    std::string one(c);
+    one.resize(UnescapeValue(one.data(), one.size()));
+    if (one != reference(c)) return false;
+  }
+  return true;
 }
 
 size_t DecodeReferences(const char* text, size_t length, Buffer<char>& out) {
@@ -235,7 +346,12 @@ size_t DecodeReferences(const char* text, size_t length, Buffer<char>& out) {
   } kEntities[] = {{"lt;", '<'}, {"gt;", '>'}, {"amp;", '&'}, {"apos;", '\''}, {"quot;", '"'}};
   for (size_t i = 0; i < length;) {
     if (text[i] != '&') {
-      out.Append(text[i++]);
+      const void* amp = std::memchr(text + i, '&', length - i);
+      const size_t run = amp != nullptr
+                             ? static_cast<size_t>(static_cast<const char*>(amp) - text) - i
+                             : length - i;
+      out.Append(text + i, run);
+      i += run;
       continue;
     }
     bool done = false;
@@ -473,7 +589,8 @@ int32_t FillIeRecord(const IeItemValues& values, IEParamInfo* record, Buffer<cha
         length = UnescapeValue(copy, length);
         text = copy;
       }
-      ok = Utf16Length(text, length) < key.capacity;
+      // Never more units than bytes: the count is needed only for long values.
+      ok = length < key.capacity || Utf16Length(text, length) < key.capacity;
     }
     if (key.store == Store::Text) {
       auto* field = reinterpret_cast<WChar*>(base + key.offset);
@@ -563,7 +680,7 @@ void HeartbeatValues::HandOver(HeartbeatOut& out) const {
 // ---- Forwarding ----
 
 void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
-             Buffer<char>& scratch, Buffer<WChar>& wide, Bytes& out) {
+             Buffer<WChar>& wide, Bytes& out) {
   const char* text = message.data();
   const size_t size = message.size;
   if (!found) {
@@ -575,10 +692,10 @@ void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
          (text[skip] == ' ' || text[skip] == '\t' || text[skip] == '\n' || text[skip] == '\r'))
     ++skip;
   if (skip >= size || text[skip] == '<') end = skip;
-  scratch.size = 0;
-  scratch.Append(text, begin);
-  scratch.Append(text + end, size - end);
-  Utf8ToAnsi(scratch.data(), scratch.size, out, wide);
+  out.size = 0;
+  AppendAnsi(text, begin, out, wide);
+  AppendAnsi(text + end, size - end, out, wide);
+  out.data[out.size++] = '\0';
 }
 
 }  // namespace peers

@@ -82,10 +82,13 @@ size_t AnsiToUtf8(const char* bytes, size_t length, Buffer<char>& out);
 // element text).
 void AppendWireValue(Buffer<char>& out, const WChar* text, size_t maxUnits);
 void AppendDecimal(Buffer<char>& out, int32_t value);
-// The value's own unescaping after the XML decoding, in place: "&lt;", "&gt;",
-// "&amp;", "&apos;", "&quot;", each replaced in its own pass, in this order.
-// Returns the new length.
+// The value's own unescaping after the XML decoding, in place: the result of
+// replacing "&lt;", "&gt;", "&amp;", "&apos;", "&quot;", each in its own pass,
+// in this order, got in one pass. Returns the new length.
 size_t UnescapeValue(char* text, size_t length);
+// Whether UnescapeValue gives the five passes' result on the values where
+// their order matters (checked before anything is timed).
+bool UnescapeValueSelfCheck();
 // Resolves the predefined entities and character references of raw element
 // text (for parsers that leave text raw). Returns the new length.
 size_t DecodeReferences(const char* text, size_t length, Buffer<char>& out);
@@ -214,7 +217,7 @@ class HeartbeatValues {
 // (the library's removal leaves one element per line); the whole message when
 // `found` is false.
 void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
-             Buffer<char>& scratch, Buffer<WChar>& wide, Bytes& out);
+             Buffer<WChar>& wide, Bytes& out);
 
 }  // namespace peers
 }  // namespace varo_bench

@@ -180,7 +180,7 @@ class Pugixml final : public Contestant {
       const size_t from = last ? static_cast<size_t>(last.offset_debug()) : begin;
       end = ElementEnd(utf8_.data(), utf8_.size, begin, from, "dest");
     }
-    Forward(utf8_, static_cast<bool>(dest), begin, end, forward_, wide_, out.forwarded);
+    Forward(utf8_, static_cast<bool>(dest), begin, end, wide_, out.forwarded);
     out.forwardStatus = PTC_OK;
   }
 
@@ -215,7 +215,7 @@ class Pugixml final : public Contestant {
   }
 
   pugi::xml_document doc_;
-  Buffer<char> utf8_, copy_, forward_, value_, scratch_;
+  Buffer<char> utf8_, copy_, value_, scratch_;
   Buffer<WChar> wide_;
   std::vector<pugi::xml_node> items_;
   HeartbeatValues read_;
