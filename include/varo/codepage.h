@@ -16,19 +16,37 @@
 
 namespace varo {
 
-// `length` bytes in the ANSI code page (no terminator needed) as wide text;
-// empty for null. Never fails: what cannot be converted becomes "?".
+/// Converts `length` bytes in the ANSI code page (no terminator needed; a NUL
+/// among them is converted like any byte) into wide text, the conversion the
+/// library's readers use. On Windows: the system ANSI code page; elsewhere the
+/// code page chosen when the library was built (`VARO_ANSI_CODEPAGE`, default
+/// CP936).
+///
+/// Never fails: a byte sequence that is not valid becomes "?"; an invalid
+/// double-byte pair never takes an ASCII second byte along. Empty for null, a
+/// zero length, and when memory runs out. Safe to call from any thread.
 VARO_API WString AnsiToWide(const char* bytes, size_t length);
-// `length` units of wide text as bytes in the ANSI code page (no terminator);
-// empty for null. Never fails: what the code page lacks becomes "?".
+/// Converts `length` units of wide text (no terminator needed) into bytes in
+/// the ANSI code page, without a terminator (the `std::string` holds one
+/// beyond its size), the conversion that the serializers use.
+///
+/// Never fails: a character the code page lacks becomes "?" (or its best
+/// fit, as the Windows calls write it), each unit of a surrogate pair one "?".
+/// Empty for null, a zero length, and when memory runs out. Safe to call from
+/// any thread.
 VARO_API std::string WideToAnsi(const WChar* text, size_t length);
 
-// `length` bytes of UTF-8 (no terminator needed) as wide text; empty for
-// null. Never fails: each byte that does not belong to a valid UTF-8
-// sequence, and an overlong, surrogate or out-of-range form, becomes U+FFFD.
+/// Converts `length` bytes of UTF-8 (no terminator needed) into wide text.
+///
+/// Never fails: each byte that does not belong to a valid UTF-8 sequence, and
+/// an overlong, surrogate or out-of-range form, becomes U+FFFD. Empty for
+/// null, a zero length, and when memory runs out. Safe to call from any thread.
 VARO_API WString Utf8ToWide(const char* bytes, size_t length);
-// `length` units of wide text as UTF-8 (no terminator); empty for null.
-// Never fails: an unpaired surrogate becomes U+FFFD.
+/// Converts `length` units of wide text (no terminator needed) into UTF-8,
+/// without a terminator.
+///
+/// Never fails: an unpaired surrogate becomes U+FFFD. Empty for null, a zero
+/// length, and when memory runs out. Safe to call from any thread.
 VARO_API std::string WideToUtf8(const WChar* text, size_t length);
 
 }  // namespace varo

@@ -21,105 +21,129 @@
 
 namespace varo {
 
-// Why an entry was made.
+/// Why an entry was made. `value` and `limit` of the entry hold the figures
+/// that a cause names.
 enum class DiagnosticCause : uint8_t {
-  None,
+  None,  ///< no cause: an entry not yet filled in
   // ---- Values read from a message ----
-  Absent,   // the value's element is absent
-  Empty,    // the value is empty where one is required
-  TooLong,  // the value has `value` units; the read takes `limit` - 1 (its capacity, NUL included)
-  WrongLength,   // the value has `value` units where `limit` are required
-  NotANumber,    // no digits: read as 0
-  TrailingText,  // digits followed by other characters: only the digits count
-  Negative,      // a leading '-': the value wrapped modulo 2^32 (`value` is what was stored)
-  Saturated,     // a magnitude beyond 32 bits: read as 0xFFFFFFFF
-  Narrowed,      // a number wider than its field: only the low bits are kept (`value` read, `limit`
-                 // kept)
-  NotAFlag,      // a flag other than 0 or 1: read as 1
-  OutOfRange,    // a number outside its range [0, `limit`]
+  Absent,        ///< the value's element is absent
+  Empty,         ///< the value is empty where one is required
+  TooLong,       ///< the value has `value` units; the read takes `limit` - 1 (its capacity, NUL
+                 ///< included)
+  WrongLength,   ///< the value has `value` units where `limit` are required
+  NotANumber,    ///< no digits: read as 0
+  TrailingText,  ///< digits followed by other characters: only the digits count
+  Negative,      ///< a leading '-': the value wrapped modulo 2^32 (`value` is what was stored)
+  Saturated,     ///< a magnitude beyond 32 bits: read as 0xFFFFFFFF
+  Narrowed,    ///< a number wider than its field: only the low bits are kept (`value` read, `limit`
+               ///< kept)
+  NotAFlag,    ///< a flag other than 0 or 1: read as 1
+  OutOfRange,  ///< a number outside its range [0, `limit`]
   // ---- Messages ----
-  NotWellFormed,     // the text is not well formed (see the parse entries)
-  NoCommand,         // the message has no `cmd` element
-  NoResult,          // the message has no `result` element
-  WrongCommand,      // the message carries command `value` where `limit` is expected
-  NoEntries,         // a list answer holds no entry
-  TooManyEntries,    // a list answer holds `value` entries for `limit` records
-  EntryDropped,      // an entry of a list answer lacks a required value and is left out
-  ListEnded,         // a list ends at this item (it lacks the value that starts an item)
-  NoSuchPosition,    // position `value` of a list of `limit` (a destination, an item)
-  NotAnAddress,      // a destination is not an IPv4 address
-  DifferentNetwork,  // the two addresses of a range lie in different 24-bit networks
-  OddIndex,          // an address range must start at an even index
-  NoEnvelope,        // the working document holds no message envelope
+  NotWellFormed,     ///< the text is not well formed (see the parse entries)
+  NoCommand,         ///< the message has no `cmd` element
+  NoResult,          ///< the message has no `result` element
+  WrongCommand,      ///< the message carries command `value` where `limit` is expected
+  NoEntries,         ///< a list answer holds no entry
+  TooManyEntries,    ///< a list answer holds `value` entries for `limit` records
+  EntryDropped,      ///< an entry of a list answer lacks a required value and is left out
+  ListEnded,         ///< a list ends at this item (it lacks the value that starts an item)
+  NoSuchPosition,    ///< position `value` of a list of `limit` (a destination, an item)
+  NotAnAddress,      ///< a destination is not an IPv4 address
+  DifferentNetwork,  ///< the two addresses of a range lie in different 24-bit networks
+  OddIndex,          ///< an address range must start at an even index
+  NoEnvelope,        ///< the working document holds no message envelope
   // ---- Parse problems ----
-  UnendedElement,    // an element is never ended (its start tag at the entry's place)
-  StrayEndTag,       // an end tag closes no open element
-  MismatchedEndTag,  // an end tag closes an outer element: the inner ones end here
-  Unterminated,  // a tag, comment, CDATA section, processing instruction or attribute value is cut
-  BadMarkup,     // a character that cannot start a tag, "<!" or "<![" not followed as it must be
-  SecondRoot,    // a second top-level element
-  NoRoot,        // the text holds no element
-  Truncated,     // the text ends inside an element or a tag: the message was cut
-  BadReference,  // a reference that is not one ("&x;", "&#;"), kept as text
+  UnendedElement,    ///< an element is never ended (its start tag at the entry's place)
+  StrayEndTag,       ///< an end tag closes no open element
+  MismatchedEndTag,  ///< an end tag closes an outer element: the inner ones end here
+  Unterminated,  ///< a tag, comment, CDATA section, processing instruction or attribute value is
+                 ///< cut
+  BadMarkup,     ///< a character that cannot start a tag, "<!" or "<![" not followed as it must be
+  SecondRoot,    ///< a second top-level element
+  NoRoot,        ///< the text holds no element
+  Truncated,     ///< the text ends inside an element or a tag: the message was cut
+  BadReference,  ///< a reference that is not one ("&x;", "&#;"), kept as text
   // ---- Arguments and buffers ----
-  NullArgument,    // a pointer argument is null, or a length, count or capacity is 0
-  BufferTooSmall,  // `value` bytes (units) needed, `limit` given
-  TooLarge,        // a text or message beyond the size limits (`value` against `limit`)
-  OutOfMemory,     // an allocation failed
-  CannotConvert,   // input bytes that cannot be taken over (`value` units against `limit`)
-  More,            // `value` more entries were left out (a call keeps at most 10,000)
+  NullArgument,    ///< a pointer argument is null, or a length, count or capacity is 0
+  BufferTooSmall,  ///< `value` bytes (units) needed, `limit` given
+  TooLarge,        ///< a text or message beyond the size limits (`value` against `limit`)
+  OutOfMemory,     ///< an allocation failed
+  CannotConvert,   ///< input bytes that cannot be taken over (`value` units against `limit`)
+  More,            ///< `value` more entries were left out (a call keeps at most 10,000)
 };
 
-// What happened to the value.
+/// What happened to the value, or to the call.
 enum class DiagnosticEffect : uint8_t {
-  Failed,     // the call failed on it (its status)
-  Emptied,    // the field was left empty
-  Defaulted,  // the field received its default (`stored`)
-  Kept,       // the field kept what the caller left in it
-  Replaced,   // the field received a value other than the text says (`stored`)
-  Dropped,    // the entry or item was left out
-  Noted,      // nothing was replaced: a fact about the message
+  Failed,     ///< the call failed on it (its status)
+  Emptied,    ///< the field was left empty
+  Defaulted,  ///< the field received its default (`stored`)
+  Kept,       ///< the field kept what the caller left in it
+  Replaced,   ///< the field received a value other than the text says (`stored`)
+  Dropped,    ///< the entry or item was left out
+  Noted,      ///< nothing was replaced: a fact about the message
 };
 
-// One problem of a call.
+/// One problem of a call: what it was (`cause`), what the call did about it
+/// (`effect`), which value it concerns and where that stands in the message.
 struct DiagnosticEntry {
+  /// Why the entry was made.
   DiagnosticCause cause = DiagnosticCause::None;
+  /// What happened to the value.
   DiagnosticEffect effect = DiagnosticEffect::Noted;
-  WString
-      path;  // the value's path below data\param ("prm_ie\item2\home_page"), or the element's name
-  const char* field = "";  // the record field it goes to ("home_page"), or ""
-  uint64_t value = 0;      // the figures, as the cause says
+  /// The value's path below `data\param` (`prm_ie\item2\home_page`), or the
+  /// element's name; empty when the entry concerns no value.
+  WString path;
+  /// The record field the value goes to (`"home_page"`), or `""`.
+  const char* field = "";
+  /// The first figure of the cause (a length, a count, a number read).
+  uint64_t value = 0;
+  /// The second figure of the cause (a capacity, a limit, the expected value).
   uint64_t limit = 0;
-  uint32_t stored = 0;  // for a number: what the field received
-  // Where it stands in the message: offset in code units of the document's
-  // text, with line and column from 1 (kNowhere when it is not in the text),
-  // and, where the library converted the received bytes itself, the offset
-  // of that place in them (-1 otherwise).
+  /// For a number: what the field received.
+  uint32_t stored = 0;
+  /// Offset of the place in code units of the document's text; kNowhere
+  /// when it is not in the text.
   uint32_t offset = kNowhere;
+  /// Line of the place, from 1; 0 with kNowhere.
   uint32_t line = 0;
+  /// Column of the place in code units, from 1; 0 with kNowhere.
   uint32_t column = 0;
+  /// Where the library converted the received bytes itself (the heartbeat):
+  /// the offset of the place in those bytes; -1 otherwise.
   int64_t byteOffset = -1;
 
+  /// The `offset` of an entry whose place is not in the text.
   static constexpr uint32_t kNowhere = 0xFFFFFFFFu;
 };
 
-// The diagnostic of one call.
+/// The diagnostic of one call, which the object keeps until its next call
+/// (CPtcXml::LastDiagnostic). It adds information beside the status and never
+/// changes it.
 struct Diagnostic {
-  const char* operation = "";  // the exported operation ("GetIEParam")
-  int32_t status = 0;          // what it returned (PTC_OK for success)
+  const char* operation = "";  ///< the exported operation ("GetIEParam")
+  int32_t status = 0;          ///< what it returned (PTC_OK for success)
+  /// One entry per problem, in the order met; a parse lists its problems in
+  /// text order, the cut first for a truncated text. At most 10,000, the last
+  /// one then of cause More.
   std::vector<DiagnosticEntry> entries;
 
+  /// True when the call had nothing to say: no entries.
   bool empty() const { return entries.empty(); }
 };
 
-// A short English description of a cause.
+/// A short English description of a cause (`"too long"`); never null.
 VARO_API const char* DescribeCause(DiagnosticCause cause);
-// One line of text for an entry: "prm_ie\item2\home_page (home_page): too
-// long, 1100 units for a capacity of 1024, emptied, at line 40, column 17
-// (offset 1234)". The empty text when memory runs out.
+/// One line of text (UTF-8) for an entry, such as
+/// `prm_ie\item2\home_page (home_page): too long, 1100 units for a capacity of 1024`
+/// followed by `, emptied, at line 40, column 17 (offset 1234)`. The empty
+/// text when memory runs out.
 VARO_API std::string FormatDiagnosticEntry(const DiagnosticEntry& entry);
-// The whole diagnostic as one line: "GetIEParam: success; " and the entries
-// separated by "; ". The empty text when memory runs out.
+/// The whole diagnostic as one line of UTF-8 text: the operation and the
+/// words of its status (`GetIEParam: success`), then each entry as
+/// FormatDiagnosticEntry() writes it, separated by "; ". The empty text when
+/// memory runs out. For logs:
+/// `log(varo::FormatDiagnostic(object.LastDiagnostic()))`.
 VARO_API std::string FormatDiagnostic(const Diagnostic& diagnostic);
 
 }  // namespace varo

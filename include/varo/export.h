@@ -15,6 +15,9 @@
 #define VARO_API __declspec(dllimport)
 #endif
 #else
+/// Marks what the shared library exports: `__declspec(dllexport)` while the
+/// DLL is built and `dllimport` for its users on Windows, default visibility
+/// elsewhere, nothing for the static library (`VARO_STATIC`).
 #define VARO_API __attribute__((visibility("default")))
 #endif
 
