@@ -112,10 +112,44 @@ int ReadAndBuild() {
   return failures;
 }
 
+// A browser policy that a terminal would take only in part, and a message
+// cut short: the diagnostics say which value, where, and why.
+int Diagnostics() {
+  std::printf("== Diagnostics: what a read replaced, and where\n");
+  CCltProtocol console;
+  IEParamInfo policy{};
+  const varo::WString user = Wide("张三");
+  user.copy(policy.user, user.size());
+  console.SetIEItemParam(7, 1, &policy);  // every key, then two of them spoilt
+  console.SetParamString(Wide("prm_ie\\item1\\home_page").c_str(),
+                         varo::WString(1100, 'h').c_str());  // the read takes 1023 units
+  console.SetParamString(Wide("prm_ie\\item1\\ActxHint").c_str(), Wide("7x").c_str());
+  CCltProtocol terminal;
+  terminal.ParseInit(console.GetDocText().c_str(), 1);
+  IEParamInfo info{};
+  int failures = !Check("GetIEParam of item 1", terminal.GetIEParam(1, &info));
+  PrintDiagnostic(terminal.LastDiagnostic());
+  failures += !Check("ParseInit of a message cut short",
+                     terminal.ParseInit(Wide("<boot>\r\n<cmd>7</cmd>\r\n<data><param><prm_ie>"
+                                             "<item1><user>a</us")
+                                            .c_str(),
+                                        1),
+                     PTC_ERR_NODE);
+  PrintDiagnostic(terminal.LastDiagnostic());
+  return failures;
+}
+
+// One entry per line, as varo::FormatDiagnosticEntry words it.
+void PrintDiagnostic(const varo::Diagnostic& diagnostic) {
+  for (const varo::DiagnosticEntry& entry : diagnostic.entries)
+    std::printf("    %s\n", varo::FormatDiagnosticEntry(entry).c_str());
+}
+
 }  // namespace demo
 
 int main() {
   int failures = demo::ReadAndBuild();
+  failures += demo::Diagnostics();
   failures += demo::ServerRouting();
   failures += demo::Policies();
   failures += demo::RemoteOperations();

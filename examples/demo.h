@@ -16,7 +16,10 @@ varo::WString Wide(const char* utf8);
 // Prints "  step: status words" and returns whether status == expected.
 bool Check(const char* step, int32_t status, int32_t expected = PTC_OK);
 
-int ReadAndBuild();      // parsing a message, building one, bytes and back
+int ReadAndBuild();  // parsing a message, building one, bytes and back
+int Diagnostics();   // what a read replaced or refused, and where
+// Prints each entry of a diagnostic on a line of its own.
+void PrintDiagnostic(const varo::Diagnostic& diagnostic);
 int ServerRouting();     // the relay server's part
 int Policies();          // console to terminal policies
 int RemoteOperations();  // a remote operation

@@ -84,6 +84,13 @@ TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
                  ? manu == beat.manu && type == beat.type && sn == beat.sn && mac == beat.mac
                  : manu == W("keep") && type == W("keep") && sn == W("keep") && mac == W("keep"));
         if (!ok) mismatches.fetch_add(1, std::memory_order_relaxed);
+        // The diagnostic, read under the lock while other threads write
+        // theirs: some heartbeat's, whole.
+        varo::Diagnostic diagnostic;
+        object.CopyDiagnostic(diagnostic);
+        if (std::string(diagnostic.operation) != "GetHeartBeatInfo" ||
+            (diagnostic.status == PTC_OK) != diagnostic.entries.empty())
+          mismatches.fetch_add(1, std::memory_order_relaxed);
       }
     });
   }

@@ -11,17 +11,21 @@
 constexpr int32_t PTC_OK = 0x0;           // success
 constexpr int32_t PTC_ERR_CONVERT = 0x1;  // input cannot be taken over (conversion, list position)
 constexpr int32_t PTC_ERR_ITEM = 0x3;     // an item of a list lacks one of its values
-constexpr int32_t PTC_ERR_PARAM = 0x10;   // null pointer, or zero length, count or capacity
+constexpr int32_t PTC_ERR_PARAM = 0x10;  // null pointer, or zero length, count or capacity (also: a
+                                         // program-control list too long for its byte buffer)
 constexpr int32_t PTC_ERR_BUFFER = 0x11;  // caller's buffer or record array too small
 constexpr int32_t PTC_ERR_MEMORY =
     0x12;  // out of memory, or a text or message beyond the size limits
 constexpr int32_t PTC_ERR_SEGMENT = 0x13;       // address-segment index is odd
 constexpr int32_t PTC_ERR_CMD = 0x1000001;      // unexpected command code
-constexpr int32_t PTC_ERR_MISSING = 0x1000101;  // required value absent, empty or too long
+constexpr int32_t PTC_ERR_MISSING = 0x1000101;  // required value absent, empty or too long;
+                                                // GetProtocolHeadInfo: no destination list
 constexpr int32_t PTC_ERR_VALUE = 0x1000102;    // value out of range or not convertible
 constexpr int32_t PTC_ERR_PATH =
-    0x1000104;  // element on a parameter path, or destination list, absent
-constexpr int32_t PTC_ERR_NODE = 0x1000105;  // text not well formed, or a required element absent
+    0x1000104;  // element on a parameter path absent; the destination reads: no destination list
+constexpr int32_t PTC_ERR_NODE =
+    0x1000105;  // text not well formed, no cmd or result, a destination index past the list's
+                // end, or a list answer without any item
 
 // Command codes fixed by the library; all others are the caller's choice.
 constexpr int32_t CMD_SEARCH = 1;         // search request

@@ -43,6 +43,9 @@ class ProtocolDocument : public XmlDocument {
   // ---- Outgoing envelope ----
   // Discards the document and writes the envelope for `cmd` (low 8 bits, signed).
   int32_t StartMessage(int32_t cmd);
+  // Whether the document holds a message envelope (a root "boot" with a
+  // "cmd"); when not, notes NoEnvelope in the call's diagnostic.
+  bool CheckEnvelope();
   // Writes or replaces the envelope's result code (signed decimal of 32 bits).
   int32_t SetResult(uint32_t result);
   // Converts the document to ANSI bytes with a NUL. PTC_ERR_PARAM for a null

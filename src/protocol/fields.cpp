@@ -278,6 +278,7 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     // Anything but plain digits that the field holds as they are.
     const uint32_t widest = field.size == 1 ? 0xFFu : field.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
     row.oddNumber = !row.number.hasDigits || *row.number.end != 0 || row.number.negative ||
+                    row.number.magnitude > 0xFFFFFFFFull ||
                     value > (field.store == Store::Flag    ? 1u
                              : field.store == Store::Low16 ? 0xFFFFu
                                                            : widest);
@@ -502,6 +503,8 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
   if (item == 1) {
     const int32_t status = StartSection(doc, cmd, section);
     if (status != PTC_OK) return status;
+  } else {
+    doc.CheckEnvelope();  // a continuation of nothing is worth a word
   }
   return WriteFields(doc, ItemPrefix(section, item), record, table);
 }

@@ -36,6 +36,20 @@ const WChar kDeclaration[] = VARO_W("<?xml version=\"1.0\" encoding=\"gb2312\"?>
 
 }  // namespace
 
+bool ProtocolDocument::CheckEnvelope() {
+  const ElementPos root = GetRecord(0).firstChild;
+  static constexpr WChar kRoot[] = VARO_W("boot");
+  static constexpr WChar kCmd[] = VARO_W("cmd");
+  if (root != 0 && NameIs(root, kRoot, 4) && FindNamedElement(root, 0, kCmd, 3) != 0) return true;
+  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NoEnvelope, DiagnosticEffect::Noted)) {
+    if (root != 0) {
+      SetPath(*e, GetElementName(root).c_str());
+      PlaceAt(*e, GetRecord(root).offset);
+    }
+  }
+  return false;
+}
+
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
   const size_t length = WideLength(text);
   switch (SetDocText(text, length)) {
@@ -204,6 +218,8 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
 int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
   return Guarded<Guard::ReadsWorking>(*this, "GetProtocolBuf", [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-    return varo::detail::Working(*this).SerializeAnsi(buffer, length);
+    varo::detail::ProtocolDocument& doc = varo::detail::Working(*this);
+    doc.CheckEnvelope();
+    return doc.SerializeAnsi(buffer, length);
   });
 }

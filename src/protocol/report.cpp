@@ -76,10 +76,16 @@ void NoteParseProblems(ProtocolDocument& doc) {
       PlaceAt(*e, static_cast<uint32_t>(text.size()));
     }
   }
+  // An element that starts inside one never ended is no second root, whatever
+  // the partial index makes of it: only the unended element is worth a word.
+  uint32_t firstUnended = DiagnosticEntry::kNowhere;
+  for (const XmlDocument::ParseProblem& p : problems)
+    if (p.kind == DiagnosticCause::UnendedElement && p.offset < firstUnended)
+      firstUnended = p.offset;
   std::vector<const XmlDocument::ParseProblem*> ordered;
   ordered.reserve(problems.size());
   for (const XmlDocument::ParseProblem& p : problems)
-    ordered.push_back(&p);
+    if (p.kind != DiagnosticCause::SecondRoot || p.offset < firstUnended) ordered.push_back(&p);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const XmlDocument::ParseProblem* a, const XmlDocument::ParseProblem* b) {
                      return a->offset < b->offset;

@@ -22,13 +22,13 @@ const char* DescribeStatus(int32_t status) {
     case PTC_ERR_CMD:
       return "unexpected command code";
     case PTC_ERR_MISSING:
-      return "required value absent, empty or too long";
+      return "required value absent, empty or too long, or a message head without destination list";
     case PTC_ERR_VALUE:
       return "value out of range or not convertible";
     case PTC_ERR_PATH:
       return "parameter path or destination list absent";
     case PTC_ERR_NODE:
-      return "text not well formed, or a required element absent";
+      return "text not well formed, a required element absent, or a list position past its end";
     default:
       return "unknown status";
   }

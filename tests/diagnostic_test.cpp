@@ -1,0 +1,430 @@
+// Diagnostics: what a call says about the values it refused or replaced, and
+// where they stand. The statuses and read results are the other tests'
+// business; here every case checks the entry that explains them: its cause,
+// path, field, figures and place (offset, line, column, byte offset).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "protocol/catalogue.h"
+#include "support/table_roundtrip.h"
+#include "support/wide.h"
+#include "varo/protocol.h"
+
+using testwide::U8;
+using testwide::W;
+using varo::Diagnostic;
+using varo::DiagnosticCause;
+using varo::DiagnosticEffect;
+using varo::DiagnosticEntry;
+
+namespace {
+
+using Cause = DiagnosticCause;
+using Effect = DiagnosticEffect;
+
+// The entry of `d` for `path`, or null.
+const DiagnosticEntry* EntryFor(const Diagnostic& d, const std::string& path) {
+  for (const DiagnosticEntry& e : d.entries)
+    if (U8(e.path) == path) return &e;
+  return nullptr;
+}
+
+std::string Describe(const Diagnostic& d) {
+  return varo::FormatDiagnostic(d);
+}
+
+// Line and column (from 1) of offset `at` of `text`, counted as the
+// diagnostic counts them: lines end at '\n'.
+std::pair<uint32_t, uint32_t> LineColumn(const varo::WString& text, size_t at) {
+  uint32_t line = 1;
+  size_t start = 0;
+  for (size_t i = 0; i < at; ++i)
+    if (text[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  return {line, static_cast<uint32_t>(at - start + 1)};
+}
+
+// Expects `e` to stand at the start tag `tag` (the first one after `from`).
+void ExpectAtTag(const DiagnosticEntry& e, const varo::WString& text, const std::string& tag,
+                 size_t from = 0) {
+  const size_t at = text.find(W(tag), from);
+  ASSERT_NE(at, varo::WString::npos) << tag;
+  EXPECT_EQ(e.offset, at) << tag;
+  const auto lc = LineColumn(text, at);
+  EXPECT_EQ(e.line, lc.first);
+  EXPECT_EQ(e.column, lc.second);
+}
+
+// Fills the rows of `table` with values every read takes as they are: texts
+// with markup and Chinese, numbers, flags of 1.
+void FillPlain(void* record, varo::detail::FieldTable table) {
+  roundtrip::Fill(record, table, roundtrip::Texts::Typical, 5);
+  for (const varo::detail::Field& f : table)
+    if (f.store == varo::detail::Store::Flag) varo::detail::SetFieldNumber(record, f, 1);
+}
+
+// A browser item with every key present and plain values.
+varo::WString BrowserItem() {
+  IEParamInfo info{};
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  CCltProtocol console;
+  EXPECT_EQ(console.SetIEItemParam(7, 1, &info), PTC_OK);
+  return console.GetDocText();
+}
+
+// `text` with the value of element `key` replaced by `value` (the whole
+// element removed when `value` is null).
+varo::WString WithValue(varo::WString text, const std::string& key, const char* value) {
+  const size_t start = text.find(W("<" + key + " "));
+  const size_t end = text.find(W("</" + key + ">"), start);
+  if (start == varo::WString::npos || end == varo::WString::npos) return varo::WString();
+  if (value == nullptr) return text.erase(start, end + key.size() + 3 - start);
+  const size_t open = text.find('>', start) + 1;
+  return text.replace(open, end - open, W(value));
+}
+
+TEST(Diagnostic, CleanCallsLeaveNoEntry) {
+  CCltProtocol agent;
+  const varo::WString text = BrowserItem();
+  ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+  EXPECT_STREQ(agent.LastDiagnostic().operation, "ParseInit");
+  EXPECT_TRUE(agent.LastDiagnostic().empty()) << Describe(agent.LastDiagnostic());
+  IEParamInfo info{};
+  ASSERT_EQ(agent.GetIEParam(1, &info), PTC_OK);
+  EXPECT_STREQ(agent.LastDiagnostic().operation, "GetIEParam");
+  EXPECT_EQ(agent.LastDiagnostic().status, PTC_OK);
+  EXPECT_TRUE(agent.LastDiagnostic().empty()) << Describe(agent.LastDiagnostic());
+  // A failing call, then a clean one: the clean one's diagnostic replaces it.
+  EXPECT_EQ(agent.GetIEParam(2, &info), PTC_ERR_MISSING);
+  EXPECT_FALSE(agent.LastDiagnostic().empty());
+  EXPECT_EQ(agent.GetIEParam(1, &info), PTC_OK);
+  EXPECT_TRUE(agent.LastDiagnostic().empty());
+}
+
+// Every kind of value a read replaces or refuses, on one key of a full item.
+TEST(Diagnostic, ReadRulesNameTheValueAndItsPlace) {
+  const std::string longUser(256, 'u'), longHome(1100, 'h');
+  struct Case {
+    const char* key;
+    const char* value;  // null: the element is removed
+    int32_t status;
+    Cause cause;
+    Effect effect;
+    uint64_t value_, limit;  // the entry's figures
+    uint32_t stored;
+  };
+  const Case cases[] = {
+      {"user", longUser.c_str(), PTC_ERR_MISSING, Cause::TooLong, Effect::Failed, 256, 256, 0},
+      {"user", "", PTC_ERR_MISSING, Cause::Empty, Effect::Failed, 0, 0, 0},
+      {"user", nullptr, PTC_ERR_MISSING, Cause::Absent, Effect::Failed, 0, 0, 0},
+      {"home_page", longHome.c_str(), PTC_OK, Cause::TooLong, Effect::Emptied, 1100, 1024, 0},
+      {"ActxHint", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 1},
+      {"ActxHint", "7x", PTC_OK, Cause::TrailingText, Effect::Replaced, 0, 0, 7},
+      {"ActxHint", "x7", PTC_OK, Cause::NotANumber, Effect::Replaced, 0, 0, 0},
+      {"ActxHint", "-1", PTC_OK, Cause::Negative, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
+      {"ActxHint", "99999999999", PTC_OK, Cause::Saturated, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
+      {"b_key", "2", PTC_OK, Cause::NotAFlag, Effect::Replaced, 0, 0, 1},
+      {"b_key", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 0},
+  };
+  const varo::WString item = BrowserItem();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + (c.value ? std::string(c.value, 0, 20) : "(absent)"));
+    const varo::WString text = WithValue(item, c.key, c.value);
+    ASSERT_FALSE(text.empty());
+    CCltProtocol agent;
+    ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+    IEParamInfo info{};
+    ASSERT_EQ(agent.GetIEParam(1, &info), c.status);
+    const Diagnostic& d = agent.LastDiagnostic();
+    EXPECT_EQ(d.status, c.status);
+    ASSERT_EQ(d.entries.size(), 1u) << Describe(d);
+    const DiagnosticEntry& e = d.entries[0];
+    EXPECT_EQ(U8(e.path), std::string("prm_ie\\item1\\") + c.key);
+    EXPECT_STREQ(e.field, c.key);
+    EXPECT_EQ(e.cause, c.cause);
+    EXPECT_EQ(e.effect, c.effect);
+    EXPECT_EQ(e.value, c.value_);
+    EXPECT_EQ(e.limit, c.limit);
+    if (c.effect == Effect::Replaced || c.effect == Effect::Defaulted) {
+      EXPECT_EQ(e.stored, c.stored);
+    }
+    // A value stands at its element; an absent one at the item that lacks it.
+    ExpectAtTag(e, text, c.value != nullptr ? "<" + std::string(c.key) + " " : "<item1");
+    EXPECT_EQ(e.byteOffset, -1);  // the library did not convert these bytes
+  }
+}
+
+TEST(Diagnostic, FormatsOneLine) {
+  const varo::WString text = WithValue(BrowserItem(), "home_page", std::string(1100, 'h').c_str());
+  CCltProtocol agent;
+  ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+  IEParamInfo info{};
+  ASSERT_EQ(agent.GetIEParam(1, &info), PTC_OK);
+  const std::string line = varo::FormatDiagnostic(agent.LastDiagnostic());
+  EXPECT_EQ(line.find("GetIEParam: "), 0u) << line;
+  EXPECT_NE(line.find("prm_ie\\item1\\home_page"), std::string::npos) << line;
+  EXPECT_NE(line.find("1100"), std::string::npos) << line;
+  EXPECT_NE(line.find("1024"), std::string::npos) << line;
+  EXPECT_NE(line.find("line "), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
+// Parse problems: every one, in text order, the cut first for a cut text.
+TEST(Diagnostic, ParseProblemsInTextOrder) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::vector<Cause> causes;  // the entries' causes, the status entry last
+  };
+  const Case cases[] = {
+      {"cut in a CDATA section",
+       "<boot><cmd>1</cmd><data><v><![CDATA[abc",
+       {Cause::Truncated, Cause::UnendedElement, Cause::UnendedElement, Cause::UnendedElement,
+        Cause::Unterminated, Cause::NotWellFormed}},
+      {"stray end tag",
+       "<boot><cmd>1</cmd></x><data/></boot>",
+       {Cause::StrayEndTag, Cause::NotWellFormed}},
+      {"mismatched end tag",
+       "<boot><cmd>1</cmd><data><v></data></boot>",
+       {Cause::UnendedElement, Cause::MismatchedEndTag, Cause::NotWellFormed}},
+      {"second root",
+       "<boot><cmd>1</cmd></boot><boot/>",
+       {Cause::SecondRoot, Cause::NotWellFormed}},
+      {"no root", "just text", {Cause::NoRoot, Cause::NotWellFormed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCltProtocol agent;
+    const varo::WString text = W(c.text);
+    ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_ERR_NODE);
+    const Diagnostic& d = agent.LastDiagnostic();
+    std::vector<Cause> causes;
+    for (const DiagnosticEntry& e : d.entries)
+      causes.push_back(e.cause);
+    EXPECT_EQ(causes, c.causes) << Describe(d);
+    // The parse problems stand in text order, within the text.
+    for (size_t i = 1; i + 1 < d.entries.size(); ++i)
+      if (d.entries[i - 1].cause != Cause::Truncated) {
+        EXPECT_LE(d.entries[i - 1].offset, d.entries[i].offset) << i;
+      }
+    // The last entry repeats the parser's message, unchanged.
+    EXPECT_EQ(d.entries.back().path, agent.GetParseError());
+  }
+}
+
+TEST(Diagnostic, ParseProblemNamesTheElementAndWhereItStarted) {
+  const varo::WString text = W("<boot>\n<cmd>1</cmd>\n<data>\n  <v>abc");
+  CCltProtocol agent;
+  ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_ERR_NODE);
+  const Diagnostic& d = agent.LastDiagnostic();
+  ASSERT_GE(d.entries.size(), 2u) << Describe(d);
+  EXPECT_EQ(d.entries[0].cause, Cause::Truncated);
+  EXPECT_EQ(U8(d.entries[0].path), "v");  // the element that was cut
+  const DiagnosticEntry* v = nullptr;
+  for (const DiagnosticEntry& e : d.entries)
+    if (e.cause == Cause::UnendedElement && U8(e.path) == "v") v = &e;
+  ASSERT_NE(v, nullptr) << Describe(d);
+  EXPECT_EQ(v->line, 4u);
+  EXPECT_EQ(v->column, 3u);
+}
+
+// The envelope, the lists, the buffers and the server's reads.
+TEST(Diagnostic, MessagesListsBuffersAndDestinations) {
+  {
+    CCltProtocol agent;  // a message without its command code
+    const varo::WString text = W("<boot><ver>1</ver><data/></boot>");
+    EXPECT_EQ(agent.ParseInit(text.c_str(), 1), PTC_ERR_NODE);
+    ASSERT_EQ(agent.LastDiagnostic().entries.size(), 1u) << Describe(agent.LastDiagnostic());
+    EXPECT_EQ(agent.LastDiagnostic().entries[0].cause, Cause::NoCommand);
+    EXPECT_EQ(agent.LastDiagnostic().entries[0].offset, 0u);
+  }
+  {
+    CCltProtocol console;  // an answer of another command
+    const varo::WString text = W("<boot><cmd>5</cmd><result>0</result><data/></boot>");
+    tagTermSWInfo records[2];
+    uint32_t count = 2;
+    EXPECT_EQ(console.GetTermSWInfoResponseParam(text.c_str(), 1, records, count), PTC_ERR_CMD);
+    const DiagnosticEntry* e = EntryFor(console.LastDiagnostic(), "cmd");
+    ASSERT_NE(e, nullptr) << Describe(console.LastDiagnostic());
+    EXPECT_EQ(e->cause, Cause::WrongCommand);
+    EXPECT_EQ(e->value, 5u);
+    EXPECT_EQ(e->limit, static_cast<uint64_t>(CMD_SW_INFO));
+  }
+  {
+    CCltProtocol console;  // a message into a buffer too small
+    console.StartMessage(7);
+    char buffer[16];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(console.GetProtocolBuf(buffer, length), PTC_ERR_BUFFER);
+    ASSERT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+    const DiagnosticEntry& e = console.LastDiagnostic().entries[0];
+    EXPECT_EQ(e.cause, Cause::BufferTooSmall);
+    uint32_t required = 0;
+    std::memcpy(&required, buffer, 4);
+    EXPECT_EQ(e.value, required);
+    EXPECT_EQ(e.limit, 16u);
+  }
+  {
+    CSrvProtocol server;  // the destination list's reads
+    const varo::WString text =
+        W("<boot><cmd>7</cmd><data><dest type=\"2\"><d>192.168.1.1</d><d>192.168.2.9</d>"
+          "<d>1234567890123456</d></dest></data></boot>");
+    int32_t cmd = 0;
+    uint8_t type = 0;
+    uint32_t count = 0;
+    ASSERT_EQ(server.GetProtocolHeadInfo(text.c_str(), 1, cmd, type, count), PTC_OK);
+    EXPECT_TRUE(server.LastDiagnostic().empty());
+    uint32_t first = 0, last = 0;
+    EXPECT_EQ(server.GetIPSeg(1, first, last), PTC_ERR_SEGMENT);
+    EXPECT_EQ(server.LastDiagnostic().entries.at(0).cause, Cause::OddIndex);
+    EXPECT_EQ(server.GetIPSeg(0, first, last), PTC_ERR_VALUE);
+    const DiagnosticEntry* range = EntryFor(server.LastDiagnostic(), "dest\\d");
+    ASSERT_NE(range, nullptr) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(range->cause, Cause::DifferentNetwork);
+    ExpectAtTag(*range, text, "<d>192.168.2.9");
+    varo::DWordArray values;
+    EXPECT_EQ(server.GetAllDest(2, &values), PTC_OK);
+    EXPECT_EQ(server.GetAllDest(3, &values), PTC_ERR_BUFFER);
+    const DiagnosticEntry* tooLong = EntryFor(server.LastDiagnostic(), "dest\\d");
+    ASSERT_NE(tooLong, nullptr) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(tooLong->cause, Cause::TooLong);
+    EXPECT_EQ(tooLong->value, 16u);
+    EXPECT_EQ(tooLong->limit, 16u);
+    EXPECT_EQ(server.GetAllDest(4, &values), PTC_ERR_BUFFER);  // stops at the long one
+    const varo::WString noDest = W("<boot><cmd>7</cmd><data/></boot>");
+    EXPECT_EQ(server.GetProtocolHeadInfo(noDest.c_str(), 1, cmd, type, count), PTC_ERR_MISSING);
+    const DiagnosticEntry* absent = EntryFor(server.LastDiagnostic(), "dest");
+    ASSERT_NE(absent, nullptr) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(absent->cause, Cause::Absent);
+  }
+  {
+    CSrvProtocol server;  // a position past the list's end
+    const varo::WString text =
+        W("<boot><cmd>7</cmd><data><dest><d>1</d><d>2</d></dest></data></boot>");
+    int32_t cmd = 0;
+    uint8_t type = 0;
+    uint32_t count = 0;
+    ASSERT_EQ(server.GetProtocolHeadInfo(text.c_str(), 1, cmd, type, count), PTC_OK);
+    varo::DWordArray values;
+    EXPECT_EQ(server.GetAllDest(3, &values), PTC_ERR_NODE);
+    const DiagnosticEntry* past = EntryFor(server.LastDiagnostic(), "dest");
+    ASSERT_NE(past, nullptr) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(past->cause, Cause::NoSuchPosition);
+    EXPECT_EQ(past->value, 2u);
+    EXPECT_EQ(past->limit, 2u);
+  }
+}
+
+// Items continued on a document that holds no message, and its bytes.
+TEST(Diagnostic, ContinuationWithoutEnvelope) {
+  IEParamInfo info{};
+  info.user[0] = 'u';
+  CCltProtocol console;
+  EXPECT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  ASSERT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(console.LastDiagnostic().entries[0].cause, Cause::NoEnvelope);
+  char buffer[4096];
+  uint32_t length = sizeof buffer;
+  EXPECT_EQ(console.GetProtocolBuf(buffer, length), PTC_OK);
+  ASSERT_EQ(console.LastDiagnostic().entries.size(), 1u);
+  EXPECT_EQ(console.LastDiagnostic().entries[0].cause, Cause::NoEnvelope);
+  // Started with item 1, continued with item 2: nothing to say.
+  EXPECT_EQ(console.SetIEItemParam(7, 1, &info), PTC_OK);
+  EXPECT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  EXPECT_TRUE(console.LastDiagnostic().empty()) << Describe(console.LastDiagnostic());
+}
+
+// The heartbeat converts the received bytes itself: its entries give the
+// offset in those bytes too.
+TEST(Diagnostic, HeartBeatGivesByteOffsets) {
+  CCltProtocol sender;
+  sender.StartMessage(CMD_HEARTBEAT);
+  sender.SetParamString(W("manu").c_str(), W("联想联想").c_str());
+  sender.SetParamString(W("type").c_str(), W("t").c_str());
+  sender.SetParamString(W("sn").c_str(), W("12345678901234567890").c_str());  // 20: too long
+  sender.SetParamString(W("mac").c_str(), W("m").c_str());
+  const varo::WString wide = sender.GetDocText();
+  const std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
+  CCltProtocol agent;
+  varo::WString manu, type, sn, mac;
+  ASSERT_EQ(agent.GetHeartBeatInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), manu, type,
+                                   sn, mac),
+            PTC_ERR_MISSING);
+  varo::Diagnostic d;
+  agent.CopyDiagnostic(d);
+  const DiagnosticEntry* e = EntryFor(d, "sn");
+  ASSERT_NE(e, nullptr) << Describe(d);
+  EXPECT_EQ(e->cause, Cause::TooLong);
+  ExpectAtTag(*e, wide, "<sn ");
+  EXPECT_EQ(e->byteOffset, static_cast<int64_t>(bytes.find("<sn ")));
+  EXPECT_GT(e->byteOffset, static_cast<int64_t>(e->offset));  // the double-byte manu before it
+}
+
+// One value of each record-read message corrupted: the diagnostic names that
+// value and nothing else.
+TEST(Diagnostic, CorruptedValueOfEveryCatalogueMessageIsNamed) {
+  using varo::detail::Block;
+  using varo::detail::Field;
+  using varo::detail::Layout;
+  using varo::detail::Message;
+  using varo::detail::Store;
+  int checked = 0;
+  for (const Message& m : varo::detail::Messages()) {
+    if (m.ops.set == nullptr || m.ops.get == nullptr) continue;
+    SCOPED_TRACE(m.name);
+    std::vector<uint64_t> record((m.recordSize + 7) / 8 + 1, 0);
+    unsigned char* base = reinterpret_cast<unsigned char*>(record.data());
+    for (const Block& b : m) {
+      FillPlain(base + b.recordOffset, *b.table);
+      if (b.maxItems != 0) std::memset(base + b.countOffset, 1, b.countSize);
+    }
+    CCltProtocol console;
+    ASSERT_EQ(m.ops.set(console, 7, 1, record.data()), PTC_OK);
+    const varo::WString sent = console.GetDocText();
+    // What the read says of the message as built (a key the builder leaves
+    // out by its own rule): the corrupted reads say that and one thing more.
+    const auto pathsOfRead = [&](const varo::WString& text) {
+      CCltProtocol agent;
+      EXPECT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+      std::vector<uint64_t> out(record.size(), 0);
+      m.ops.get(agent, 1, out.data());
+      std::set<std::string> paths;
+      for (const DiagnosticEntry& e : agent.LastDiagnostic().entries)
+        if (e.cause != Cause::EntryDropped && e.cause != Cause::NoEntries) paths.insert(U8(e.path));
+      return std::make_pair(paths, agent.LastDiagnostic());
+    };
+    const std::set<std::string> clean = pathsOfRead(sent).first;
+    for (const Block& b : m) {
+      const std::string item = b.layout == Layout::ItemsFromOne    ? "item1\\"
+                               : b.layout == Layout::ItemsFromZero ? "item0\\"
+                                                                   : "";
+      const std::string prefix = (b.section[0] != 0 ? U8(b.section) + "\\" : "") + item;
+      for (const Field& f : *b.table) {
+        if (!f.written || f.key[0] == 0) continue;
+        const std::string key = U8(f.key);
+        // A text one unit too long for its read, a number with a letter after it.
+        const std::string value = f.store == Store::Text ? std::string(f.capacity, 'z') : "7x";
+        const varo::WString text = WithValue(sent, key, value.c_str());
+        if (text.empty()) continue;  // a literal or nested key
+        SCOPED_TRACE(prefix + key);
+        const auto read = pathsOfRead(text);
+        std::set<std::string> added;
+        for (const std::string& path : read.first)
+          if (clean.count(path) == 0) added.insert(path);
+        EXPECT_EQ(added, std::set<std::string>{prefix + key}) << Describe(read.second);
+        for (const DiagnosticEntry& e : read.second.entries)
+          if (U8(e.path) == prefix + key) ExpectAtTag(e, text, "<" + key + " ");
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 100);
+}
+
+}  // namespace
