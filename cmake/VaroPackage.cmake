@@ -13,6 +13,9 @@
 # below /usr, and GNUInstallDirs then puts the libraries in the multiarch
 # directory (/usr/lib/x86_64-linux-gnu).
 #
+#   varo-msg                     (component inspector)    the inspector program,
+#                                                         when the build has it
+#
 # The runtime package is named after the SONAME (libvaro-protocol.so.1 gives
 # libvaro-protocol1), so that a new major version, a new SONAME, installs
 # beside the old one. The -dev package depends on the runtime package of
@@ -38,15 +41,13 @@ set(CPACK_GENERATOR DEB)
 # ---- Components ----
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 # The components that become packages; an install rule without one of these
-# (none today) would go into no package.
+# goes into no package. The inspector's component exists when the build
+# includes it (VARO_BUILD_INSPECTOR, tools/varo-msg).
 set(CPACK_COMPONENTS_ALL Runtime Development)
-# Place for the inspector program varo-msg, a third package of its own:
-#   install(TARGETS varo_msg RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT Tools)
-#   list(APPEND CPACK_COMPONENTS_ALL Tools)
-#   set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME "varo-msg")
-#   set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION "utils")
-#   set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${VARO_PACKAGE_RUNTIME} (= ${VARO_PACKAGE_VERSION})")
-#   set(CPACK_COMPONENT_TOOLS_DESCRIPTION "...")
+get_cmake_property(VARO_INSTALL_COMPONENTS COMPONENTS)
+if("inspector" IN_LIST VARO_INSTALL_COMPONENTS)
+  list(APPEND CPACK_COMPONENTS_ALL inspector)
+endif()
 set(CPACK_COMPONENT_RUNTIME_DISPLAY_NAME "VAROProtocol shared library")
 set(CPACK_COMPONENT_DEVELOPMENT_DISPLAY_NAME "VAROProtocol development files")
 
@@ -82,6 +83,17 @@ This package holds the headers (<varo/protocol.h>), the static library, the
 CMake package VaroProtocol (targets Varo::Protocol and Varo::ProtocolStatic)
 and the pkg-config file varo-protocol.pc.")
 
+# The inspector links the static library, so it needs no runtime package.
+set(CPACK_DEBIAN_INSPECTOR_PACKAGE_NAME "varo-msg")
+set(CPACK_DEBIAN_INSPECTOR_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_INSPECTOR_DISPLAY_NAME "VAROProtocol message inspector")
+set(CPACK_COMPONENT_INSPECTOR_DESCRIPTION
+    "inspector of VAROProtocol messages
+varo-msg shows a captured message of the VARO terminal-management protocol
+as a tree or as JSON, builds one from JSON, checks it against the catalogue
+of messages, compares two, prints the catalogue and writes a sample of
+every message.")
+
 # What the shared library needs at run time (libc6, libstdc++6, libgcc-s1),
 # from dpkg-shlibdeps where it is installed (dpkg-dev), else written out.
 # The runtime package also gets a shlibs file, so that packages built against
@@ -90,8 +102,10 @@ find_program(VARO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(VARO_DPKG_SHLIBDEPS)
 if(VARO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_INSPECTOR_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  set(CPACK_DEBIAN_INSPECTOR_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
 endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")

@@ -7,12 +7,15 @@
 #
 # The packages (cmake/VaroPackage.cmake): libvaro-protocol<SOVERSION> with the
 # shared library, libvaro-protocol-dev with the headers, the static library,
-# the CMake package and the pkg-config file. The check installs both with
+# the CMake package and the pkg-config file, and varo-msg with the inspector
+# when the tree has it (tools/varo-msg). The check installs them with
 # dpkg -i, builds the consumer of tests/package against the system paths
 # alone (find_package with Varo::Protocol and with Varo::ProtocolStatic, and
-# pkg-config), runs each program, and removes the packages with dpkg -r, also
-# when a check fails, leaving the system as it was. It refuses to start when
-# one of the packages is installed already (it would remove it afterwards).
+# pkg-config), runs each program, runs `varo-msg demo` from the package, and
+# purges the packages (dpkg --purge), also when a check fails, leaving the
+# system as it was. It refuses to start when one of the packages is
+# installed already (it would remove it afterwards). Each phase prints its
+# duration.
 #
 # Runs as root or through sudo. Installs with apt-get what dpkg does not list:
 # dpkg-dev (dpkg-shlibdeps, for the runtime package's dependencies) and file,
@@ -32,7 +35,7 @@ for arg in "$@"; do
   case "$arg" in
     --build) only_build=1 ;;
     -h | --help)
-      sed -n '2,21s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+      sed -n '2,/^set -e/{/^#/s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"
       exit 0
       ;;
     *) fail "unknown argument: $arg (see --help)" ;;
@@ -41,6 +44,21 @@ done
 
 build=build/pkg
 packages_dir="$build/packages"
+
+# Phases and their durations.
+phase_name=""
+phase_start=0
+phases=()
+phase() {
+  local now
+  now=$(date +%s)
+  if [ -n "$phase_name" ]; then
+    phases+=("$phase_name $((now - phase_start)) s")
+    log "phase $phase_name: $((now - phase_start)) s"
+  fi
+  phase_name=$1
+  phase_start=$now
+}
 
 # ---- Tools ----
 installed() {
@@ -57,6 +75,7 @@ as_root() {
   fi
 }
 
+phase tools
 command -v dpkg-query >/dev/null 2>&1 || fail "no dpkg here: Debian packages need a Debian system"
 missing=()
 for tool in dpkg-dev file; do
@@ -71,16 +90,27 @@ fi
 bash tools/setup.sh
 
 # ---- The packages ----
-log "configuring $build (Release, prefix /usr)"
+phase build
+# The inspector is part of the packages whenever the tree has it.
+inspector=OFF
+expected=2
+if [ -f tools/varo-msg/CMakeLists.txt ]; then
+  inspector=ON
+  expected=3
+else
+  log "no tools/varo-msg in this tree: no inspector package"
+fi
+log "configuring $build (Release, prefix /usr, inspector $inspector)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DVARO_BUILD_TESTS=OFF -DVARO_BUILD_EXAMPLES=OFF -DVARO_INSTALL=ON >/dev/null
+  -DVARO_BUILD_TESTS=OFF -DVARO_BUILD_EXAMPLES=OFF -DVARO_INSTALL=ON \
+  "-DVARO_BUILD_INSPECTOR=$inspector" >/dev/null
 cmake --build "$build"
 rm -rf "$packages_dir"
 (cd "$build" && cpack -G DEB)
 
 debs=()
 mapfile -t debs < <(find "$packages_dir" -maxdepth 1 -name '*.deb' | sort)
-[ "${#debs[@]}" -eq 2 ] || fail "expected 2 packages in $packages_dir, found ${#debs[@]}"
+[ "${#debs[@]}" -eq "$expected" ] || fail "expected $expected packages in $packages_dir, found ${#debs[@]}"
 names=()
 for deb in "${debs[@]}"; do
   names+=("$(dpkg-deb -f "$deb" Package)")
@@ -88,31 +118,46 @@ for deb in "${debs[@]}"; do
     "depends on: $(dpkg-deb -f "$deb" Depends)"
 done
 if [ "$only_build" -eq 1 ]; then
+  phase done
   log "packages in $packages_dir"
   exit 0
 fi
+# What each package holds, for the log; the runtime package's name carries
+# the SONAME of the library it holds.
+for deb in "${debs[@]}"; do
+  dpkg-deb -c "$deb" | awk '{print "  " $6}' | grep -v '/$' || true
+done
+runtime_deb=$(printf '%s\n' "${debs[@]}" | grep '/libvaro-protocol[0-9]*_' || true)
+[ -n "$runtime_deb" ] || fail "no runtime package libvaro-protocol<SOVERSION>"
+# The link named after the SONAME: "libvaro-protocol.so.1 -> libvaro-protocol.so.1.0.0".
+soname=$(dpkg-deb -c "$runtime_deb" | sed -n 's/.*\(libvaro-protocol\.so\.[0-9][0-9]*\) -> .*/\1/p' | head -n 1)
+[ -n "$soname" ] || fail "no libvaro-protocol.so.<N> link in $runtime_deb"
+[ "libvaro-protocol${soname##*.so.}" = "$(dpkg-deb -f "$runtime_deb" Package)" ] ||
+  fail "the runtime package $(dpkg-deb -f "$runtime_deb" Package) does not carry the SONAME $soname"
 
 # ---- Installed on the system ----
 for name in "${names[@]}"; do
   if [ -n "$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -v 'not-installed' || true)" ]; then
     fail "$name is installed already ($(dpkg-query -W -f='${Version} ${Status}' "$name")):" \
-      "remove it first (dpkg -r $name), this check would remove it afterwards"
+      "remove it first (dpkg --purge $name), this check would remove it afterwards"
   fi
 done
 
 ours_installed=0
 remove_packages() {
   [ "$ours_installed" -eq 1 ] || return 0
-  log "removing: ${names[*]}"
-  as_root dpkg -r "${names[@]}" >/dev/null
+  log "purging: ${names[*]}"
+  as_root dpkg --purge "${names[@]}" >/dev/null
   ours_installed=0
 }
 trap remove_packages EXIT
 
+phase install
 log "installing: ${debs[*]}"
 ours_installed=1
 as_root dpkg -i "${debs[@]}"
 
+phase consumers
 # The consumers see the system paths only.
 unset CMAKE_PREFIX_PATH PKG_CONFIG_PATH
 consumer=tests/package
@@ -146,18 +191,34 @@ rm -rf "$dir" && mkdir -p "$dir"
 c++ -std=c++17 -o "$dir/consumer" "$consumer/main.cpp" $(pkg-config --cflags --libs varo-protocol)
 "$dir/consumer"
 
+# ---- The inspector, from its package ----
+if [ "$inspector" = ON ]; then
+  phase inspector
+  tool=$(command -v varo-msg) || fail "varo-msg is not on PATH after installing its package"
+  [ "$tool" = /usr/bin/varo-msg ] || fail "varo-msg found at $tool, not /usr/bin/varo-msg"
+  samples="$build/inspector-demo"
+  rm -rf "$samples"
+  log "varo-msg demo $samples"
+  varo-msg demo "$samples"
+  [ -n "$(find "$samples" -type f -print -quit)" ] || fail "varo-msg demo wrote nothing into $samples"
+  log "varo-msg demo wrote $(find "$samples" -type f | wc -l) files"
+fi
+
 # ---- Removed again ----
+phase remove
 trap - EXIT
 remove_packages
 for name in "${names[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$name" 2>/dev/null || true)
   case "$status" in
     "" | *not-installed) ;;
-    *) fail "$name is still known to dpkg after dpkg -r: $status" ;;
+    *) fail "$name is still known to dpkg after dpkg --purge: $status" ;;
   esac
 done
 for path in /usr/include/varo /usr/lib/*/libvaro-protocol.so.* /usr/lib/*/cmake/VaroProtocol \
-  /usr/lib/*/pkgconfig/varo-protocol.pc; do
-  [ ! -e "$path" ] || fail "$path is left after dpkg -r"
+  /usr/lib/*/pkgconfig/varo-protocol.pc /usr/bin/varo-msg; do
+  [ ! -e "$path" ] || fail "$path is left after dpkg --purge"
 done
+phase done
+log "durations: ${phases[*]}"
 log "packages built, installed, used and removed: ${names[*]}"
