@@ -9,8 +9,8 @@
 // iconv is asked once, on first use, about every byte, every lead/trail pair
 // and every BMP unit; the answers go into lookup tables that stay immutable
 // afterwards, so a conversion is table lookups only and safe from any thread.
-// Text that is pure ASCII is copied unit by unit without table lookups
-// when the code page maps ASCII to itself.
+// When the code page maps ASCII to itself, runs of ASCII go sixteen units a
+// step without table lookups, inside the same pass as the rest.
 //
 // For CP936 the tables then get what the Windows conversion calls have beyond
 // glibc's table, so that both systems give the same units and bytes:
@@ -163,6 +163,24 @@ class CodePage {
   size_t DecodeInto(const unsigned char* text, size_t length, WChar* out) const {
     size_t produced = 0;
     for (size_t i = 0; i < length; ++produced) {
+#if defined(__SSE2__)
+      // Runs of ASCII sixteen bytes a step, widened in two stores.
+      if (ascii_identity_) {
+        while (i + 16 <= length) {
+          const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+          if (_mm_movemask_epi8(block) != 0) break;
+          if (kWrite) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced),
+                             _mm_unpacklo_epi8(block, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + produced + 8),
+                             _mm_unpackhi_epi8(block, _mm_setzero_si128()));
+          }
+          i += 16;
+          produced += 16;
+        }
+        if (i == length) break;
+      }
+#endif
       const unsigned byte = text[i];
       if (byte < 0x80 && ascii_identity_) {  // the common case, without the tables
         if (kWrite) out[produced] = static_cast<WChar>(byte);
@@ -203,33 +221,35 @@ class CodePage {
   }
 
 #if defined(__SSE2__)
-  // Whether the eight units at p are all ASCII.
+  // Whether the sixteen units at p are all ASCII: one test for both halves.
   static bool AsciiBlock(const WChar* p) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i units = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)));
     const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
     return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) ==
            0xFFFF;
   }
-  // Writes the eight ASCII units at p as eight bytes.
+  // Writes the sixteen ASCII units at p as sixteen bytes.
   static void CopyAsciiBlock(const WChar* p, unsigned char* out) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8))));
   }
 #endif
 
-  // The bytes that `length` units take; ASCII runs eight units at a time.
+  // The bytes that `length` units take; ASCII runs sixteen units at a time.
   size_t CountEncoded(const WChar* text, size_t length) const {
     const uint16_t* table = reverse_.data();  // final bytes: "?" where unmappable
     size_t produced = 0;
     size_t i = 0;
 #if defined(__SSE2__)
     if (ascii_identity_) {
-      for (; i + 8 <= length; i += 8) {
+      for (; i + 16 <= length; i += 16) {
         if (AsciiBlock(text + i)) {
-          produced += 8;
+          produced += 16;
           continue;
         }
-        for (size_t k = i; k < i + 8; ++k)
+        for (size_t k = i; k < i + 16; ++k)
           produced += table[static_cast<uint16_t>(text[k])] > 0xFF ? 2 : 1;
       }
     }
@@ -246,10 +266,10 @@ class CodePage {
     if (length == 0) return 0;
     size_t i = 0;
 #if defined(__SSE2__)
-    // Runs of ASCII go eight units at a time when ASCII is its own code; the
-    // last unit is left to the exact code below.
+    // Runs of ASCII go sixteen units at a time when ASCII is its own code;
+    // the last unit is left to the exact code below.
     if (ascii_identity_) {
-      for (; i + 8 < length && AsciiBlock(text + i); i += 8, produced += 8)
+      for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
         CopyAsciiBlock(text + i, out + produced);
     }
 #endif
@@ -263,11 +283,11 @@ class CodePage {
       out[produced + 1] = static_cast<unsigned char>(entry);
       produced += pair ? 2 : 1;
 #if defined(__SSE2__)
-      // Back to eight at a time once the text is ASCII again.
-      if (ascii_identity_ && entry < 0x80 && i + 9 < length && AsciiBlock(text + i + 1)) {
+      // Back to sixteen at a time once the text is ASCII again.
+      while (ascii_identity_ && entry < 0x80 && i + 17 < length && AsciiBlock(text + i + 1)) {
         CopyAsciiBlock(text + i + 1, out + produced);
-        i += 8;
-        produced += 8;
+        i += 16;
+        produced += 16;
       }
 #endif
     }
@@ -401,16 +421,10 @@ size_t AnsiToWide(const char* text, size_t length, WChar* out, size_t capacity) 
   if (!text || length == 0) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   const CodePage& code_page = CodePage::Get();
-  if (code_page.ascii_identity() && IsAscii(bytes, length)) {
-    if (out && length <= capacity) {
-      for (size_t i = 0; i < length; ++i)
-        out[i] = bytes[i];
-    }
-    return length;
-  }
-  // The output is never longer than the input, so with that much room a
-  // single pass suffices.
+  // The output is never longer than the input, so with that much room one
+  // pass converts (ASCII runs included) and sizes as it writes.
   if (out && length <= capacity) return code_page.Decode(bytes, length, out);
+  if (code_page.ascii_identity() && IsAscii(bytes, length)) return length;
   const size_t needed = code_page.Decode(bytes, length, nullptr);
   if (out && needed <= capacity) code_page.Decode(bytes, length, out);
   return needed;
@@ -420,16 +434,13 @@ size_t WideToAnsi(const WChar* text, size_t length, char* out, size_t capacity) 
   if (!text || length == 0) return 0;
   auto* bytes = reinterpret_cast<unsigned char*>(out);
   const CodePage& code_page = CodePage::Get();
-  if (code_page.ascii_identity() && IsAscii(text, length)) {
-    if (bytes && length <= capacity) {
-      for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<unsigned char>(text[i]);
-    }
-    return length;
-  }
-  // At most two bytes per unit.
+  // At most two bytes per unit: with that much room one pass converts (ASCII
+  // runs included) and sizes as it writes.
   if (bytes && length <= capacity / 2) return code_page.Encode(text, length, bytes);
-  const size_t needed = code_page.Encode(text, length, nullptr);
+  // Otherwise the size first, so that nothing is written when it does not fit.
+  const size_t needed = code_page.ascii_identity() && IsAscii(text, length)
+                            ? length
+                            : code_page.Encode(text, length, nullptr);
   if (bytes && needed <= capacity) code_page.Encode(text, length, bytes);
   return needed;
 }
