@@ -14,6 +14,7 @@
 #include "xml/document.h"
 #include "xml/engine_scratch.h"
 #include "xml/scan_fast.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -227,8 +228,15 @@ bool XmlDocument::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementP
   const int32_t start = cursor.next;
   int32_t i = start + 2;
   int32_t k = 0;
-  while (k < top.nameLength && text[i + k] == name[k])
-    ++k;
+  if (cursor.length >= 0) {
+    // Eight units a step, never past the terminator (which no name holds).
+    const int32_t room = cursor.length + 1 - i;
+    k = static_cast<int32_t>(scan::CommonPrefix(
+        text + i, name, static_cast<size_t>(top.nameLength < room ? top.nameLength : room)));
+  } else {
+    while (k < top.nameLength && text[i + k] == name[k])
+      ++k;
+  }
   WChar c = text[i + k];
   // The end tag's name ends here only at white space, '/' or '>'; it then
   // closes the open name when it is all of it or stops before one of "=[]".
@@ -258,7 +266,7 @@ namespace {
 VARO_ALWAYS_INLINE void SkipCharacterData(const WChar* text, ScanCursor& cursor) {
   if (text[cursor.next] == '<') return;
   const WChar* p = text + cursor.next;
-  if (cursor.length >= 0) p = FindEither(p, text + cursor.length, '<', 0);
+  if (cursor.length >= 0) p = scan::FindEither(p, text + cursor.length, '<', 0);
   while (*p != '<' && *p != 0)
     ++p;
   cursor.next = static_cast<int32_t>(p - text);

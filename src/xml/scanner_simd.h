@@ -1,0 +1,99 @@
+// The parser's vector steps: searches and compares that take eight UTF-16
+// units a step with SSE2 (the x86-64 baseline; 32-bit x86 builds with SSE2
+// enabled), and a scalar path that gives identical results everywhere else.
+// Each function has its scalar twin in namespace `scalar`, which the vector
+// path must match on every input (a test compares them on random and hostile
+// texts); neither reads at or past the end it is given.
+#ifndef VARO_XML_SCANNER_SIMD_H
+#define VARO_XML_SCANNER_SIMD_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "varo/types.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <intrin.h>
+#endif
+#define VARO_SCAN_SSE2 1
+#else
+#define VARO_SCAN_SSE2 0
+#endif
+
+namespace varo {
+namespace detail {
+namespace scan {
+
+namespace scalar {
+
+// The first unit in [p, end) that is `a` or `b`, or `end`.
+inline const WChar* FindEither(const WChar* p, const WChar* end, WChar a, WChar b) {
+  while (p < end && *p != a && *p != b)
+    ++p;
+  return p;
+}
+
+// How many of the first `n` units of `x` and `y` are equal before the first
+// that differs (n when all are).
+inline size_t CommonPrefix(const WChar* x, const WChar* y, size_t n) {
+  size_t k = 0;
+  while (k < n && x[k] == y[k])
+    ++k;
+  return k;
+}
+
+}  // namespace scalar
+
+#if VARO_SCAN_SSE2
+// The index of the lowest set bit of a nonzero mask.
+inline unsigned LowestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long index;
+  _BitScanForward(&index, mask);
+  return static_cast<unsigned>(index);
+#else
+  return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+inline __m128i Load8(const WChar* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// As scalar::FindEither, eight units a step.
+inline const WChar* FindEither(const WChar* p, const WChar* end, WChar a, WChar b) {
+#if VARO_SCAN_SSE2
+  const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
+  const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
+  for (; end - p >= 8; p += 8) {
+    const __m128i units = Load8(p);
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB))));
+    if (hits != 0) return p + LowestBit(hits) / 2;
+  }
+#endif
+  return scalar::FindEither(p, end, a, b);
+}
+
+// As scalar::CommonPrefix, eight units a step.
+inline size_t CommonPrefix(const WChar* x, const WChar* y, size_t n) {
+  size_t k = 0;
+#if VARO_SCAN_SSE2
+  for (; n - k >= 8; k += 8) {
+    const unsigned differ =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(Load8(x + k), Load8(y + k)))) ^
+        0xFFFFu;
+    if (differ != 0) return k + LowestBit(differ) / 2;
+  }
+#endif
+  return k + scalar::CommonPrefix(x + k, y + k, n - k);
+}
+
+}  // namespace scan
+}  // namespace detail
+}  // namespace varo
+
+#endif  // VARO_XML_SCANNER_SIMD_H
