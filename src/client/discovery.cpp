@@ -163,7 +163,7 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
         doc.Recover(true);
         status = PTC_ERR_MEMORY;
       }
-      FinishDiagnostic(state, status, doc.GetDocText());
+      FinishDiagnostic(state, status, doc);
       doc.report = saved;
     }
     if (status != PTC_OK) return status;  // the caller's strings stay as they were

@@ -61,8 +61,7 @@ class CallScope {
   // text of `positions` (the document the operation worked on).
   void Finish(int32_t status, const ProtocolDocument* positions) noexcept {
     if (own_ == nullptr || state_->depth != 1) return;
-    FinishDiagnostic(*state_, status,
-                     positions != nullptr ? positions->GetDocText() : own_->GetDocText());
+    FinishDiagnostic(*state_, status, positions != nullptr ? *positions : *own_);
   }
 
  private:

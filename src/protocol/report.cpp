@@ -1,5 +1,10 @@
 #include "protocol/report.h"
 
+#include <cstring>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -19,7 +24,16 @@ DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, Diagnost
     return nullptr;
   }
   try {
-    entries.emplace_back();
+    if (state->spare.empty()) {
+      entries.emplace_back();
+    } else {
+      entries.push_back(std::move(state->spare.back()));
+      state->spare.pop_back();
+      WString path = std::move(entries.back().path);
+      path.clear();
+      entries.back() = DiagnosticEntry();
+      entries.back().path = std::move(path);
+    }
   } catch (...) {  // the entry is left out, never the call
     state->truncated = true;
     return nullptr;
@@ -102,7 +116,13 @@ void NoteParseProblems(ProtocolDocument& doc) {
 void StartDiagnostic(DiagnosticState& state, const char* operation) noexcept {
   state.last.operation = operation;
   state.last.status = PTC_OK;
-  state.last.entries.clear();  // keeps its storage: a clean call allocates nothing
+  std::vector<DiagnosticEntry>& entries = state.last.entries;
+  try {
+    for (DiagnosticEntry& e : entries)
+      state.spare.push_back(std::move(e));
+  } catch (...) {  // what could not be kept is freed
+  }
+  entries.clear();  // keeps its storage: a clean call allocates nothing
   state.bytes = nullptr;
   state.byteCount = 0;
   state.truncated = false;
@@ -137,7 +157,57 @@ DiagnosticCause CauseOfStatus(int32_t status) {
 
 // Line and column (from 1) of every placed entry, and its byte offset in
 // the converted bytes, in one pass over the text.
-void Locate(DiagnosticState& state, const WString& text) {
+// The newlines of [p, end): their count, and where the last one stands (or
+// null). Lines are counted once per text, but over all of it: eight units
+// at a time where SSE2 is there, four otherwise.
+uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
+  uint32_t count = 0;
+  last = nullptr;
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i newline = _mm_set1_epi16('\n');
+  const WChar* lastBlock = nullptr;
+  while (end - p >= 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // One bit per unit that is a newline (the low byte's of each lane).
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, newline))) & 0x5555u;
+    if (mask != 0) {
+      lastBlock = p;
+      for (; mask != 0; mask &= mask - 1)
+        ++count;
+    }
+    p += 8;
+  }
+  if (lastBlock != nullptr)
+    for (int i = 0; i < 8; ++i)
+      if (lastBlock[i] == '\n') last = lastBlock + i;
+#else
+  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+  constexpr uint64_t kNewlines = kOnes * '\n';
+  while (end - p >= 4) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t x = word ^ kNewlines;  // a zero unit where a newline is
+    if (((x - kOnes) & ~x & kHigh) != 0) {
+      for (int i = 0; i < 4; ++i)
+        if (p[i] == '\n') {
+          ++count;
+          last = p + i;
+        }
+    }
+    p += 4;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\n') {
+      ++count;
+      last = p;
+    }
+  return count;
+}
+
+void Locate(DiagnosticState& state, const XmlDocument& doc) {
+  const WString& text = doc.GetDocText();
   std::vector<DiagnosticEntry>& entries = state.last.entries;
   std::vector<uint32_t> order;
   for (uint32_t i = 0; i < entries.size(); ++i)
@@ -146,15 +216,21 @@ void Locate(DiagnosticState& state, const WString& text) {
   std::sort(order.begin(), order.end(),
             [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
   uint32_t line = 1, lineStart = 0, scanned = 0;
+  DiagnosticState::LineMark& mark = state.mark;
+  if (!order.empty() && mark.textVersion == doc.TextVersion() &&
+      mark.offset <= entries[order[0]].offset) {
+    line = mark.line;
+    lineStart = mark.lineStart;
+    scanned = mark.offset;
+  }
   uint64_t bytes = 0;  // bytes of text[0, bytesAt) in the code page
   uint32_t bytesAt = 0;
   for (uint32_t i : order) {
     DiagnosticEntry& e = entries[i];
-    for (; scanned < e.offset; ++scanned)
-      if (text[scanned] == '\n') {
-        ++line;
-        lineStart = scanned + 1;
-      }
+    const WChar* last = nullptr;
+    line += CountNewlines(text.data() + scanned, text.data() + e.offset, last);
+    if (last != nullptr) lineStart = static_cast<uint32_t>(last - text.data()) + 1;
+    scanned = e.offset;
     e.line = line;
     e.column = e.offset - lineStart + 1;
     if (state.bytes != nullptr) {
@@ -165,11 +241,12 @@ void Locate(DiagnosticState& state, const WString& text) {
       e.byteOffset = static_cast<int64_t>(bytes);
     }
   }
+  mark = {doc.TextVersion(), scanned, line, lineStart};
 }
 
 }  // namespace
 
-void FinishDiagnostic(DiagnosticState& state, int32_t status, const WString& text) noexcept {
+void FinishDiagnostic(DiagnosticState& state, int32_t status, const XmlDocument& doc) noexcept {
   state.last.status = status;
   try {
     std::vector<DiagnosticEntry>& entries = state.last.entries;
@@ -187,7 +264,7 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, const WString& tex
       entries.emplace_back();
       entries.back().cause = DiagnosticCause::More;
     }
-    if (!entries.empty()) Locate(state, text);
+    if (!entries.empty()) Locate(state, doc);
   } catch (...) {  // the positions are left out
   }
 }

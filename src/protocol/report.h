@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "varo/diagnostic.h"
 #include "xml/document.h"
@@ -29,6 +30,16 @@ struct DiagnosticState {
   const char* bytes = nullptr;
   size_t byteCount = 0;
   bool truncated = false;  // entries were left out (kMaxEntries)
+  // Entries of earlier calls, kept for their paths' storage: a call that
+  // notes no more values than an earlier one allocates nothing.
+  std::vector<DiagnosticEntry> spare;
+  // Where the last located entry's line started, in the text of that
+  // version: the next call on the same text counts lines from there, so
+  // that reading the items of a message one by one counts its lines once.
+  struct LineMark {
+    uint64_t textVersion = 0;
+    uint32_t offset = 0, line = 1, lineStart = 0;
+  } mark;
 };
 
 // At most this many entries per call; one more says how many were left out.
@@ -50,10 +61,10 @@ void NoteParseProblems(ProtocolDocument& doc);
 
 // Starts and ends the diagnostic of an exported operation on `state` (the
 // outermost one of nested calls). Finish adds an entry for a failing status
-// that no entry explains, and works out every entry's line and column in
-// `text` (and byte offset in the converted bytes).
+// that no entry explains, and works out every entry's line and column in the
+// text of `doc` (and byte offset in the converted bytes).
 void StartDiagnostic(DiagnosticState& state, const char* operation) noexcept;
-void FinishDiagnostic(DiagnosticState& state, int32_t status, const WString& text) noexcept;
+void FinishDiagnostic(DiagnosticState& state, int32_t status, const XmlDocument& doc) noexcept;
 
 }  // namespace detail
 }  // namespace varo

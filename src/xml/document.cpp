@@ -160,6 +160,7 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
 
 void XmlDocument::ResetToEmpty() noexcept {
   text_.clear();
+  TextChanged();
   parseError_.clear();
   ResetPos();
   if (scratch_ != nullptr) {

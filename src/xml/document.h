@@ -269,6 +269,10 @@ class XmlDocument {
   // Bumped by every change of the element structure, so that what a reader
   // remembered of it (a resolved path) can tell when it is stale.
   uint64_t StructureVersion() const { return version_; }
+  // Changes with every change of the text, to a value no document of this
+  // process had before (what a reader remembered of the text, such as where
+  // its lines start, can tell when it is stale).
+  uint64_t TextVersion() const { return textVersion_; }
 
   // Name-matching search used by the navigation and by the protocol layer's
   // path walk: `name` is `nameLength` units, the end acting as a terminator.
@@ -328,7 +332,8 @@ class XmlDocument {
                    uint32_t nameLength = 0, const char* word = "");
   void NoteScanError(const ScanToken& token);
   bool CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open);
-  void Touched();  // the element structure changed
+  void Touched();               // the element structure changed
+  void TextChanged() noexcept;  // the text changed
   // Makes c, found among the current element's children, the current child.
   bool SelectChild(ElementPos c) {
     if (c == 0) return false;
@@ -348,6 +353,7 @@ class XmlDocument {
   int32_t usedRecords_ = 0;
   int32_t currentKind_ = 0;
   uint64_t version_ = 0;                // see StructureVersion
+  uint64_t textVersion_ = 0;            // see TextVersion
   ElementRecord** segments_ = nullptr;  // segment table
   int32_t segmentSlots_ = 0;            // slots in the segment table
   int32_t recordCapacity_ = 0;          // records allocated

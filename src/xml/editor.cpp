@@ -3,6 +3,7 @@
 // lengths of the records around it, so the index stays exact without a
 // re-parse. The output layout is decided here: one element per line, CR LF
 // line ends, no indentation, "<name/>" for an empty element.
+#include <atomic>
 #include <cstring>
 
 #include "xml/chars.h"
@@ -20,6 +21,7 @@ void XmlDocument::ReplaceText(uint32_t offset, uint32_t count, const WChar* text
   } else {
     text_.replace(offset, count, text, length);
   }
+  TextChanged();
 }
 
 // The element after e in document order within the subtree of root, or 0.
@@ -412,6 +414,12 @@ bool XmlDocument::RemoveElement() {
 
 void XmlDocument::Touched() {
   ++version_;
+  TextChanged();
+}
+
+void XmlDocument::TextChanged() noexcept {
+  static std::atomic<uint64_t> last{0};
+  textVersion_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 bool XmlDocument::AddTypedElement(const WChar* name, size_t nameLength, const WChar* letter,
