@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
-          pkg-config binutils)
+          pkg-config binutils libcli11-dev nlohmann-json3-dev)
 
 log() { printf 'setup: %s\n' "$*"; }
 

@@ -1,0 +1,534 @@
+// Matching messages against the catalogue, and describing its entries.
+#include "catalogue_view.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "samples.h"
+
+namespace varo_msg {
+namespace {
+
+using varo::detail::Direction;
+using varo::detail::Layout;
+using varo::detail::OnFail;
+using varo::detail::Root;
+using varo::detail::Store;
+
+std::vector<WString> SplitPath(const WChar* path) {
+  std::vector<WString> out;
+  if (path == nullptr || path[0] == 0) return out;
+  WString part;
+  for (const WChar* p = path; *p != 0; ++p) {
+    if (*p == '\\') {
+      out.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(*p);
+    }
+  }
+  out.push_back(part);
+  return out;
+}
+
+bool ItemName(const WString& name) {
+  static const WString kItem = VARO_W("item");
+  if (name.size() <= kItem.size() || name.compare(0, kItem.size(), kItem) != 0) return false;
+  size_t i = kItem.size();
+  if (name[i] == '-') ++i;
+  if (i >= name.size()) return false;
+  for (; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+bool Items(const Block& b) {
+  return b.layout == Layout::ItemsFromOne || b.layout == Layout::ItemsFromZero;
+}
+
+// How many segments of `path` the block's section (and item) takes, or -1
+// when the path does not lie below it. A null section is any one name.
+int SectionDepth(const Block& b, const std::vector<WString>& path) {
+  const std::vector<WString> section = SplitPath(b.section);
+  const size_t n = b.section == nullptr ? 1 : section.size();
+  if (path.size() < n) return -1;
+  for (size_t i = 0; i < section.size(); ++i)
+    if (path[i] != section[i]) return -1;
+  if (!Items(b)) return static_cast<int>(n);
+  if (path.size() < n + 1 || !ItemName(path[n])) return -1;
+  return static_cast<int>(n + 1);
+}
+
+// The row of the block that reads the value at `path`, or null.
+const Field* RowFor(const Block& b, const std::vector<WString>& path) {
+  if (b.table == nullptr || b.root != Root::Param || b.layout == Layout::AnyChildren)
+    return nullptr;
+  const int depth = SectionDepth(b, path);
+  if (depth < 0 || static_cast<size_t>(depth) >= path.size()) return nullptr;
+  const WString key = JoinPath(std::vector<WString>(path.begin() + depth, path.end()));
+  for (const Field& f : *b.table)
+    if (key == f.key) return &f;
+  return nullptr;
+}
+
+struct Leaf {
+  Node* node;
+  std::vector<WString> path;
+};
+
+void Leaves(std::vector<Node>& nodes, std::vector<WString>& path, std::vector<Leaf>& out,
+            std::vector<Leaf>* branches) {
+  for (Node& node : nodes) {
+    path.push_back(node.name);
+    if (node.branch) {
+      if (branches != nullptr) branches->push_back({&node, path});
+      Leaves(node.children, path, out, branches);
+    } else {
+      out.push_back({&node, path});
+    }
+    path.pop_back();
+  }
+}
+
+bool SameCommand(int32_t a, int32_t b) {
+  return static_cast<int8_t>(a & 0xFF) == static_cast<int8_t>(b & 0xFF);
+}
+
+// How well an entry reads a message (higher is better).
+int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& leaves,
+          const std::vector<Leaf>& branches) {
+  int score = 0;
+  size_t matched = 0;
+  for (const Block& b : e) {
+    if (b.root == Root::Data) {
+      if (b.layout == Layout::AnyChildren)
+        score += m.hasDest ? 4 + 2 * static_cast<int>(m.dest.size()) : -2;
+      for (const Node& other : m.other)
+        if (other.name == b.section) score += 4 + 2 * static_cast<int>(other.children.size());
+      continue;
+    }
+    if (b.root != Root::Param) continue;
+    // The section present?
+    bool present = b.section != nullptr && b.section[0] == 0 ? m.hasParam : false;
+    for (const Leaf& l : branches)
+      if (SectionDepth(b, l.path) == static_cast<int>(l.path.size())) present = true;
+    for (const Leaf& l : leaves)
+      if (SectionDepth(b, l.path) >= 0) present = true;
+    score += present ? 2 : -2;
+    if (b.table == nullptr) continue;
+    for (const Field& f : *b.table) {
+      bool seen = false;
+      for (const Leaf& l : leaves)
+        if (RowFor(b, l.path) == &f) {
+          seen = true;
+          ++matched;
+        }
+      if (!seen) score -= 1;
+    }
+  }
+  const int unknown = static_cast<int>(leaves.size()) - static_cast<int>(matched);
+  score += 4 * static_cast<int>(matched) - 4 * std::max(unknown, 0);
+  score += e.hasResult == m.hasResult ? 2 : -2;
+  if (!e.callerCommand) score += 3;
+  return score;
+}
+
+void Annotate(Message& m, const CatalogueEntry* e, std::vector<Leaf>& leaves,
+              std::vector<Leaf>& branches) {
+  for (Leaf& l : leaves) {
+    l.node->field = nullptr;
+    l.node->block = nullptr;
+    l.node->unknown = true;
+    if (e == nullptr) continue;
+    for (const Block& b : *e)
+      if (const Field* f = RowFor(b, l.path)) {
+        l.node->field = f;
+        l.node->block = &b;
+        l.node->unknown = false;
+        break;
+      }
+  }
+  for (Leaf& l : branches) {
+    if (e == nullptr) break;
+    for (const Block& b : *e)
+      if (b.root == Root::Param && Items(b) && SectionDepth(b, l.path) == int(l.path.size()))
+        l.node->block = &b;
+  }
+  // The destination list and the other parts of data: the rows of whichever
+  // entry describes them.
+  for (const CatalogueEntry& any : varo::detail::Messages())
+    for (const Block& b : any) {
+      if (b.root != Root::Data || b.table == nullptr) continue;
+      if (b.layout == Layout::AnyChildren && WString(VARO_W("dest")) == b.section) {
+        for (Node& d : m.dest) {
+          d.field = b.table->begin();
+          d.block = &b;
+        }
+      }
+      for (Node& other : m.other) {
+        if (other.name != b.section) continue;
+        other.block = &b;
+        for (Node& child : other.children)
+          for (const Field& f : *b.table)
+            if (child.name == f.key) child.field = &f;
+      }
+    }
+}
+
+std::string U8(const WChar* text) {
+  return text == nullptr ? std::string() : Utf8(WString(text));
+}
+
+}  // namespace
+
+void MatchCatalogue(Message& m, const char* forced) {
+  std::vector<Leaf> leaves, branches;
+  std::vector<WString> path;
+  Leaves(m.params, path, leaves, &branches);
+  const CatalogueEntry* best = nullptr;
+  if (forced != nullptr) {
+    best = varo::detail::FindMessage(forced);
+  } else {
+    int bestScore = 0;
+    for (const CatalogueEntry& e : varo::detail::Messages()) {
+      if (!e.callerCommand && (!m.hasCmd || !SameCommand(e.cmd, m.cmd))) continue;
+      const int score = Score(e, m, leaves, branches);
+      if (best == nullptr || score > bestScore) {
+        best = &e;
+        bestScore = score;
+      }
+    }
+    if (best != nullptr && bestScore <= 0) best = nullptr;
+  }
+  m.entry = best;
+  Annotate(m, best, leaves, branches);
+}
+
+std::vector<const CatalogueEntry*> AllEntries() {
+  std::vector<const CatalogueEntry*> out;
+  for (const CatalogueEntry& e : varo::detail::Messages())
+    out.push_back(&e);
+  return out;
+}
+
+std::vector<const CatalogueEntry*> FindEntries(const std::string& word) {
+  std::vector<const CatalogueEntry*> out;
+  if (const CatalogueEntry* e = varo::detail::FindMessage(word.c_str())) {
+    out.push_back(e);
+    return out;
+  }
+  char* end = nullptr;
+  const long code = std::strtol(word.c_str(), &end, 0);
+  if (word.empty() || end == nullptr || *end != '\0') return out;
+  for (const CatalogueEntry& e : varo::detail::Messages())
+    if (!e.callerCommand && SameCommand(e.cmd, static_cast<int32_t>(code))) out.push_back(&e);
+  for (const CatalogueEntry& e : varo::detail::Messages())
+    if (e.callerCommand) out.push_back(&e);
+  return out;
+}
+
+bool ItemAddressed(const CatalogueEntry& e) {
+  if (e.blockCount == 0) return false;
+  const Block& first = *e.begin();
+  return (first.layout == Layout::ItemsFromOne || first.layout == Layout::ItemsFromZero) &&
+         first.maxItems == 0;
+}
+
+int32_t SampleCommand(const CatalogueEntry& entry) {
+  return entry.callerCommand ? 7 : entry.cmd;
+}
+
+std::string DirectionText(Direction direction) {
+  switch (direction) {
+    case Direction::ConsoleToTerminal:
+      return "console -> terminal";
+    case Direction::TerminalToConsole:
+      return "terminal -> console";
+    case Direction::ConsoleToServer:
+      return "console -> relay server";
+    case Direction::ServerToConsole:
+      return "relay server -> console";
+  }
+  return "?";
+}
+
+// The type letters, PARAM_BRANCH to PARAM_OPTION.
+constexpr char kLetters[] = "rsifbo";
+
+std::string TypeLetter(uint8_t type) {
+  return type < 6 ? std::string(1, kLetters[type]) : std::string("?");
+}
+
+int TypeCode(const WString& letter) {
+  if (letter.size() != 1) return -1;
+  for (int i = 0; i < 6; ++i)
+    if (letter[0] == static_cast<WChar>(kLetters[i])) return i;
+  return -1;
+}
+
+std::string StoreText(const Field& f) {
+  switch (f.store) {
+    case Store::Text:
+      return "text";
+    case Store::Number:
+      return f.size == 4 ? "number" : "number (" + std::to_string(8 * f.size) + " bits)";
+    case Store::Flag:
+      return "flag (0/1)";
+    case Store::Low16:
+      return "low 16 bits";
+  }
+  return "?";
+}
+
+std::string StatusName(int32_t status) {
+  static const std::pair<int32_t, const char*> kNames[] = {
+      {PTC_OK, "PTC_OK"},
+      {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
+      {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
+      {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
+      {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
+      {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
+      {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
+      {PTC_ERR_CMD, "PTC_ERR_CMD"},
+      {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
+      {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
+      {PTC_ERR_PATH, "PTC_ERR_PATH"},
+      {PTC_ERR_NODE, "PTC_ERR_NODE"},
+  };
+  for (const auto& name : kNames)
+    if (name.first == status) return name.second;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));
+  return hex;
+}
+
+std::string RuleText(const Field& f) {
+  std::string out;
+  switch (f.fail.action) {
+    case OnFail::Stop:
+      out = std::string(f.fail.nonEmpty ? "required" : "must be present") + ", else " +
+            StatusName(f.fail.status);
+      break;
+    case OnFail::Pass:
+      out = "must be present, else the read's status";
+      break;
+    case OnFail::Default:
+      out = "optional";
+      break;
+    case OnFail::Keep:
+      out = "optional, the field keeps its value";
+      break;
+    case OnFail::EndList:
+      out = "ends the list when absent";
+      break;
+  }
+  if (f.exactLength != 0) out += "; exactly " + std::to_string(f.exactLength) + " units";
+  if (f.minValue != 0 || f.maxValue != 0xFFFFFFFFu)
+    out += "; " + std::to_string(f.minValue) + " to " + std::to_string(f.maxValue) +
+           ", else PTC_ERR_VALUE";
+  if (f.counts) out += "; its status is the list's result";
+  if (f.literal != nullptr) out += "; written as \"" + U8(f.literal) + "\"";
+  if (!f.written) out += "; read only";
+  return out;
+}
+
+std::string DefaultText(const Field& f) {
+  if (f.fail.action != OnFail::Default) return "-";
+  return f.store == Store::Text ? "\"\"" : std::to_string(f.fail.fallback);
+}
+
+std::string BlockPath(const Block& b) {
+  std::string out = b.root == Root::Boot ? "" : b.root == Root::Data ? "data" : "data\\param";
+  const auto add = [&](const std::string& part) {
+    if (!out.empty()) out += "\\";
+    out += part;
+  };
+  if (b.section == nullptr) {
+    add("<section>");
+  } else if (b.section[0] != 0) {
+    add(U8(b.section));
+  }
+  if (b.layout == Layout::ItemsFromOne) add("item<n>");
+  if (b.layout == Layout::ItemsFromZero) add("item<n>");
+  if (b.layout == Layout::AnyChildren) add("<entry>");
+  return out;
+}
+
+std::string KeyPath(const Block& b, const Field& f) {
+  if (b.layout == Layout::AnyChildren) return BlockPath(b);
+  const std::string base = BlockPath(b);
+  return base.empty() ? U8(f.key) : base + "\\" + U8(f.key);
+}
+
+std::string EntryLabel(const CatalogueEntry& e) {
+  return std::string(e.name) + " (" + e.title + ")";
+}
+
+// ---- Listings ----
+
+namespace {
+
+std::string CodeText(const CatalogueEntry& e) {
+  return e.callerCommand ? std::string("chosen by the caller") : std::to_string(e.cmd);
+}
+
+std::string Operations(const CatalogueEntry& e) {
+  std::string out;
+  if (e.setOperation != nullptr) out += std::string("built by ") + e.setOperation;
+  if (e.getOperation != nullptr)
+    out += (out.empty() ? "read by " : ", read by ") + std::string(e.getOperation);
+  if (e.record != nullptr) out += std::string(" (") + e.record + ")";
+  return out.empty() ? "no operation" : out;
+}
+
+std::string ItemsText(const Block& b) {
+  if (b.layout == Layout::ItemsFromOne) return "items from 1";
+  if (b.layout == Layout::ItemsFromZero) return "items from 0";
+  if (b.layout == Layout::AnyChildren) return "one value per child";
+  return "keys";
+}
+
+std::string Pad(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string Capacity(const Field& f) {
+  return f.capacity == 0 ? std::string("caller's") : std::to_string(f.capacity);
+}
+
+}  // namespace
+
+std::string CatalogueText(const std::vector<const CatalogueEntry*>& entries) {
+  std::ostringstream out;
+  for (const CatalogueEntry* e : entries) {
+    out << e->name << "  " << e->title << "\n";
+    out << "  command " << CodeText(*e) << ", " << DirectionText(e->direction)
+        << (e->hasResult ? ", with a result code" : "") << "\n";
+    out << "  " << Operations(*e) << "\n";
+    for (const Block& b : *e) {
+      out << "  " << BlockPath(b) << "  (" << ItemsText(b);
+      if (b.maxItems != 0) out << ", at most " << b.maxItems;
+      if (b.record != nullptr) out << ", " << b.record;
+      if (b.operation != nullptr) out << ", read by " << b.operation;
+      out << ")\n";
+      if (b.note != nullptr) out << "    note: " << b.note << "\n";
+      if (b.table == nullptr) {
+        out << "    (sent empty)\n";
+        continue;
+      }
+      for (const Field& f : *b.table)
+        out << "    " << Pad(U8(f.key), 22) << " " << TypeLetter(f.WrittenType()) << "  "
+            << Pad(f.member, 22) << " cap " << Pad(Capacity(f), 8) << " " << RuleText(f)
+            << (f.fail.action == OnFail::Default ? ", default " + DefaultText(f) : "") << "\n";
+    }
+  }
+  return out.str();
+}
+
+std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
+  using nlohmann::ordered_json;
+  ordered_json list = ordered_json::array();
+  for (const CatalogueEntry* e : entries) {
+    ordered_json entry;
+    entry["name"] = e->name;
+    entry["title"] = e->title;
+    entry["cmd"] = e->callerCommand ? ordered_json(nullptr) : ordered_json(e->cmd);
+    entry["direction"] = DirectionText(e->direction);
+    entry["result"] = e->hasResult;
+    entry["build"] = e->setOperation != nullptr ? ordered_json(e->setOperation) : nullptr;
+    entry["read"] = e->getOperation != nullptr ? ordered_json(e->getOperation) : nullptr;
+    entry["record"] = e->record != nullptr ? ordered_json(e->record) : nullptr;
+    ordered_json blocks = ordered_json::array();
+    for (const Block& b : *e) {
+      ordered_json block;
+      block["path"] = BlockPath(b);
+      block["layout"] = ItemsText(b);
+      block["record"] = b.record != nullptr ? ordered_json(b.record) : nullptr;
+      if (b.maxItems != 0) block["max_items"] = b.maxItems;
+      if (b.operation != nullptr) block["read"] = b.operation;
+      if (b.note != nullptr) block["note"] = b.note;
+      ordered_json keys = ordered_json::array();
+      if (b.table != nullptr)
+        for (const Field& f : *b.table) {
+          ordered_json key;
+          key["key"] = U8(f.key);
+          key["path"] = KeyPath(b, f);
+          key["type"] = TypeLetter(f.WrittenType());
+          key["field"] = f.member;
+          key["store"] = StoreText(f);
+          key["capacity"] = f.capacity;
+          key["rule"] = RuleText(f);
+          key["default"] = DefaultText(f);
+          key["written"] = f.written;
+          keys.push_back(key);
+        }
+      block["keys"] = keys;
+      blocks.push_back(block);
+    }
+    entry["blocks"] = blocks;
+    list.push_back(entry);
+  }
+  return list.dump(2) + "\n";
+}
+
+std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries) {
+  std::ostringstream out;
+  out << "# Messages\n\n"
+      << "Every message the library builds or reads, from its catalogue of messages "
+         "(`varo-msg catalogue --markdown` writes this page). For each: its command code, "
+         "who sends it, the operations that build and read it, a sample as it travels "
+         "(ANSI bytes, shown as text; the command code 7 where the caller chooses it), and "
+         "its keys: the path below the envelope, the type letter it is written with, the "
+         "record field it is read into, the read capacity in units (NUL included), what a "
+         "failed read does, and the value it then leaves.\n\n";
+  for (const CatalogueEntry* e : entries)
+    out << "- [`" << e->name << "`](#" << e->name << "): " << e->title << "\n";
+  out << "\n";
+  const std::vector<Sample> samples = BuildSamples();
+  for (const CatalogueEntry* e : entries) {
+    out << "## " << e->name << "\n\n" << e->title << ".\n\n";
+    out << "- command code: " << CodeText(*e) << "\n";
+    out << "- direction: " << DirectionText(e->direction) << "\n";
+    out << "- result code: " << (e->hasResult ? "yes" : "no") << "\n";
+    out << "- " << Operations(*e) << "\n\n";
+    for (const Sample& s : samples)
+      if (s.entry == e) {
+        out << "Sample (" << (s.built ? "built by the library" : "written from the key tables")
+            << "):\n\n```xml\n";
+        std::string text = Utf8(s.text);
+        std::string clean;
+        for (char c : text)
+          if (c != '\r') clean += c;
+        out << clean << "\n```\n\n";
+        break;
+      }
+    for (const Block& b : *e) {
+      out << "`" << BlockPath(b) << "`: " << ItemsText(b);
+      if (b.maxItems != 0) out << ", at most " << b.maxItems;
+      if (b.record != nullptr) out << ", record `" << b.record << "`";
+      if (b.operation != nullptr) out << ", read by `" << b.operation << "`";
+      out << (b.note != nullptr ? std::string("; ") + b.note : std::string()) << ".\n\n";
+      if (b.table == nullptr) {
+        out << "Sent empty.\n\n";
+        continue;
+      }
+      out << "| path | type | field | capacity | read rule | default |\n"
+          << "|---|---|---|---|---|---|\n";
+      for (const Field& f : *b.table)
+        out << "| `" << KeyPath(b, f) << "` | " << TypeLetter(f.WrittenType()) << " | `" << f.member
+            << "` | " << Capacity(f) << " | " << StoreText(f) << "; " << RuleText(f) << " | "
+            << DefaultText(f) << " |\n";
+      out << "\n";
+    }
+  }
+  std::string page = out.str();
+  while (page.size() > 1 && page[page.size() - 1] == '\n' && page[page.size() - 2] == '\n')
+    page.pop_back();
+  return page;
+}
+
+}  // namespace varo_msg

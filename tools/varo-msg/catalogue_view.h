@@ -1,0 +1,74 @@
+// The catalogue of messages as the inspector uses it: which entry a message
+// is, which row reads each of its values, and the words, JSON and Markdown
+// that describe entries and rows. Everything here walks the catalogue's
+// tables; nothing knows a domain by name.
+#ifndef VARO_MSG_CATALOGUE_VIEW_H
+#define VARO_MSG_CATALOGUE_VIEW_H
+
+#include <string>
+#include <vector>
+
+#include "message.h"
+#include "protocol/catalogue.h"
+
+namespace varo_msg {
+
+using varo::detail::Block;
+using varo::detail::Field;
+using CatalogueEntry = varo::detail::Message;
+
+// Chooses the entry that reads the message best (the one named `forced`
+// when it is not null) and marks every value with its row; values that no
+// row reads are marked unknown. Without a match, every parameter is unknown.
+void MatchCatalogue(Message& message, const char* forced = nullptr);
+
+// The entries a word names: an entry's name, or a command code (every entry
+// whose fixed code it is, and the entries whose code the caller chooses).
+std::vector<const CatalogueEntry*> FindEntries(const std::string& word);
+
+// Whether the entry's record is one item of its section, chosen by the
+// operation's item number (else the record is the whole message).
+bool ItemAddressed(const CatalogueEntry& entry);
+
+// The command code a sample of the entry carries: its own, or 7 where the
+// caller chooses it.
+int32_t SampleCommand(const CatalogueEntry& entry);
+
+// ---- Words ----
+
+std::string DirectionText(varo::detail::Direction direction);
+// The wire type letter of a type code ("s"), "?" for another code.
+std::string TypeLetter(uint8_t type);
+// The type code of a letter, or -1.
+int TypeCode(const WString& letter);
+// How a row reads: "text", "number", "flag (0/1)", "low 16 bits".
+std::string StoreText(const Field& field);
+// What a failed read of the row does, with the row's further rules:
+// "required, else PTC_ERR_MISSING; exactly 17 units".
+std::string RuleText(const Field& field);
+// The value a failed read leaves ("" for text, the fallback for a number),
+// or "-" when the read fails instead.
+std::string DefaultText(const Field& field);
+// The row's path pattern below its root: "prm_ie\item<n>\home_page".
+std::string KeyPath(const Block& block, const Field& field);
+// Where a block lies: "data\param\prm_ie\item<n>".
+std::string BlockPath(const Block& block);
+// "PTC_ERR_MISSING" for a status code, else its hexadecimal value.
+std::string StatusName(int32_t status);
+// The entries that a fixed code names, as words: "browser_policy (caller's code)".
+std::string EntryLabel(const CatalogueEntry& entry);
+
+// ---- Listing ----
+
+// The catalogue (or the given entries) as text for a terminal, as JSON and
+// as a Markdown page (with each entry's sample message as it travels).
+std::string CatalogueText(const std::vector<const CatalogueEntry*>& entries);
+std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries);
+std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries);
+
+// Every entry, in catalogue order.
+std::vector<const CatalogueEntry*> AllEntries();
+
+}  // namespace varo_msg
+
+#endif  // VARO_MSG_CATALOGUE_VIEW_H

@@ -1,0 +1,376 @@
+// The typed reads of every entry, and what their diagnostics say (see check.h).
+#include "check.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "catalogue_view.h"
+
+namespace varo_msg {
+namespace {
+
+using varo::DiagnosticEffect;
+using varo::DiagnosticEntry;
+using varo::detail::Layout;
+using varo::detail::Root;
+
+// What a read needs and where its findings go.
+struct Context {
+  const Message& m;
+  const CatalogueEntry& entry;
+  const Piece* piece;
+  CCltProtocol clt;
+  CSrvProtocol srv;
+  CheckReport report;
+
+  const WChar* Text() const { return m.text.c_str(); }
+  uint32_t Length() const { return static_cast<uint32_t>(m.text.empty() ? 0 : m.text.size()); }
+
+  // Reports the diagnostic of the last call on `object`.
+  void Collect(const CPtcXml& object, const std::string& label) {
+    const varo::Diagnostic& d = object.LastDiagnostic();
+    report.reads.push_back(label + ": " + StatusName(d.status));
+    bool failedEntry = false;
+    for (const DiagnosticEntry& e : d.entries) {
+      Severity s = e.effect == DiagnosticEffect::Failed  ? Severity::Error
+                   : e.effect == DiagnosticEffect::Noted ? Severity::Note
+                                                         : Severity::Warning;
+      // A key that no sender writes is absent as a rule: a note.
+      const bool unwritten = e.cause == varo::DiagnosticCause::Absent && Unwritten(e);
+      if (s == Severity::Warning && unwritten) s = Severity::Note;
+      failedEntry = failedEntry || s == Severity::Error;
+      std::string text = label + ": " + varo::FormatDiagnosticEntry(e);
+      if (unwritten) text += " (a key the sender does not write)";
+      const int64_t byte = ByteOf(e);
+      if (byte >= 0) text += ", byte " + std::to_string(byte) + " of the input";
+      report.findings.push_back({s, text});
+    }
+    if (d.status != PTC_OK && !failedEntry)
+      report.findings.push_back({Severity::Error, label + " fails: " + StatusName(d.status) + " (" +
+                                                      varo::DescribeStatus(d.status) + ")"});
+  }
+
+  // Whether the entry's value is a row of the entry that no builder writes.
+  bool Unwritten(const DiagnosticEntry& e) const {
+    const std::string path = Utf8(e.path);
+    for (const Block& b : entry)
+      if (b.table != nullptr)
+        for (const Field& f : *b.table) {
+          const std::string key = Utf8(f.key);
+          if (std::string(f.member) == e.field && path.size() >= key.size() &&
+              path.compare(path.size() - key.size(), key.size(), key) == 0)
+            return !f.written;
+        }
+    return false;
+  }
+
+  int64_t ByteOf(const DiagnosticEntry& e) const {
+    if (piece == nullptr) return -1;
+    if (e.byteOffset >= 0) return static_cast<int64_t>(piece->offset) + e.byteOffset;
+    if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
+    return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
+  }
+};
+
+// The children of the section of a block in the message (the parameters
+// themselves for an empty section, the first section for a caller's one).
+const std::vector<Node>* SectionNodes(const Message& m, const Block& b) {
+  const std::vector<Node>* nodes = &m.params;
+  if (b.section == nullptr) return m.params.empty() ? nullptr : &m.params.front().children;
+  WString part;
+  const WString section = b.section;
+  for (size_t i = 0; i <= section.size(); ++i) {
+    if (i < section.size() && section[i] != '\\') {
+      part.push_back(section[i]);
+      continue;
+    }
+    if (part.empty()) break;
+    const std::vector<Node>* next = nullptr;
+    for (const Node& n : *nodes)
+      if (n.name == part) next = &n.children;
+    if (next == nullptr) return nullptr;
+    nodes = next;
+    part.clear();
+  }
+  return nodes;
+}
+
+// The item numbers that the message holds below a block's section; the
+// first number of the layout when it holds none, so that the read says why.
+std::vector<uint32_t> ItemNumbers(const Message& m, const Block& b) {
+  std::vector<uint32_t> out;
+  if (const std::vector<Node>* nodes = SectionNodes(m, b))
+    for (const Node& n : *nodes)
+      if (n.name.size() > 4 && n.name.compare(0, 4, VARO_W("item")) == 0)
+        out.push_back(static_cast<uint32_t>(ReadCode(n.name.substr(4))));
+  if (out.empty()) out.push_back(b.layout == Layout::ItemsFromZero ? 0 : 1);
+  return out;
+}
+
+uint32_t Children(const Message& m, const Block& b) {
+  const std::vector<Node>* nodes = SectionNodes(m, b);
+  return nodes == nullptr || nodes->empty() ? 1 : static_cast<uint32_t>(nodes->size());
+}
+
+WString SectionName(const Message& m, const Block& b) {
+  if (b.section != nullptr) return b.section;
+  return m.params.empty() ? WString() : m.params.front().name;
+}
+
+// A list read into `count` records of type R.
+template <class R, class Read>
+void List(Context& c, CPtcXml& object, const std::string& name, uint32_t count, Read&& read) {
+  std::vector<R> records(count);
+  uint32_t n = count;
+  read(records.data(), n);
+  c.Collect(object, name + "(" + std::to_string(count) + " records)");
+}
+
+using Read = std::function<void(Context&)>;
+
+// The reads that are not one record of the working document, by operation.
+const std::map<std::string, Read>& ExplicitReads() {
+  static const std::map<std::string, Read> reads = [] {
+    std::map<std::string, Read> r;
+    r["GetResponseResult"] = [](Context& c) {
+      int32_t result = 0;
+      c.clt.GetResponseResult(c.Text(), c.Length(), result);
+      c.Collect(c.clt, "GetResponseResult");
+    };
+    r["GetSWUpdateResult"] = [](Context& c) {
+      int32_t result = 0, status = 0;
+      c.clt.GetSWUpdateResult(c.Text(), c.Length(), result, status);
+      c.Collect(c.clt, "GetSWUpdateResult");
+    };
+    r["GetTermBaseInfoResponseParam"] = [](Context& c) {
+      auto info = std::make_unique<TermBaseInfo>();
+      c.clt.GetTermBaseInfoResponseParam(c.Text(), c.Length(), info.get());
+      c.Collect(c.clt, "GetTermBaseInfoResponseParam");
+    };
+    r["GetTermSWInfoResponseParam"] = [](Context& c) {
+      List<tagTermSWInfo>(c, c.clt, "GetTermSWInfoResponseParam", Children(c.m, *c.entry.begin()),
+                          [&](tagTermSWInfo* records, uint32_t& n) {
+                            return c.clt.GetTermSWInfoResponseParam(c.Text(), c.Length(), records,
+                                                                    n);
+                          });
+    };
+    r["GetAllProcessParam"] = [](Context& c) {
+      List<ProcessInfo>(c, c.clt, "GetAllProcessParam", Children(c.m, *c.entry.begin()),
+                        [&](ProcessInfo* records, uint32_t& n) {
+                          return c.clt.GetAllProcessParam(c.Text(), c.Length(), records, n);
+                        });
+    };
+    r["TermHWInfoResponseInit"] = [](Context& c) {
+      c.clt.TermHWInfoResponseInit(c.Text(), c.Length());
+      c.Collect(c.clt, "TermHWInfoResponseInit");
+    };
+    // The hardware lists, after TermHWInfoResponseInit.
+#define VARO_MSG_HARDWARE(Record, Operation)                                                     \
+  r[#Operation] = [](Context& c) {                                                               \
+    for (const Block& b : c.entry)                                                               \
+      if (b.operation != nullptr && std::string(b.operation) == #Operation)                      \
+        List<Record>(c, c.clt, #Operation, Children(c.m, b),                                     \
+                     [&](Record* records, uint32_t& n) { return c.clt.Operation(records, n); }); \
+  }
+    VARO_MSG_HARDWARE(TermCpuInfo, GetTermCpuResponseParam);
+    VARO_MSG_HARDWARE(TermSoundCardInfo, GetTermSoundCrdResponseParam);
+    VARO_MSG_HARDWARE(TermDisplayCardInfo, GetTermDisplayCrdResponseParam);
+    VARO_MSG_HARDWARE(TermMemoryInfo, GetTermMemoryResponseParam);
+    VARO_MSG_HARDWARE(TermLogicalDiskInfo, GetTermLogicalDskResponseParam);
+    VARO_MSG_HARDWARE(TermPhysicalDiskInfo, GetTermPhysicalDskResponseParam);
+    VARO_MSG_HARDWARE(TermNetworkCardInfo, GetTermNetworkCrdResponseParam);
+#undef VARO_MSG_HARDWARE
+    r["GetModifyTermNameParam"] = [](Context& c) {
+      c.clt.ParseInit(c.Text(), c.Length());
+      WChar name[256];
+      c.clt.GetModifyTermNameParam(name, 256);
+      c.Collect(c.clt, "GetModifyTermNameParam(256 units)");
+    };
+    r["GetProgCtlParam"] = [](Context& c) {
+      c.clt.ParseInit(c.Text(), c.Length());
+      for (const uint32_t item : ItemNumbers(c.m, *c.entry.begin())) {
+        std::vector<char> files(4096), dirs(4096);
+        uint8_t memList = 0;
+        bool control = false;
+        c.clt.GetProgCtlParam(item, memList, control, files.data(), dirs.data());
+        c.Collect(c.clt, "GetProgCtlParam(item " + std::to_string(item) + ")");
+      }
+    };
+    r["GetKillProcessParam"] = [](Context& c) {
+      c.clt.ParseInit(c.Text(), c.Length());
+      uint32_t pid = 0;
+      c.clt.GetKillProcessParam(pid);
+      c.Collect(c.clt, "GetKillProcessParam");
+    };
+    const auto listing = [](int32_t (CCltProtocol::*read)(varo::WString, varo::WStringArray*),
+                            const char* name) {
+      return [read, name](Context& c) {
+        c.clt.ParseInit(c.Text(), c.Length());
+        varo::WStringArray values;
+        (c.clt.*read)(SectionName(c.m, *c.entry.begin()), &values);
+        c.Collect(c.clt, name);
+      };
+    };
+    r["GetTelnetItemsParam"] = listing(&CCltProtocol::GetTelnetItemsParam, "GetTelnetItemsParam");
+    r["GetRequestUsers"] = listing(&CCltProtocol::GetRequestUsers, "GetRequestUsers");
+    r["GetRequestMacs"] = listing(&CCltProtocol::GetRequestMacs, "GetRequestMacs");
+    r["GetHeartBeatInfo"] = [](Context& c) {
+      const std::string bytes = varo::WideToAnsi(c.m.text.data(), c.m.text.size());
+      varo::WString manu, type, sn, mac;
+      c.clt.GetHeartBeatInfo(bytes.c_str(), static_cast<uint32_t>(bytes.size()), manu, type, sn,
+                             mac);
+      c.Collect(c.clt, "GetHeartBeatInfo");
+    };
+    r["GetProtocolHeadInfo"] = [](Context& c) {
+      int32_t cmd = 0;
+      uint8_t type = 0;
+      uint32_t count = 0;
+      if (c.srv.GetProtocolHeadInfo(c.Text(), c.Length(), cmd, type, count) != PTC_OK) {
+        c.Collect(c.srv, "GetProtocolHeadInfo");
+        return;
+      }
+      c.Collect(c.srv, "GetProtocolHeadInfo");
+      varo::DWordArray values;
+      c.srv.GetAllDest(count, &values);
+      c.Collect(c.srv, "GetAllDest");
+      for (uint32_t i = 0; i + 1 < count; i += 2) {
+        uint32_t first = 0, last = 0;
+        c.srv.GetIPSeg(i, first, last);
+        c.Collect(c.srv, "GetIPSeg(" + std::to_string(i) + ")");
+      }
+    };
+    r["GetSearchCmdParam"] = [](Context& c) {
+      c.srv.ParseInit(c.Text(), c.Length());
+      uint32_t type = 0, time = 0;
+      c.srv.GetSearchCmdParam(type, time);
+      c.Collect(c.srv, "GetSearchCmdParam");
+    };
+    r["GetTermSyncCmdParam"] = [](Context& c) {
+      c.srv.ParseInit(c.Text(), c.Length());
+      uint32_t dbid = 0;
+      c.srv.GetTermSyncCmdParam(&dbid);
+      c.Collect(c.srv, "GetTermSyncCmdParam");
+    };
+    return r;
+  }();
+  return reads;
+}
+
+void RunReads(Context& c) {
+  const CatalogueEntry& e = c.entry;
+  if (e.ops.get != nullptr) {
+    c.clt.ParseInit(c.Text(), c.Length());
+    const std::vector<uint32_t> items =
+        ItemAddressed(e) ? ItemNumbers(c.m, *e.begin()) : std::vector<uint32_t>{1};
+    for (const uint32_t item : items) {
+      std::vector<uint64_t> record(e.recordSize / sizeof(uint64_t) + 1, 0);
+      e.ops.get(c.clt, item, record.data());
+      c.Collect(c.clt, std::string(e.getOperation) +
+                           (ItemAddressed(e) ? "(item " + std::to_string(item) + ")" : ""));
+    }
+  } else if (e.getOperation != nullptr) {
+    const auto read = ExplicitReads().find(e.getOperation);
+    if (read == ExplicitReads().end()) {
+      c.report.findings.push_back({Severity::Note, std::string(e.getOperation) +
+                                                       " is not run: varo-msg does not know how "
+                                                       "to call it; keys checked only"});
+      return;
+    }
+    read->second(c);
+  } else {
+    c.report.findings.push_back(
+        {Severity::Note, std::string("no operation reads ") + e.name + "; keys checked only"});
+  }
+  for (const Block& b : e)
+    if (b.operation != nullptr) {
+      const auto read = ExplicitReads().find(b.operation);
+      if (read != ExplicitReads().end()) read->second(c);
+    }
+}
+
+void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WString>& path) {
+  for (const Node& n : nodes) {
+    path.push_back(n.name);
+    if (n.branch) {
+      Unknown(c, n.children, path);
+    } else if (n.unknown) {
+      uint32_t line = 0, column = 0;
+      LineColumn(c.m.text, n.offset, line, column);
+      std::string text = Utf8(JoinPath(path)) + ": unknown key, no row of " + c.entry.name +
+                         " reads it, at line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + " (offset " + std::to_string(n.offset) + ")";
+      DiagnosticEntry placed;
+      placed.offset = n.offset;
+      const int64_t byte = c.ByteOf(placed);
+      if (byte >= 0) text += ", byte " + std::to_string(byte) + " of the input";
+      c.report.findings.push_back({Severity::Warning, text});
+    }
+    path.pop_back();
+  }
+}
+
+}  // namespace
+
+size_t CheckReport::Count(Severity s) const {
+  size_t n = 0;
+  for (const Finding& f : findings)
+    n += f.severity == s;
+  return n;
+}
+
+CheckReport CheckMessage(const Message& m, const Piece* piece) {
+  CheckReport report;
+  if (piece != nullptr && piece->torn)
+    report.findings.push_back({Severity::Error, "torn: the input ends before the message does"});
+  if (!m.wellFormed) {
+    for (const DiagnosticEntry& e : m.parse.entries)
+      report.findings.push_back({Severity::Error, "parse: " + varo::FormatDiagnosticEntry(e)});
+    if (m.parse.entries.empty())
+      report.findings.push_back({Severity::Error, "parse: the text is not well formed"});
+  }
+  if (!m.hasCmd) report.findings.push_back({Severity::Error, "no cmd element: not a message"});
+  if (m.entry == nullptr) {
+    if (m.hasCmd)
+      report.findings.push_back(
+          {Severity::Warning, "no entry of the catalogue reads this message (cmd " +
+                                  Utf8(m.cmdText) + "): nothing to check it against"});
+    return report;
+  }
+  Context c{m, *m.entry, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+  c.report.findings = std::move(report.findings);
+  RunReads(c);
+  // A console's message with destinations is read by the relay server too.
+  if (m.hasDest && (m.entry->blockCount == 0 || m.entry->begin()->root != Root::Data))
+    for (const CatalogueEntry& other : varo::detail::Messages())
+      if (other.blockCount > 0 && other.begin()->root == Root::Data &&
+          other.begin()->layout == Layout::AnyChildren && other.getOperation != nullptr) {
+        Context server{m, other, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+        RunReads(server);
+        for (Finding& f : server.report.findings)
+          c.report.findings.push_back(std::move(f));
+        for (std::string& r : server.report.reads)
+          c.report.reads.push_back(std::move(r));
+      }
+  std::vector<WString> path;
+  Unknown(c, m.params, path);
+  return std::move(c.report);
+}
+
+std::string ShowReport(const CheckReport& r, const Style& style) {
+  std::ostringstream out;
+  for (const std::string& read : r.reads)
+    out << "  " << style.Dim("read " + read) << "\n";
+  for (const Finding& f : r.findings) {
+    const std::string word = f.severity == Severity::Error     ? style.Error("error  ")
+                             : f.severity == Severity::Warning ? style.Warn("warning")
+                                                               : style.Dim("note   ");
+    out << "  " << word << " " << f.text << "\n";
+  }
+  out << "  " << r.Count(Severity::Error) << " errors, " << r.Count(Severity::Warning)
+      << " warnings\n";
+  return out.str();
+}
+
+}  // namespace varo_msg

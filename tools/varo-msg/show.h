@@ -1,0 +1,41 @@
+// Text output: the envelope, destination list and parameter tree of a
+// message as an indented tree, each value with its type letter, its decoded
+// text and the record field that reads it; colour optional.
+#ifndef VARO_MSG_SHOW_H
+#define VARO_MSG_SHOW_H
+
+#include <string>
+
+#include "input.h"
+#include "message.h"
+
+namespace varo_msg {
+
+// ANSI colours, or none.
+struct Style {
+  bool colour = false;
+  std::string Paint(const char* code, const std::string& text) const {
+    return colour ? "\x1b[" + std::string(code) + "m" + text + "\x1b[0m" : text;
+  }
+  std::string Name(const std::string& t) const { return Paint("1", t); }
+  std::string Type(const std::string& t) const { return Paint("36", t); }
+  std::string Value(const std::string& t) const { return Paint("32", t); }
+  std::string Dim(const std::string& t) const { return Paint("2", t); }
+  std::string Warn(const std::string& t) const { return Paint("33", t); }
+  std::string Error(const std::string& t) const { return Paint("31", t); }
+};
+
+// A value as a quoted string with \" \\ \r \n \t and control characters escaped.
+std::string Quote(const std::string& utf8);
+
+// The heading of piece `index` (from 0) of `count`: where it lies, how it
+// was decoded, whether it is torn.
+std::string PieceHeading(const Piece& piece, size_t index, size_t count,
+                         const std::string& codepage, const Style& style);
+
+// The whole message as text.
+std::string ShowMessage(const Message& message, const Style& style);
+
+}  // namespace varo_msg
+
+#endif  // VARO_MSG_SHOW_H
