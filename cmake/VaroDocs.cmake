@@ -69,9 +69,13 @@ add_executable(varo_doc_snippets EXCLUDE_FROM_ALL "${VARO_DOCS_SOURCE}/check_sni
 set_target_properties(varo_doc_snippets PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VARO_DOCS_OUTPUT}")
 varo_set_warnings(varo_doc_snippets)
 file(GLOB VARO_DOC_PAGES CONFIGURE_DEPENDS "${VARO_DOCS_SOURCE}/*.md")
+# The catalogue page is generated (tools/docs.sh checks it against the
+# catalogue); its samples are messages, not code of the examples.
+set(VARO_DOC_SNIPPET_PAGES ${VARO_DOC_PAGES})
+list(FILTER VARO_DOC_SNIPPET_PAGES EXCLUDE REGEX "/messages\\.md$")
 set(snippets_stamp "${VARO_DOCS_OUTPUT}/snippets.passed")
 add_custom_command(OUTPUT "${snippets_stamp}"
-  COMMAND varo_doc_snippets --pages ${VARO_DOC_PAGES}
+  COMMAND varo_doc_snippets --pages ${VARO_DOC_SNIPPET_PAGES}
           --examples ${VARO_DOC_EXAMPLES} ${VARO_DOC_EXAMPLE_HEADERS}
   COMMAND "${CMAKE_COMMAND}" -E touch "${snippets_stamp}"
   DEPENDS varo_doc_snippets ${VARO_DOC_PAGES} ${VARO_DOC_EXAMPLES} ${VARO_DOC_EXAMPLE_HEADERS}
@@ -111,6 +115,16 @@ set(VARO_DOXYGEN_LOG "${VARO_DOCS_OUTPUT}/doxygen-warnings.log")
 # macros and free functions too (it leaves the members of an undocumented
 # file alone).
 set(VARO_DOXYGEN_HEADER_PAGES "${VARO_DOCS_OUTPUT}/headers.dox")
+# The pages: the front page, the guide and, once it is committed, the
+# catalogue page that varo-msg prints (tools/docs.sh checks it).
+set(VARO_DOXYGEN_PAGES "")
+foreach(page index.md guide.md)
+  string(APPEND VARO_DOXYGEN_PAGES " \\\n                         \"${VARO_DOCS_SOURCE}/${page}\"")
+endforeach()
+# The catalogue page as run-doxygen.cmake copies it, with heading anchors.
+if(EXISTS "${VARO_DOCS_SOURCE}/messages.md")
+  string(APPEND VARO_DOXYGEN_PAGES " \\\n                         \"${VARO_DOCS_OUTPUT}/messages.md\"")
+endif()
 configure_file("${VARO_DOCS_SOURCE}/Doxyfile.in" "${VARO_DOCS_OUTPUT}/Doxyfile" @ONLY)
 
 file(GLOB VARO_PUBLIC_HEADERS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/include/varo/*.h")

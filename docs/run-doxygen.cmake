@@ -66,6 +66,16 @@ endif()
 
 # ---- Doxygen, into a fresh html/ (no page of an earlier run stays) ----
 get_filename_component(output "${DOXYFILE}" DIRECTORY)
+
+# ---- The catalogue page, with anchors that Doxygen resolves ----
+# docs/messages.md links to its sections as #<name>; Doxygen names a heading
+# only through {#label}, so the copy it reads gets one on every heading.
+if(EXISTS "${SOURCE_DIR}/docs/messages.md")
+  file(READ "${SOURCE_DIR}/docs/messages.md" catalogue)
+  string(REGEX REPLACE "^# ([^\n]*)" "# \\1 {#messages}" catalogue "${catalogue}")
+  string(REGEX REPLACE "\n## ([A-Za-z0-9_]+)\n" "\n## \\1 {#\\1}\n" catalogue "${catalogue}")
+  file(WRITE "${output}/messages.md" "${catalogue}")
+endif()
 file(REMOVE_RECURSE "${output}/html")
 file(REMOVE "${LOG}")
 execute_process(COMMAND "${DOXYGEN}" "${DOXYFILE}" RESULT_VARIABLE status)

@@ -6,10 +6,18 @@
 #   tools/docs.sh --warnings=report  the public headers' warnings are listed
 #                                    and counted, and do not fail the build
 #
+#   tools/docs.sh --update-messages  rewrites docs/messages.md from the catalogue
+#
 # In both modes the guide's examples must build and run, its code blocks must
 # be code of the examples, and its pages must give Doxygen no warning. The
 # reference is build/docs/docs/html/index.html, the warnings are in
 # build/docs/docs/doxygen-warnings.log.
+#
+# The catalogue page docs/messages.md is what `varo-msg catalogue --markdown`
+# prints: when the tree has the inspector (tools/varo-msg), the script builds
+# it, prints the page again and fails when the committed page differs (so it
+# never goes stale); without the inspector the check is skipped, with a line
+# that says so. Each phase prints its duration.
 #
 # Needs doxygen and Graphviz's dot: Debian's doxygen and graphviz are
 # installed with apt-get when dpkg does not list them (sudo when not root),
@@ -26,11 +34,13 @@ fail() {
 }
 
 warnings=fail
+update_messages=0
 for arg in "$@"; do
   case "$arg" in
     --warnings=fail | --warnings=report) warnings=${arg#--warnings=} ;;
+    --update-messages) update_messages=1 ;;
     -h | --help)
-      sed -n '2,18s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
+      sed -n '2,/^set -e/{/^#/s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"
       exit 0
       ;;
     *) fail "unknown argument: $arg (see --help)" ;;
@@ -39,6 +49,21 @@ done
 
 build=build/docs
 theme=doxygen-awesome-css
+
+# Phases and their durations.
+phase_name=""
+phase_start=0
+phases=()
+phase() {
+  local now
+  now=$(date +%s)
+  if [ -n "$phase_name" ]; then
+    phases+=("$phase_name $((now - phase_start)) s")
+    log "phase $phase_name: $((now - phase_start)) s"
+  fi
+  phase_name=$1
+  phase_start=$now
+}
 
 installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
@@ -91,17 +116,50 @@ ensure_tools() {
     "${missing[@]}"
 }
 
+phase tools
 ensure_tools
 command -v doxygen >/dev/null 2>&1 || fail "missing: doxygen"
 command -v dot >/dev/null 2>&1 || fail "missing: dot (Graphviz)"
 log "$(doxygen --version | head -n 1), $(dot -V 2>&1 | head -n 1)"
 bash tools/setup.sh
 
+phase configure
 werror=ON
 [ "$warnings" = report ] && werror=OFF
-log "configuring $build (warnings: $warnings)"
+inspector=OFF
+[ -f tools/varo-msg/CMakeLists.txt ] && inspector=ON
+log "configuring $build (warnings: $warnings, inspector: $inspector)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARO_BUILD_TESTS=OFF \
-  -DVARO_BUILD_EXAMPLES=OFF -DVARO_INSTALL=OFF "-DVARO_DOCS_WARN_AS_ERROR=$werror" >/dev/null
+  -DVARO_BUILD_EXAMPLES=OFF -DVARO_INSTALL=OFF "-DVARO_BUILD_INSPECTOR=$inspector" \
+  "-DVARO_DOCS_WARN_AS_ERROR=$werror" >/dev/null
+
+# ---- The catalogue page ----
+phase messages
+page=docs/messages.md
+if [ "$inspector" = ON ]; then
+  cmake --build "$build" --target varo-msg
+  fresh="$build/docs/messages.md"
+  mkdir -p "$build/docs"
+  "$build/tools/varo-msg/varo-msg" catalogue --markdown >"$fresh" ||
+    fail "varo-msg catalogue --markdown failed"
+  if [ "$update_messages" -eq 1 ]; then
+    cp "$fresh" "$page"
+    log "$page rewritten from the catalogue"
+  elif [ ! -f "$page" ]; then
+    fail "$page is missing: run bash tools/docs.sh --update-messages and commit it"
+  elif ! diff -u "$page" "$fresh"; then
+    fail "$page differs from what varo-msg catalogue --markdown prints (above):" \
+      "run bash tools/docs.sh --update-messages and commit it"
+  else
+    log "$page is what the catalogue says"
+  fi
+else
+  log "skipped: $page is not checked, this tree has no inspector (tools/varo-msg) to print it"
+  [ "$update_messages" -eq 0 ] || fail "--update-messages needs the inspector (tools/varo-msg)"
+fi
+
+# ---- The reference ----
+phase reference
 status=0
 cmake --build "$build" --target docs || status=$?
 
@@ -113,4 +171,6 @@ fi
 if [ "$status" -ne 0 ]; then
   fail "the docs target failed ($count Doxygen warnings, mode $warnings)"
 fi
+phase done
+log "durations: ${phases[*]}"
 log "$count Doxygen warnings (mode $warnings); the reference: $build/docs/html/index.html"
