@@ -341,6 +341,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("peers", "pugixml " + pugixml + ", tinyxml2 " + tinyxml2 +
                                            ", libxml2 " LIBXML_DOTTED_VERSION);
   benchmark::AddCustomContext("peer_builds", VARO_BENCH_PEER_BUILDS);
+  benchmark::AddCustomContext("parse_bytes",
+                              std::to_string(AgentText(30).size() * sizeof(varo::WChar)));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_mismatches != 0) {

@@ -1,49 +1,76 @@
 #!/usr/bin/env bash
-# The whole benchmark run in one command: installs what it needs, builds the
-# `bench` preset (Release), runs jobs_bench pinned to one core with repeated
-# runs (the report takes the median), counts each job's instructions with
-# callgrind, and writes bench/README.md and bench/scaling.png from the JSON
-# output (with bench/profile_notes.md, the hand-written profile note).
+# The whole benchmark run in one command: installs what it needs (and builds
+# the peers from Debian's source packages, tools/setup-bench.sh), builds the
+# `bench` preset (Release), runs jobs_bench pinned to one core in interleaved
+# rounds, counts each job's instructions with callgrind for every contestant,
+# measures the heap per message, and writes bench/README.md and
+# bench/scaling.png from the JSON output (with bench/profile_notes.md, the
+# hand-written profile note).
 #
-#   bash tools/bench.sh                      # everything, 5 repetitions
+# Interleaved rounds: every benchmark runs once per round, in a random order
+# that changes from round to round, for many rounds; the report takes the
+# median of the rounds and shows their spread. A change of the machine's load
+# then hits all contestants alike instead of whichever ran in its block.
+#
+#   bash tools/bench.sh                      # everything, 15 rounds
 #   VARO_BENCH_CPU=3 bash tools/bench.sh     # pin to core 3 (default: the last one)
-#   VARO_BENCH_REPETITIONS=9 bash tools/bench.sh
-#   bash tools/bench.sh --benchmark_filter=heartbeat   # extra jobs_bench flags
+#   VARO_BENCH_ROUNDS=31 bash tools/bench.sh
+#   VARO_BENCH_SCALING_ROUNDS=5 bash tools/bench.sh   # rounds of the scaling sizes (3)
+#   bash tools/bench.sh --benchmark_filter=heartbeat   # extra jobs_bench flags (main run)
 #
-# The JSON stays in build/bench/jobs_bench.json (VARO_BENCH_JSON to change).
+# The JSON stays in build/bench/ (VARO_BENCH_JSON names the main run's file).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash tools/setup-bench.sh
 cmake --preset bench
-cmake --build --preset bench --target jobs_bench
+cmake --build --preset bench --target jobs_bench heap_usage
 
 cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
-repetitions="${VARO_BENCH_REPETITIONS:-5}"
+rounds="${VARO_BENCH_ROUNDS:-15}"
+scaling_rounds="${VARO_BENCH_SCALING_ROUNDS:-3}"
 json="${VARO_BENCH_JSON:-build/bench/jobs_bench.json}"
+scaling="${json%.json}.scaling.json"
 commit="$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 if [ -n "$(git status --porcelain -- src include 2>/dev/null)" ]; then
   commit="${commit} with uncommitted changes in src/ or include/"
 fi
 model="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)"
+program=build/bench/bench/jobs_bench
 
-echo "bench: jobs_bench on core ${cpu}, ${repetitions} repetitions, JSON in ${json}"
-taskset -c "$cpu" build/bench/bench/jobs_bench \
-  --benchmark_repetitions="$repetitions" \
-  --benchmark_report_aggregates_only=true \
+context=(--benchmark_context=cpu_model="${model:-unknown}"
+         --benchmark_context=pinned_cpu="$cpu"
+         --benchmark_context=online_cpus="$(nproc)"
+         --benchmark_context=commit="$commit"
+         --benchmark_context=rounds="$rounds")
+
+echo "bench: jobs_bench on core ${cpu}, ${rounds} interleaved rounds, JSON in ${json}"
+VARO_BENCH_SIZES=main taskset -c "$cpu" "$program" \
+  --benchmark_repetitions="$rounds" \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_min_time=0.1 \
   --benchmark_out="$json" --benchmark_out_format=json \
-  --benchmark_context=cpu_model="${model:-unknown}" \
-  --benchmark_context=pinned_cpu="$cpu" \
-  --benchmark_context=online_cpus="$(nproc)" \
-  --benchmark_context=commit="$commit" \
-  "$@"
+  "${context[@]}" "$@"
+
+echo "bench: the scaling sizes, ${scaling_rounds} interleaved rounds, JSON in ${scaling}"
+taskset -c "$cpu" "$program" \
+  --benchmark_filter='^(agent|console)/[a-z0-9]+/(10|100|1000|10000|100000)$' \
+  --benchmark_repetitions="$scaling_rounds" \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_min_time=0.1 \
+  --benchmark_out="$scaling" --benchmark_out_format=json \
+  "${context[@]}"
+
+heap="${json%.json}.heap.json"
+build/bench/bench/heap_usage --out "$heap"
 
 # Instruction counts, the measure that the machine's load does not move
 # (VARO_BENCH_CALLGRIND=0 leaves them out).
-report=(--readme bench/README.md --plot bench/scaling.png --notes bench/profile_notes.md)
+report=(--scaling "$scaling" --heap "$heap"
+        --readme bench/README.md --plot bench/scaling.png --notes bench/profile_notes.md)
 if [ "${VARO_BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   counts="${json%.json}.callgrind.json"
-  python3 tools/bench_callgrind.py build/bench/bench/jobs_bench --out "$counts"
+  python3 tools/bench_callgrind.py "$program" --out "$counts"
   report+=(--callgrind "$counts")
 fi
 python3 tools/bench_report.py "$json" "${report[@]}"

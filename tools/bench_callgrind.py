@@ -5,7 +5,8 @@
 
 Instruction counts do not move with the load of a shared machine, unlike
 times, so they are the stable second measure of the report. Each job of each
-contestant runs under callgrind with collection switched on inside the
+contestant runs (and the library's agent and console jobs at 10 and 1,000
+items too) under callgrind with collection switched on inside the
 contestant's job method only; the count is divided by the number of calls of
 that method (the comparison call before timing included). Writes
 {"<job>/<contestant>/<items>": instructions per call}. Python standard
@@ -23,15 +24,27 @@ import tempfile
 
 # contestant name in the benchmark -> class in bench/peers/
 CLASSES = {"varo": "Library", "pugixml": "Pugixml", "tinyxml2": "Tinyxml2", "libxml2": "Libxml2"}
-JOBS = [("agent", 30), ("console", 30), ("server", 200), ("heartbeat", 1)]
+JOBS = [("agent", 30), ("console", 30), ("server", 10), ("server", 200), ("server", 1000), ("heartbeat", 1)]
+# The library alone at further sizes: its instructions per item from 10 to 1,000 items.
+LIBRARY_SIZES = [("agent", 10), ("agent", 1000), ("console", 10), ("console", 1000)]
 
 
-def count(binary, job, contestant, items, tmp):
+def count(binary, job, contestant, items, tmp, attempts=2):
+    """One job's instructions per call; tried again once when the call count is not found."""
+    for attempt in range(attempts):
+        try:
+            return count_once(binary, job, contestant, items, tmp)
+        except RuntimeError:
+            if attempt + 1 == attempts:
+                raise
+
+
+def count_once(binary, job, contestant, items, tmp):
     method = f"varo_bench::(anonymous namespace)::{CLASSES[contestant]}::{job.capitalize()}"
     out = os.path.join(tmp, f"{job}.{contestant}.out")
     subprocess.run(
         ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={method}*",
-         binary, f"--benchmark_filter=^{job}/{contestant}/{items}$", "--benchmark_min_time=0.3"],
+         binary, f"--benchmark_filter=^{job}/{contestant}/{items}$", "--benchmark_min_time=0.05"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     with open(out, encoding="utf-8", errors="replace") as f:
         totals = re.search(r"^totals:\s*(\d+)", f.read(), re.M)
@@ -47,7 +60,7 @@ def count(binary, job, contestant, items, tmp):
                 j -= 1
             break
     if not totals or calls == 0:
-        raise RuntimeError(f"{job}/{contestant}: no count")
+        raise RuntimeError(f"{job}/{contestant}/{items}: no count")
     return f"{job}/{contestant}/{items}", int(totals.group(1)) / calls
 
 
@@ -61,6 +74,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tasks = [pool.submit(count, args.binary, job, c, items, tmp) for job, items in JOBS for c in CLASSES]
+        tasks += [pool.submit(count, args.binary, job, "varo", items, tmp) for job, items in LIBRARY_SIZES]
         for task in tasks:
             try:
                 key, value = task.result()
@@ -70,7 +84,7 @@ def main():
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(results, f, indent=1, sort_keys=True)
     print(f"bench_callgrind: {len(results)} counts in {args.out}")
-    return 0 if len(results) == len(JOBS) * len(CLASSES) else 1
+    return 0 if len(results) == len(JOBS) * len(CLASSES) + len(LIBRARY_SIZES) else 1
 
 
 if __name__ == "__main__":

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Turns the JSON output of jobs_bench into bench/README.md and a PNG plot.
 
-    python3 tools/bench_report.py RUN.json [--readme bench/README.md]
+    python3 tools/bench_report.py RUN.json [--scaling SCALING.json]
+                                           [--readme bench/README.md]
                                            [--plot bench/scaling.png]
                                            [--callgrind callgrind.json]
+                                           [--heap heap.json]
                                            [--notes bench/profile_notes.md]
 
-Benchmarks are named <job>/<contestant>/<items>. With repetitions the median
-aggregate is used (CPU time); without, the mean of the runs of a name. The
+Benchmarks are named <job>/<contestant>/<items>. The runs are interleaved
+rounds (tools/bench.sh): the median of a name's rounds is used (CPU time),
+and its spread, (slowest - fastest) / median, is shown beside it. A goal of
+speed is met only when the time and the instruction count agree. The
 plot is drawn by gnuplot (Debian's gnuplot-nox, installed by
 tools/setup-bench.sh). The instruction counts of tools/bench_callgrind.py and
 a hand-written profile note, when given, are added as they are. Python
@@ -28,40 +32,48 @@ CONTESTANTS = [LIBRARY] + PEERS
 MAIN_JOBS = [
     ("agent", 30, "agent: parse a browser-policy message of 30 items (UTF-16), read 30 records"),
     ("console", 30, "console: build that message from 30 records, produce its ANSI bytes"),
-    ("server", 200, "server: read head and 200 destinations, remove the list, forward (ANSI)"),
+    ("server", 10, "server: read head and N destinations (10, 200, 1,000), remove the list, forward (ANSI)"),
+    ("server", 200, None),
+    ("server", 1000, None),
     ("heartbeat", 1, "heartbeat: read a heartbeat's four values (263 ANSI bytes in)"),
 ]
 SCALING_JOBS = ["agent", "console"]
 SCALING_SIZES = [10, 100, 1000, 10000, 100000]
 SPEED_GOAL = 1.5  # peer time / library time, every job
-HEARTBEAT_GOAL = 1_000_000  # per core-second
-FLATNESS_GOAL = 1.5  # largest / smallest time per item, 10 to 100,000 items
-PARSE_GOAL = 8.0  # parse time / memchr time over the same bytes
+HEARTBEAT_GOAL = 1_500_000  # per core-second
+FLATNESS_GOAL = 1.10  # largest / smallest instructions per item, 10 to 1,000 items (callgrind)
+PARSE_GOAL = 3.0  # GB/s of UTF-16 text, the 30-item message
 NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def load(path):
-    """{(job, contestant, items): cpu ns per iteration}, and the context."""
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    medians, runs = {}, defaultdict(list)
-    for b in data.get("benchmarks", []):
-        if b.get("error_occurred"):
-            continue
-        name = b.get("run_name", b["name"])
-        parts = name.split("/")
-        if len(parts) != 3:
-            continue
-        key = (parts[0], parts[1], int(parts[2]))
-        ns = float(b["cpu_time"]) * NS[b.get("time_unit", "ns")]
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
+def load(paths):
+    """{(job, contestant, items): median cpu ns}, {same: spread}, and the context."""
+    runs, medians, ctx = defaultdict(list), {}, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        ctx = ctx or data.get("context", {})
+        for b in data.get("benchmarks", []):
+            if b.get("error_occurred"):
+                continue
+            parts = b.get("run_name", b["name"]).split("/")
+            if len(parts) != 3:
+                continue
+            key = (parts[0], parts[1], int(parts[2]))
+            ns = float(b["cpu_time"]) * NS[b.get("time_unit", "ns")]
+            if b.get("run_type") != "aggregate":
+                runs[key].append(ns)
+            elif b.get("aggregate_name") == "median":
                 medians[key] = ns
-        else:
-            runs[key].append(ns)
-    times = {k: sum(v) / len(v) for k, v in runs.items()}
-    times.update(medians)
-    return times, data.get("context", {})
+    times, spreads = {}, {}
+    for key, values in runs.items():
+        values.sort()
+        n = len(values)
+        times[key] = values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+        spreads[key] = (values[-1] - values[0]) / times[key] if n > 1 else None
+    for key, value in medians.items():
+        times.setdefault(key, value)
+    return times, spreads, ctx
 
 
 def fmt_time(ns):
@@ -106,6 +118,8 @@ def plot(times, path):
                     f.writelines(f"{n} {v}\n" for n, v in rows)
                 width = 3 if c == LIBRARY else 1.5
                 series.append(f"'{file}' using 1:2 with linespoints lw {width} pt 7 title '{c}'")
+            if not series:  # no scaling sizes in this run
+                return
             script.append(f"set title '{job}'")
             script.append("plot " + ", ".join(series))
         script.append("unset multiplot")
@@ -126,23 +140,29 @@ def machine(ctx):
         f"- CPU: {ctx.get('cpu_model', 'unknown')}, {ctx.get('online_cpus', ctx.get('num_cpus', '?'))} cores "
         f"at {ctx.get('mhz_per_cpu', '?')} MHz; caches {caches}",
         f"- run pinned to core {ctx.get('pinned_cpu', '?')} (taskset); load average at the start {load} "
-        "(a shared machine: the figures are medians of repeated runs, CPU time)",
+        f"(a shared machine: {ctx.get('rounds', '?')} interleaved rounds, median CPU time)",
         f"- compiler: g++ {ctx.get('compiler', '?')}, flags `{ctx.get('flags', '?')}` "
         "(CMake Release, the `bench` preset); the library linked statically",
-        f"- peers: {ctx.get('peers', '?')} (Debian's packages, shared libraries as Debian builds them)",
+        f"- peers: {ctx.get('peers', '?')}",
+        f"- peer builds: {ctx.get('peer_builds', '?')}",
         f"- library commit: {ctx.get('commit', '?')}; run on {ctx.get('date', '?')}",
     ]
 
 
-def report(times, ctx, plot_name, counts=None, notes=None):
+def fmt_spread(x):
+    return f"±{50 * x:.0f} %" if x is not None else ""
+
+
+def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None):
+    counts = counts or {}
     out = []
     w = out.append
     w("# Benchmarks: the library's jobs against the general XML libraries")
     w("")
     w("Generated by `tools/bench_report.py` from the JSON output of `jobs_bench`; do not edit by hand.")
     w("")
-    w("Reproduce the whole run (installs the packages, builds the `bench` preset, runs pinned to one")
-    w("core with 5 repetitions, rewrites this file and the plot):")
+    w("Reproduce the whole run (installs the packages, builds the peers and the `bench` preset, runs")
+    w("pinned to one core in interleaved rounds, counts instructions, rewrites this file and the plot):")
     w("")
     w("```")
     w("bash tools/bench.sh")
@@ -154,44 +174,43 @@ def report(times, ctx, plot_name, counts=None, notes=None):
     w("")
     w("## The jobs, side by side")
     w("")
-    w("Median CPU time per job. Ratio = peer time / library time: above 1 the library is faster.")
-    w(f"Goal: the library at least {SPEED_GOAL}× as fast as the fastest peer in every job.")
+    w("Two measures. Instructions per job (callgrind), which the machine's load does not move, and")
+    w("the median CPU time of interleaved rounds (every contestant once per round), with half the")
+    w("spread of the rounds beside it. Ratio = fastest peer / library: above 1 the library is faster.")
+    w(f"Goal: at least {SPEED_GOAL}× in every job, met only when both measures say so.")
     w("")
-    w("| job | " + " | ".join(CONTESTANTS) + " | " + " | ".join(f"{p} / varo" for p in PEERS)
-      + " | fastest peer / varo | goal |")
-    w("|---|" + "---:|" * (len(CONTESTANTS) + len(PEERS) + 1) + "---|")
+    w("| job | " + " | ".join(f"{c} instr." for c in CONTESTANTS) + " | ratio (instr.) | "
+      + " | ".join(f"{c} time" for c in CONTESTANTS) + " | ratio (time) | goal |")
+    w("|---|" + "---:|" * (2 * len(CONTESTANTS) + 2) + "---|")
+    verdicts = {}
     for job, items, _ in MAIN_JOBS:
+        row = [counts.get(f"{job}/{c}/{items}") for c in CONTESTANTS]
+        peers = [v for v in row[1:] if v is not None]
+        ri = min(peers) / row[0] if peers and row[0] else None
+        icells = [f"{v / 1e3:,.1f}k" if v is not None else "–" for v in row]
         lib = times.get((job, LIBRARY, items))
-        cells = [fmt_time(times[(job, c, items)]) if (job, c, items) in times else "–" for c in CONTESTANTS]
-        ratios, best = [], None
-        for p in PEERS:
-            t = times.get((job, p, items))
-            if t is None or lib is None:
-                ratios.append("–")
-                continue
-            ratios.append(fmt_ratio(t / lib))
-            best = t if best is None else min(best, t)
-        if best is not None and lib is not None:
-            tail = [fmt_ratio(best / lib), mark(best / lib >= SPEED_GOAL)]
-        else:
-            tail = ["–", "–"]
-        w(f"| {job} ({items}) | " + " | ".join(cells + ratios + tail) + " |")
+        pt = [times[(job, p, items)] for p in PEERS if (job, p, items) in times]
+        rt = min(pt) / lib if pt and lib else None
+        tcells = [f"{fmt_time(times[(job, c, items)])} {fmt_spread(spreads.get((job, c, items)))}".strip()
+                  if (job, c, items) in times else "–" for c in CONTESTANTS]
+        ok = ri is not None and rt is not None and ri >= SPEED_GOAL and rt >= SPEED_GOAL
+        verdicts[(job, items)] = (ri, rt)
+        w(f"| {job} ({items:,}) | " + " | ".join(icells) + f" | {fmt_ratio(ri) if ri else '–'} | "
+          + " | ".join(tcells) + f" | {fmt_ratio(rt) if rt else '–'} | {mark(ok)} |")
     w("")
     for _, _, text in MAIN_JOBS:
-        w(f"- {text}")
+        if text:
+            w(f"- {text}")
     w("")
-    if counts:
-        w("Instructions per job (callgrind; they do not move with the machine's load):")
-        w("")
-        w("| job | " + " | ".join(CONTESTANTS) + " | fastest peer / varo |")
-        w("|---|" + "---:|" * (len(CONTESTANTS) + 1))
-        for job, items, _ in MAIN_JOBS:
-            row = [counts.get(f"{job}/{c}/{items}") for c in CONTESTANTS]
-            peers = [v for v in row[1:] if v is not None]
-            ratio = fmt_ratio(min(peers) / row[0]) if peers and row[0] else "–"
-            cells = [f"{v / 1e3:,.1f}k" if v is not None else "–" for v in row]
-            w(f"| {job} ({items}) | " + " | ".join(cells) + f" | {ratio} |")
-        w("")
+    wins = [f"{j} ({n:,})" for (j, n), (ri, rt) in verdicts.items() if ri and rt and ri > 1 and rt > 1]
+    losses = [f"{j} ({n:,})" for (j, n), (ri, rt) in verdicts.items() if ri and rt and ri < 1 and rt < 1]
+    mixed = [f"{j} ({n:,})" for (j, n), (ri, rt) in verdicts.items()
+             if ri and rt and (ri - 1) * (rt - 1) <= 0]
+    w("Plainly: the library is faster than every peer in both measures in "
+      + (", ".join(wins) if wins else "no job") + "; slower than the fastest peer in both in "
+      + (", ".join(losses) if losses else "no job")
+      + ("; the two measures disagree in " + ", ".join(mixed) if mixed else "") + ".")
+    w("")
     hb = times.get(("heartbeat", LIBRARY, 1))
     if hb is not None:
         rate = 1e9 / hb
@@ -204,39 +223,78 @@ def report(times, ctx, plot_name, counts=None, notes=None):
             w(f"The peers: {', '.join(peers)}.")
         w("")
     parse, scan = times.get(("parse", LIBRARY, 30)), times.get(("memchr", "reference", 30))
+    size = ctx.get("parse_bytes")
     if parse is not None and scan is not None:
         w("## Parsing against one memchr pass")
         w("")
-        w(f"Parsing the agent job's 30-item message (`CPtcXml::SetDocText`) takes {fmt_time(parse)};"
-          f" one `memchr` over the same bytes takes {fmt_time(scan)}: **{parse / scan:.1f}×**."
-          f" Goal: within {PARSE_GOAL:.0f}×: {mark(parse / scan <= PARSE_GOAL)}.")
+        line = (f"Parsing the agent job's 30-item message (`CPtcXml::SetDocText`) takes {fmt_time(parse)};"
+                f" one `memchr` over the same bytes takes {fmt_time(scan)}: **{parse / scan:.1f}×** as long.")
+        if size:
+            rate = float(size) / parse
+            line += (f" That is **{rate:.2f} GB/s** of UTF-16 text (memchr {float(size) / scan:.0f} GB/s)."
+                     f" Goal: {PARSE_GOAL:.0f} GB/s: {mark(rate >= PARSE_GOAL)}.")
+        w(line)
         w("")
     w("## Scaling: time per item")
     w("")
-    w(f"![time per item against item count]({plot_name})")
+    if any((job, c, n) in times for job in SCALING_JOBS for c in CONTESTANTS for n in SCALING_SIZES):
+        w(f"![time per item against item count]({plot_name})")
+    else:
+        w("No scaling sizes in this run (the plot is not redrawn).")
     w("")
-    w(f"µs per item (median CPU time / items). Goal: the library's time per item flat within"
-      f" {FLATNESS_GOAL}× from 10 to 100,000 items, for building (console) and reading (agent).")
+    w("µs per item (median CPU time / items), every contestant:")
     w("")
     w("| job | contestant | " + " | ".join(f"{n:,}" for n in SCALING_SIZES) + " | largest / smallest |")
     w("|---|---|" + "---:|" * (len(SCALING_SIZES) + 1))
-    flat = {}
     for job in SCALING_JOBS:
         for c in CONTESTANTS:
             per = [times[(job, c, n)] / n / 1e3 if (job, c, n) in times else None for n in SCALING_SIZES]
             known = [v for v in per if v is not None]
             spread = max(known) / min(known) if known else None
-            if c == LIBRARY:
-                flat[job] = spread
             cells = [f"{v:.2f}" if v is not None else "–" for v in per]
             label = f"**{c}**" if c == LIBRARY else c
             w(f"| {job} | {label} | " + " | ".join(cells) + f" | {fmt_ratio(spread) if spread else '–'} |")
     w("")
-    for job in SCALING_JOBS:
-        if flat.get(job) is not None:
-            w(f"- {job}: the library's spread is {fmt_ratio(flat[job])}: {mark(flat[job] <= FLATNESS_GOAL)}.")
-    w("")
+    sizes = [10, 30, 1000]
+    if any(f"{job}/{LIBRARY}/{n}" in counts for job in SCALING_JOBS for n in sizes):
+        w(f"The library's instructions per item (callgrind). Goal: flat within"
+          f" {100 * (FLATNESS_GOAL - 1):.0f} % (largest / smallest):")
+        w("")
+        w("| job | " + " | ".join(f"{n:,} items" for n in sizes) + " | largest / smallest | goal |")
+        w("|---|" + "---:|" * (len(sizes) + 1) + "---|")
+        for job in SCALING_JOBS:
+            per = [counts[f"{job}/{LIBRARY}/{n}"] / n if f"{job}/{LIBRARY}/{n}" in counts else None for n in sizes]
+            known = [v for v in per if v is not None]
+            spread = max(known) / min(known) if known else None
+            cells = [f"{v:,.0f}" if v is not None else "–" for v in per]
+            w(f"| {job} | " + " | ".join(cells) + f" | {fmt_ratio(spread) if spread else '–'} | "
+              + (mark(spread <= FLATNESS_GOAL) if spread else "–") + " |")
+        w("")
     w(SCALING_NOTE)
+    if heap:
+        w("## Heap per message")
+        w("")
+        w("Bytes on the heap after one job from a fresh start (what the contestant keeps for the next")
+        w("message) and the most held at once during it (`heap_usage`, every allocation counted).")
+        w("Goal: the library's no larger than pugixml's DOM for the same message.")
+        w("")
+        keys = sorted({k.rsplit("/", 2)[0] + "/" + k.rsplit("/", 1)[1] for k in heap},
+                      key=lambda k: (k.split("/")[0], int(k.split("/")[1])))
+        w("| job | " + " | ".join(f"{c} kept / peak" for c in CONTESTANTS) + " | goal |")
+        w("|---|" + "---:|" * len(CONTESTANTS) + "---|")
+        for k in keys:
+            job, n = k.split("/")
+            cells, lib, pug = [], None, None
+            for c in CONTESTANTS:
+                f = heap.get(f"{job}/{c}/{n}")
+                cells.append(f"{f['retained'] / 1024:,.1f} / {f['peak'] / 1024:,.1f} KiB" if f else "–")
+                if f and c == LIBRARY:
+                    lib = f["peak"]
+                if f and c == "pugixml":
+                    pug = f["peak"]
+            goal = mark(lib <= pug) if lib is not None and pug is not None else "–"
+            w(f"| {job} ({int(n):,}) | " + " | ".join(cells) + f" | {goal} |")
+        w("")
     if notes:
         w("## Where the library's time goes")
         w("")
@@ -262,16 +320,24 @@ byte (the whole `IEParamInfo`, statuses included), its numbers and its output
 bytes with the library's, and refuses to time it (exit status 1) when anything
 differs. All inputs are built by the library itself, in its wire form.
 
-What all peers share (bench/peers/peer_support.cpp), because it is the
-protocol's and not XML's: UTF-16 to UTF-8 on arrival (with an ASCII fast
-path), the value's own escaping and unescaping (values travel escaped twice:
-'<' as "&amp;lt;"), the number conversions, the browser-policy key table and
-its read rules, and the ANSI conversion: **the peers use the library's own
-conversion, `varo::WideToAnsi`** (include/varo/codepage.h), on the UTF-16 of
-their UTF-8 output, so the code-page cost is the same on both sides (ASCII
-text is copied as it is, as the library does).
+Each peer is built as a user who cares about speed ships it: statically, at
+`-O3 -DNDEBUG` with the library's compiler, from Debian's source package with
+Debian's patches (`tools/setup-bench.sh`, through an apt configuration of its
+own; the machine's is left alone). Where a source cannot be fetched or built,
+Debian's shared library is used and the Machine section says so.
 
-- **pugixml** (1.13): `load_buffer_inplace` on a reused UTF-8 buffer with
+What all peers share (bench/peers/peer_support.cpp), because it is the
+protocol's and not XML's, written to be as fast as the library's own helpers:
+UTF-16 to UTF-8 on arrival and back (sixteen ASCII units a step), the value's
+own escaping and its unescaping (values travel escaped twice: '<' as
+"&amp;lt;"; one pass that gives the result of the five replacements in their
+order, checked against them at start), the number conversions, the
+browser-policy key table and its read rules, and the ANSI conversion: **the
+peers use the library's own conversion** (`varo::platform::WideToAnsi`,
+written straight into their output buffer), so the code-page cost is the
+same on both sides.
+
+- **pugixml**: `load_buffer_inplace` on a reused UTF-8 buffer with
   `parse_minimal | parse_escapes` (no declaration, white-space, EOL or
   attribute processing); one pass over each parent's children with the key
   found by a small hash table (first match wins, as the library's path lookup
@@ -279,7 +345,7 @@ text is copied as it is, as the library does).
   values are in their wire form already; the CR LF line breaks are text
   nodes). Forwarding cuts the list out of the received text, located with
   `offset_debug()`.
-- **tinyxml2** (9.0): one reused `XMLDocument` (PRESERVE_WHITESPACE, its
+- **tinyxml2**: one reused `XMLDocument` (PRESERVE_WHITESPACE, its
   default; COLLAPSE_WHITESPACE was tried and was no faster, and it would change
   values that hold runs of white space), `FirstChildElement` /
   `NextSiblingElement`;
@@ -289,7 +355,7 @@ text is copied as it is, as the library does).
   prints the tree again in the library's layout (one element per line, CR LF);
   that reproduces the library's bytes for messages whose empty values are
   empty-element tags, as here.
-- **libxml2** (2.9): SAX2 callbacks on a push parser context that is reset
+- **libxml2**: SAX2 callbacks on a push parser context that is reset
   between messages (no tree), UTF-8 in with the declared encoding ignored;
   output with `xmlTextWriter` into a reused memory buffer, the values and line
   breaks written raw. Forwarding cuts the list out of the received text at the
@@ -305,17 +371,21 @@ The library runs through its exported operations only: `ParseInit` and
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("json")
+    parser.add_argument("--scaling", help="the scaling sizes' run, a second JSON of jobs_bench")
     parser.add_argument("--readme", default="bench/README.md")
     parser.add_argument("--plot", default="bench/scaling.png")
     parser.add_argument("--callgrind", help="instruction counts from tools/bench_callgrind.py")
+    parser.add_argument("--heap", help="heap figures from heap_usage")
     parser.add_argument("--notes", help="a profile note (Markdown) to include")
     args = parser.parse_args()
-    times, ctx = load(args.json)
-    counts = None
+    times, spreads, ctx = load([args.json] + ([args.scaling] if args.scaling else []))
+    counts = heap = notes = None
     if args.callgrind:
         with open(args.callgrind, encoding="utf-8") as f:
             counts = json.load(f)
-    notes = None
+    if args.heap:
+        with open(args.heap, encoding="utf-8") as f:
+            heap = json.load(f)
     if args.notes and os.path.exists(args.notes):
         with open(args.notes, encoding="utf-8") as f:
             notes = f.read()
@@ -324,7 +394,7 @@ def main():
     plot(times, args.plot)
     rel = os.path.relpath(args.plot, os.path.dirname(os.path.abspath(args.readme)))
     with open(args.readme, "w", encoding="utf-8") as f:
-        f.write(report(times, ctx, rel, counts, notes))
+        f.write(report(times, spreads, ctx, rel, counts, notes, heap))
     print(f"bench_report: wrote {args.readme} and {args.plot}")
 
 

@@ -679,8 +679,8 @@ void HeartbeatValues::HandOver(HeartbeatOut& out) const {
 
 // ---- Forwarding ----
 
-void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
-             Buffer<WChar>& wide, Bytes& out) {
+void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end, Buffer<WChar>& wide,
+             Bytes& out) {
   const char* text = message.data();
   const size_t size = message.size;
   if (!found) {

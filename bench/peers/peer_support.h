@@ -216,8 +216,8 @@ class HeartbeatValues {
 // without the white space after it when markup or the end of the text follows
 // (the library's removal leaves one element per line); the whole message when
 // `found` is false.
-void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end,
-             Buffer<WChar>& wide, Bytes& out);
+void Forward(const Buffer<char>& message, bool found, size_t begin, size_t end, Buffer<WChar>& wide,
+             Bytes& out);
 
 }  // namespace peers
 }  // namespace varo_bench
