@@ -117,7 +117,7 @@ int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& le
       if (SectionDepth(b, l.path) == static_cast<int>(l.path.size())) present = true;
     for (const Leaf& l : leaves)
       if (SectionDepth(b, l.path) >= 0) present = true;
-    score += present ? 2 : -2;
+    score += present ? 2 : -1;
     if (b.table == nullptr) continue;
     for (const Field& f : *b.table) {
       bool seen = false;
@@ -125,12 +125,15 @@ int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& le
         if (RowFor(b, l.path) == &f) {
           seen = true;
           ++matched;
+          // Written with the row's own type letter.
+          if (l.node->type == Wide(TypeLetter(f.WrittenType()))) ++score;
         }
-      if (!seen) score -= 1;
+      // A row missing from a section that is there.
+      if (!seen && present) score -= 1;
     }
   }
   const int unknown = static_cast<int>(leaves.size()) - static_cast<int>(matched);
-  score += 4 * static_cast<int>(matched) - 4 * std::max(unknown, 0);
+  score += 8 * static_cast<int>(matched) - 8 * std::max(unknown, 0);
   score += e.hasResult == m.hasResult ? 2 : -2;
   if (!e.callerCommand) score += 3;
   return score;

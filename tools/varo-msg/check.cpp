@@ -68,7 +68,8 @@ struct Context {
 
   int64_t ByteOf(const DiagnosticEntry& e) const {
     if (piece == nullptr) return -1;
-    if (e.byteOffset >= 0) return static_cast<int64_t>(piece->offset) + e.byteOffset;
+    if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
+      return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
     if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
     return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
   }

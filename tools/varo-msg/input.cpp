@@ -53,6 +53,8 @@ class Units {
   size_t width_;
 };
 
+constexpr uint32_t kMaxSizeWord = 16u << 20;
+
 uint32_t Le32(const std::string& bytes, size_t i) {
   uint32_t v = 0;
   for (size_t k = 0; k < 4; ++k)
@@ -64,7 +66,9 @@ uint32_t Le32(const std::string& bytes, size_t i) {
 bool SizeWordAt(const std::string& bytes, const Units& units, size_t i) {
   if (units.width() != 1 || i + 4 > bytes.size()) return false;
   const uint32_t size = Le32(bytes, i);
-  return size >= 6 && size <= 0x7FFFFFFFu && units.StartsMessage(i + 4);
+  // At most 16 MiB: far beyond any message, and four bytes of text (whose
+  // last byte is 0x20 or more) never pass for one.
+  return size >= 6 && size <= kMaxSizeWord && units.StartsMessage(i + 4);
 }
 
 bool Separator(uint32_t unit) {
@@ -322,8 +326,12 @@ Split SplitInput(const std::string& bytes, const InputOptions& options) {
       }
       const size_t next = units.FindStart(from);
       if (close != std::string::npos && (next == std::string::npos || close < next)) {
+        // The line break and the NUL that the library writes after the root.
         length = close + kEndTagLength - pos;
-        if (pos + length + w <= end && units.At(pos + length) == 0) length += w;
+        size_t after = pos + length;
+        while (after < end && (units.At(after) == '\r' || units.At(after) == '\n'))
+          after += w;
+        if (after < end && units.At(after) == 0) length = after + w - pos;
       } else {
         piece.torn = true;
         length = (next == std::string::npos ? end : next) - pos;

@@ -79,7 +79,7 @@ void SetEnvelopeText(CPtcParse& doc, const WChar* name, const WString& text) {
 
 bool Params(CPtcParse& doc, const Json& nodes, const WString& prefix, std::string& error,
             int depth) {
-  if (!nodes.is_array()) return Fail(error, "\"children\" and \"param\" must be arrays");
+  if (!nodes.is_array()) return Fail(error, "\"param\" and \"children\" must be arrays");
   if (depth > 64) return Fail(error, "parameters nested deeper than 64");
   for (const Json& n : nodes) {
     std::string name, type;
@@ -113,7 +113,8 @@ bool Params(CPtcParse& doc, const Json& nodes, const WString& prefix, std::strin
 
 // Untyped elements below the current element, in order.
 bool Untyped(CPtcParse& doc, const Json& nodes, std::string& error, int depth) {
-  if (!nodes.is_array()) return Fail(error, "\"children\" and \"entries\" must be arrays");
+  if (!nodes.is_array())
+    return Fail(error, "\"data\", \"entries\" and \"children\" must be arrays");
   if (depth > 64) return Fail(error, "elements nested deeper than 64");
   for (const Json& n : nodes) {
     std::string name, value;

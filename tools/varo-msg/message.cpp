@@ -1,6 +1,8 @@
 // Reading a message into the inspector's model (see message.h).
 #include "message.h"
 
+#include <algorithm>
+
 #include "catalogue_view.h"
 
 namespace varo_msg {
@@ -19,21 +21,52 @@ bool Is(const WString& name, const char* ascii) {
 
 class Reader {
  public:
-  // Attribute reads need a current element: the navigation is left on the root.
-  explicit Reader(CPtcParse& doc) : doc_(doc), limit_(doc.GetUsedRecords()) {
+  // Attribute reads need a current element: the navigation is left on the
+  // root. The children of each element come from the records' parent links,
+  // which a text cut short (whose open elements are never linked as
+  // children) has as well.
+  explicit Reader(CPtcParse& doc)
+      : doc_(doc), children_(static_cast<size_t>(doc.GetUsedRecords())) {
     doc_.ResetPos();
     doc_.FindElement();
+    for (varo::ElementPos pos = 1; pos < doc.GetUsedRecords(); ++pos) {
+      if (!doc.IsLivePos(pos)) continue;
+      const varo::ElementPos parent = doc.GetRecord(pos).parent;
+      if (parent >= 0 && parent < doc.GetUsedRecords() && parent != pos)
+        children_[static_cast<size_t>(parent)].push_back(pos);
+    }
+    for (std::vector<varo::ElementPos>& list : children_)
+      std::stable_sort(list.begin(), list.end(), [&](varo::ElementPos a, varo::ElementPos b) {
+        return doc_.GetRecord(a).offset < doc_.GetRecord(b).offset;
+      });
+    Nest(0);
   }
 
-  // The children of the element at pos, in document order.
-  std::vector<varo::ElementPos> Children(varo::ElementPos pos) const {
-    std::vector<varo::ElementPos> out;
-    varo::ElementPos child = doc_.GetRecord(pos).firstChild;
-    while (child > 0 && static_cast<int32_t>(out.size()) < limit_) {
-      out.push_back(child);
-      child = doc_.GetRecord(child).nextSibling;
+  // The parser closes an element that never ends where its parent ends, so
+  // what a cut-off text held after its start follows it as siblings: they
+  // are taken back as its children, as the text meant them.
+  void Nest(varo::ElementPos parent) {
+    std::vector<varo::ElementPos> kept;
+    std::vector<varo::ElementPos> open;  // unended elements, innermost last
+    for (const varo::ElementPos pos : children_[static_cast<size_t>(parent)]) {
+      if (open.empty()) {
+        kept.push_back(pos);
+      } else {
+        children_[static_cast<size_t>(open.back())].push_back(pos);
+      }
+      if ((doc_.GetRecord(pos).flags & REC_UNENDED) != 0 &&
+          children_[static_cast<size_t>(pos)].empty())
+        open.push_back(pos);
     }
-    return out;
+    children_[static_cast<size_t>(parent)] = kept;
+  }
+
+  // The children of the element at pos (0: the top-level elements), in document order.
+  const std::vector<varo::ElementPos>& Children(varo::ElementPos pos) const {
+    static const std::vector<varo::ElementPos> kNone;
+    return pos >= 0 && static_cast<size_t>(pos) < children_.size()
+               ? children_[static_cast<size_t>(pos)]
+               : kNone;
   }
 
   // An element and what it holds. Parameters carry their value escaped
@@ -87,7 +120,7 @@ class Reader {
   }
 
   CPtcParse& doc_;
-  int32_t limit_;
+  std::vector<std::vector<varo::ElementPos>> children_;
 };
 
 }  // namespace
@@ -200,8 +233,8 @@ Message ReadMessage(const WString& text) {
   m.wellFormed = doc.ParseMessage(text.c_str()) == PTC_OK;
   m.parse = doc.LastDiagnostic();
   Reader reader(doc);
-  const varo::ElementPos root = doc.GetRecord(0).firstChild;
-  if (root <= 0) return m;
+  if (reader.Children(0).empty()) return m;
+  const varo::ElementPos root = reader.Children(0).front();
   m.hasRoot = true;
   m.rootName = doc.GetElementName(root);
   for (const varo::ElementPos pos : reader.Children(root)) {
