@@ -649,4 +649,38 @@ struct TermNetworkCardInfo {
   varo::WChar net_card_mac[18];
 };
 
+/// The hardware answer as CCltProtocol::SetTermHWInfoResponseParam writes it:
+/// for each of the seven classes, `count` records at `records` (null when
+/// `count` is 0), written as the class's items 0 .. count - 1.
+struct TermHWInfo {
+  /// The processors.
+  const TermCpuInfo* cpus = nullptr;
+  /// How many records `cpus` holds.
+  uint32_t cpuCount = 0;
+  /// The sound cards.
+  const TermSoundCardInfo* soundCards = nullptr;
+  /// How many records `soundCards` holds.
+  uint32_t soundCardCount = 0;
+  /// The display cards.
+  const TermDisplayCardInfo* displayCards = nullptr;
+  /// How many records `displayCards` holds.
+  uint32_t displayCardCount = 0;
+  /// The memory modules.
+  const TermMemoryInfo* memories = nullptr;
+  /// How many records `memories` holds.
+  uint32_t memoryCount = 0;
+  /// The logical disks.
+  const TermLogicalDiskInfo* logicalDisks = nullptr;
+  /// How many records `logicalDisks` holds.
+  uint32_t logicalDiskCount = 0;
+  /// The physical disks.
+  const TermPhysicalDiskInfo* physicalDisks = nullptr;
+  /// How many records `physicalDisks` holds.
+  uint32_t physicalDiskCount = 0;
+  /// The network cards.
+  const TermNetworkCardInfo* networkCards = nullptr;
+  /// How many records `networkCards` holds.
+  uint32_t networkCardCount = 0;
+};
+
 #endif  // VARO_RECORDS_H

@@ -64,12 +64,25 @@ class VARO_API CVAROProtocol : public CPtcParse {
   /// (the document holds the text either way); PTC_ERR_MEMORY, the empty
   /// document, when memory runs out.
   int32_t ParseInit(const WChar* text, uint32_t length);
+  /// ParseInit of `length` bytes in the ANSI code page (as GetProtocolBuf
+  /// writes them; a NUL among them ends the text), converted by the library,
+  /// so that diagnostics also give each place's offset in these bytes.
+  /// PTC_ERR_PARAM for null bytes or a zero length; otherwise as ParseInit.
+  int32_t ParseInitAnsi(const char* bytes, uint32_t length);
+  /// The same for `length` bytes of UTF-8 (invalid sequences become U+FFFD).
+  int32_t ParseInitUtf8(const char* bytes, uint32_t length);
   /// Appends to `names` the names of the children of
   /// `data\param\<section>` (of `data\param` itself for an empty section) of the working document,
   /// in document order. PTC_OK, with `names` emptied, when the section is absent or empty.
   /// PTC_ERR_PARAM for a null argument; PTC_ERR_BUFFER when a name or a child's value has 1,024
   /// units or more; `names` is emptied on failure.
   int32_t GetParamItems(const WChar* section, varo::WStringArray* names);
+  /// The numbers n of the children named "item<n>" (n a decimal number
+  /// without sign or leading zero, below 2^32) of `data\param\<section>` of
+  /// the working document, in document order; other children are skipped.
+  /// PTC_OK with `numbers` emptied for an absent or empty section;
+  /// PTC_ERR_PARAM for a null argument.
+  int32_t GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers);
 
   /// Copies LastDiagnostic() into `out` under the object's lock, so that a
   /// thread can read the diagnostic of its own GetHeartBeatInfo while other

@@ -70,3 +70,19 @@ int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
     return read.stopped ? read.status : read.counted;
   });
 }
+
+int32_t CCltProtocol::SetTermBaseInfoResponseParam(char* buffer, uint32_t& length,
+                                                   const TermBaseInfo* info) {
+  return Guarded<Guard::BuildsOwn>(*this, "SetTermBaseInfoResponseParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    const WString prefix = SectionPrefix(kBaseSection);
+    if (!MirrorFits(doc, prefix, info, kBaseTable)) return PTC_ERR_PARAM;
+    doc.StartMessage(CMD_TERM_QUERY);
+    doc.SetResult(0);
+    const int32_t status = WriteMirror(doc, prefix, info, kBaseTable);
+    if (status != PTC_OK) return status;
+    return doc.SerializeAnsi(buffer, length);
+  });
+}

@@ -12,6 +12,7 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
+#include "varo/codepage.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -191,4 +192,61 @@ int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int3
     if (status != PTC_OK) return status;
     return GetResult(result);
   });
+}
+
+namespace {
+
+using varo::WChar;
+
+// The heartbeat's values into their record: each text up to its field's
+// size (a longer one then fails the mirror's check).
+varo::detail::HeartBeatValues HeartBeatRecord(const WChar* const (&texts)[4]) {
+  using namespace varo::detail;
+  HeartBeatValues values{};
+  size_t i = 0;
+  for (const Field& field : kHeartBeatTable) {
+    WChar* out = reinterpret_cast<WChar*>(reinterpret_cast<unsigned char*>(&values) + field.offset);
+    const size_t units = field.size / sizeof(WChar);
+    for (size_t k = 0; k < units && texts[i][k] != 0; ++k)
+      out[k] = texts[i][k];
+    ++i;
+  }
+  return values;
+}
+
+}  // namespace
+
+int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const WChar* manu,
+                                        const WChar* type, const WChar* sn, const WChar* mac) {
+  return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
+        mac == nullptr)
+      return PTC_ERR_PARAM;
+    const WChar* const texts[4] = {manu, type, sn, mac};
+    const HeartBeatValues values = HeartBeatRecord(texts);
+    ProtocolDocument& doc = Own(*this);
+    if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
+    doc.StartMessage(CMD_HEARTBEAT);
+    const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
+    if (status != PTC_OK) return status;
+    return doc.SerializeAnsi(buffer, length);
+  });
+}
+
+int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu,
+                                        const char* type, const char* sn, const char* mac) {
+  if (manu == nullptr || type == nullptr || sn == nullptr || mac == nullptr)
+    return SetHeartBeatParam(buffer, length, static_cast<const WChar*>(nullptr), nullptr, nullptr,
+                             nullptr);
+  varo::WString wide[4];
+  try {
+    const char* const texts[4] = {manu, type, sn, mac};
+    for (int i = 0; i < 4; ++i)
+      wide[i] = varo::AnsiToWide(texts[i], std::char_traits<char>::length(texts[i]));
+  } catch (...) {
+    return PTC_ERR_MEMORY;
+  }
+  return SetHeartBeatParam(buffer, length, wide[0].c_str(), wide[1].c_str(), wide[2].c_str(),
+                           wide[3].c_str());
 }

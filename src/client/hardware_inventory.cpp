@@ -171,3 +171,38 @@ int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* record
     return ReadRecordList(Own(*this), varo::detail::kNetworkCardList, records, count);
   });
 }
+
+int32_t CCltProtocol::SetTermHWInfoResponseParam(char* buffer, uint32_t& length,
+                                                 const TermHWInfo* info) {
+  return Guarded<Guard::BuildsOwn>(*this, "SetTermHWInfoResponseParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
+    struct Class {
+      const RecordList& list;
+      const void* records;
+      uint32_t count;
+    };
+    const Class classes[] = {
+        {kCpuList, info->cpus, info->cpuCount},
+        {kSoundCardList, info->soundCards, info->soundCardCount},
+        {kDisplayCardList, info->displayCards, info->displayCardCount},
+        {kMemoryList, info->memories, info->memoryCount},
+        {kLogicalDiskList, info->logicalDisks, info->logicalDiskCount},
+        {kPhysicalDiskList, info->physicalDisks, info->physicalDiskCount},
+        {kNetworkCardList, info->networkCards, info->networkCardCount},
+    };
+    ProtocolDocument& doc = Own(*this);
+    for (const Class& c : classes) {
+      if (c.records == nullptr && c.count != 0) return PTC_ERR_PARAM;
+      if (!RecordListFits(doc, c.list, c.records, c.count)) return PTC_ERR_PARAM;
+    }
+    doc.StartMessage(CMD_TERM_QUERY);
+    doc.SetResult(0);
+    for (const Class& c : classes) {
+      if (c.count == 0) continue;  // a class without records is left out, as read: no entries
+      const int32_t status = WriteRecordList(doc, c.list, c.records, c.count);
+      if (status != PTC_OK) return status;
+    }
+    return doc.SerializeAnsi(buffer, length);
+  });
+}

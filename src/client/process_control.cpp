@@ -109,3 +109,12 @@ int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
     return status;
   });
 }
+
+int32_t CCltProtocol::SetKillProcessParam(int32_t cmd, uint32_t pid) {
+  return Guarded<Guard::BuildsWorking>(*this, "SetKillProcessParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    const KillCommand command{pid};
+    Working(*this).StartMessage(cmd);
+    return WriteMirror(Working(*this), WString(), &command, kKillCommandTable);
+  });
+}

@@ -1,9 +1,9 @@
 // Remote shutdown, on-screen message and rename: commands that the console
 // sends to a terminal, with their keys directly under data\param.
 //
-// Only the shutdown command is built here (command code 48, without its
-// "execmd": a command to run is read when a peer sends one, never written and
-// never run by the library). The message and rename commands are only read.
+// The shutdown command is built without its "execmd" (command code 48): a
+// command to run is read when a peer sends one, never written and never run
+// by the library. The message and rename commands are built as they are read.
 #include "client/remote_commands.h"
 
 #include "protocol/guard.h"
@@ -28,8 +28,8 @@ constexpr Field kShutdownFields[] = {
 #undef M
 #define M(member) VARO_MEMBER(RmtSendMsgParam, member)
 constexpr Field kSendMessageFields[] = {
-    ReadOnly(Key(VARO_W("length"),   M(length),     Store::Number, 16,   Stop())),
-    ReadOnly(Key(VARO_W("content"),  M(content),    Store::Text,   1000, Stop())),
+    Key(VARO_W("length"),            M(length),     Store::Number, 16,   Stop()),
+    Key(VARO_W("content"),           M(content),    Store::Text,   1000, Stop()),
 };
 #undef M
 // clang-format on
@@ -92,5 +92,27 @@ int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacit
     const int32_t read = varo::detail::ReadText(Working(*this), varo::WString(),
                                                 varo::detail::kRenameFields[0], name, units);
     return read == PTC_OK ? PTC_OK : PTC_ERR_MISSING;
+  });
+}
+
+int32_t CCltProtocol::SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* info) {
+  return Guarded<Guard::BuildsWorking>(*this, "SetRmtSendMsgParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Working(*this);
+    if (!MirrorFits(doc, WString(), info, kSendMessageTable)) return PTC_ERR_PARAM;
+    doc.StartMessage(cmd);
+    return WriteMirror(doc, WString(), info, kSendMessageTable);
+  });
+}
+
+int32_t CCltProtocol::SetModifyTermNameParam(int32_t cmd, const varo::WChar* name) {
+  return Guarded<Guard::BuildsWorking>(*this, "SetModifyTermNameParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (name == nullptr || name[0] == 0) return PTC_ERR_PARAM;  // the read refuses an empty name
+    ProtocolDocument& doc = Working(*this);
+    doc.StartMessage(cmd);
+    return doc.WriteParamValue(doc.MakeParamBranch(VARO_W("")), kRenameFields[0].key, PARAM_STRING,
+                               name);
   });
 }

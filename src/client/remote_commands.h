@@ -8,7 +8,7 @@
 namespace varo {
 namespace detail {
 extern const FieldTable kShutdownTable;     // RmtShutDownParam
-extern const FieldTable kSendMessageTable;  // RmtSendMsgParam, never written here
+extern const FieldTable kSendMessageTable;  // RmtSendMsgParam
 extern const FieldTable kRenameTable;       // the new terminal name, into a caller's buffer
 }  // namespace detail
 }  // namespace varo

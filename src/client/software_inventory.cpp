@@ -56,3 +56,18 @@ int32_t CCltProtocol::GetTermSWInfoResponseParam(const WChar* text, uint32_t len
     return ReadRecordList(Own(*this), kSoftwareList, records, count);
   });
 }
+
+int32_t CCltProtocol::SetTermSWInfoResponseParam(char* buffer, uint32_t& length,
+                                                 const tagTermSWInfo* records, uint32_t count) {
+  return Guarded<Guard::BuildsOwn>(*this, "SetTermSWInfoResponseParam", [&]() -> int32_t {
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Own(*this);
+    if (!RecordListFits(doc, kSoftwareList, records, count)) return PTC_ERR_PARAM;
+    doc.StartMessage(CMD_SW_INFO);
+    doc.SetResult(0);
+    const int32_t status = WriteRecordList(doc, kSoftwareList, records, count);
+    if (status != PTC_OK) return status;
+    return doc.SerializeAnsi(buffer, length);
+  });
+}

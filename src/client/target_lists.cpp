@@ -58,3 +58,31 @@ int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* 
     return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
   });
 }
+
+namespace {
+
+int32_t SetValueList(CCltProtocol& object, const char* operation, const varo::WString& section,
+                     const varo::WStringArray* values, const varo::detail::Field& row) {
+  using namespace varo::detail;
+  return Guarded<Guard::BuildsWorking>(object, operation, [&]() -> int32_t {
+    if (values == nullptr || section.empty()) return PTC_ERR_PARAM;
+    ProtocolDocument& doc = Working(object);
+    if (!ValueListFits(doc, section, row, *values)) return PTC_ERR_PARAM;
+    doc.CheckEnvelope();  // written into the message under construction
+    return WriteValueList(doc, section, row, *values);
+  });
+}
+
+}  // namespace
+
+int32_t CCltProtocol::SetRequestUsersParam(const varo::WString& section,
+                                           const varo::WStringArray* users) {
+  return SetValueList(*this, "SetRequestUsersParam", section, users,
+                      varo::detail::kRequestUserFields[0]);
+}
+
+int32_t CCltProtocol::SetRequestMacsParam(const varo::WString& section,
+                                          const varo::WStringArray* macs) {
+  return SetValueList(*this, "SetRequestMacsParam", section, macs,
+                      varo::detail::kRequestMacFields[0]);
+}

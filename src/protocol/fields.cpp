@@ -599,5 +599,117 @@ int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field
   return PTC_OK;
 }
 
+namespace {
+
+// Whether the read of `field` takes the text of `record` back whole; notes
+// the text when not.
+bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* record,
+                    const Field& field) {
+  if (field.store != Store::Text || field.literal != nullptr || field.capacity == 0) return true;
+  const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
+  const size_t units = field.size / sizeof(WChar);
+  size_t length = 0;
+  while (length < units && text[length] != 0)
+    ++length;
+  const bool exact = (field.checks & Field::kCheckLength) != 0;
+  const bool empty = length == 0 && field.fail.nonEmpty;
+  if (!empty && (exact ? length == field.exactLength : length < field.capacity)) return true;
+  const DiagnosticCause cause = empty   ? DiagnosticCause::Empty
+                                : exact ? DiagnosticCause::WrongLength
+                                        : DiagnosticCause::TooLong;
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Failed)) {
+    SetPath(*e, prefix, field.key);
+    e->field = field.member;
+    e->value = length;
+    e->limit = exact ? field.exactLength : field.capacity;
+  }
+  return false;
+}
+
+// One value of a value list as the lister's record, or false (noted) when
+// it is longer than the record holds.
+bool TakeValue(ProtocolDocument& doc, const WString& prefix, const Field& row, const WString& value,
+               ItemValue& item) {
+  std::fill(std::begin(item.value), std::end(item.value), WChar{0});
+  if (value.size() >= sizeof item.value / sizeof(WChar)) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+      SetPath(*e, prefix, row.key);
+      e->value = value.size();
+      e->limit = row.capacity;
+    }
+    return false;
+  }
+  std::copy(value.begin(), value.end(), item.value);
+  return true;
+}
+
+WString ValuePrefix(const WString& section, size_t i) {
+  return section + VARO_W("\\") + ItemPrefix(nullptr, static_cast<uint32_t>(i + 1));
+}
+
+}  // namespace
+
+bool MirrorFits(ProtocolDocument& doc, const WString& prefix, const void* record,
+                FieldTable table) {
+  for (const Field& field : table)
+    if (!MirrorTextFits(doc, prefix, record, field)) return false;
+  return true;
+}
+
+bool RecordListFits(ProtocolDocument& doc, const RecordList& list, const void* records,
+                    uint32_t count) {
+  const unsigned char* first = static_cast<const unsigned char*>(records);
+  for (uint32_t i = 0; i < count; ++i)
+    if (!MirrorFits(doc, ItemPrefix(list.section, i), first + i * list.recordSize, list.table))
+      return false;
+  return true;
+}
+
+bool ValueListFits(ProtocolDocument& doc, const WString& section, const Field& row,
+                   const WStringArray& values) {
+  ItemValue item;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const WString prefix = ValuePrefix(section, i);
+    if (!TakeValue(doc, prefix, row, values[i], item) || !MirrorTextFits(doc, prefix, &item, row))
+      return false;
+  }
+  return true;
+}
+
+int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* record,
+                    FieldTable table) {
+  const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
+  for (const Field& field : table) {
+    const int32_t status = WriteAt(doc, branch, record, field);
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
+int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const void* records,
+                        uint32_t count) {
+  if (list.section[0] != 0) doc.SetParamBranch(list.section);
+  const unsigned char* first = static_cast<const unsigned char*>(records);
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t status =
+        WriteMirror(doc, ItemPrefix(list.section, i), first + i * list.recordSize, list.table);
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
+int32_t WriteValueList(ProtocolDocument& doc, const WString& section, const Field& row,
+                       const WStringArray& values) {
+  doc.SetParamBranch(section.c_str());
+  ItemValue item;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const WString prefix = ValuePrefix(section, i);
+    TakeValue(doc, prefix, row, values[i], item);
+    const int32_t status = WriteMirror(doc, prefix, &item, FieldTable(&row, 1));
+    if (status != PTC_OK) return status;
+  }
+  return PTC_OK;
+}
+
 }  // namespace detail
 }  // namespace varo

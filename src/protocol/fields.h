@@ -277,6 +277,28 @@ struct ItemValue {
 // absent section gives PTC_OK and an empty list. The first item that the
 // row stops empties the list again and ends the call with the row's status.
 // A null `values` is PTC_ERR_PARAM. `row` reads into an ItemValue.
+// ---- Mirrors of the reads ----
+// What a mirror writes, read back by the read of the same rows, gives every
+// value back. The Fits checks come first, before the message is started:
+// each takes every text against its row's read (a text the read could not
+// take whole, or of another length than an exact-length row needs) and
+// notes the first that does not fit (false), so that a builder can refuse
+// it with PTC_ERR_PARAM and leave the document untouched.
+bool MirrorFits(ProtocolDocument& doc, const WString& prefix, const void* record, FieldTable table);
+bool RecordListFits(ProtocolDocument& doc, const RecordList& list, const void* records,
+                    uint32_t count);
+bool ValueListFits(ProtocolDocument& doc, const WString& section, const Field& row,
+                   const WStringArray& values);
+// Every row of the table at `prefix`, the read-only ones too.
+int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* record,
+                    FieldTable table);
+// The list's section, then its entries item0 .. item<count - 1>.
+int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const void* records,
+                        uint32_t count);
+// `section`, then its items 1 .. n, each holding one value of `row`.
+int32_t WriteValueList(ProtocolDocument& doc, const WString& section, const Field& row,
+                       const WStringArray& values);
+
 int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field& row,
                       WStringArray* values);
 

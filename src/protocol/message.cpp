@@ -223,3 +223,31 @@ int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
     return doc.SerializeAnsi(buffer, length);
   });
 }
+
+int32_t CCltProtocol::GetProtocolBuf(std::string& bytes) {
+  return Guarded<Guard::ReadsWorking>(*this, "GetProtocolBuf", [&]() -> int32_t {
+    bytes.clear();
+    varo::detail::ProtocolDocument& doc = varo::detail::Working(*this);
+    doc.CheckEnvelope();
+    // A first guess that fits most texts; the size word gives the rest.
+    const size_t units = doc.GetDocText().size();
+    uint32_t capacity = units < varo::kMaxMessageBytes / 2 ? static_cast<uint32_t>(units * 2 + 1)
+                                                           : varo::kMaxMessageBytes;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      bytes.resize(capacity < 4 ? 4 : capacity);
+      uint32_t length = static_cast<uint32_t>(bytes.size());
+      const int32_t status = doc.SerializeAnsi(&bytes[0], length);
+      if (status == PTC_OK) {
+        bytes.resize(length - 1);  // without the NUL
+        return PTC_OK;
+      }
+      if (status != PTC_ERR_BUFFER) {
+        bytes.clear();
+        return status;
+      }
+      std::memcpy(&capacity, bytes.data(), sizeof capacity);  // the size needed
+    }
+    bytes.clear();
+    return PTC_ERR_BUFFER;
+  });
+}

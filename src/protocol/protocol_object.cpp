@@ -1,8 +1,11 @@
 // The protocol object: one document, a lock shared by copies, and the
 // designation of the working document.
+#include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/guard.h"
 #include "protocol/lock.h"
+#include "protocol/report.h"
+#include "varo/codepage.h"
 #include "varo/varo_protocol.h"
 #include "xml/chars.h"
 
@@ -167,5 +170,71 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
       names->clear();  // the list is emptied on every failure
       throw;
     }
+  });
+}
+
+namespace {
+
+// ParseInit of bytes that the library converts itself: the diagnostic then
+// also places each entry in those bytes.
+template <class Convert>
+int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* bytes, uint32_t length,
+                   bool utf8, Convert convert) {
+  if (bytes == nullptr || length == 0) return PTC_ERR_PARAM;
+  return Guarded<Guard::BuildsOwn>(object, operation, [&]() -> int32_t {
+    varo::detail::ProtocolDocument& doc = Own(object);
+    const varo::WString text = convert(bytes, length);
+    if (doc.report != nullptr) {
+      doc.report->bytes = bytes;
+      doc.report->byteCount = length;
+      doc.report->utf8 = utf8;
+    }
+    return varo::detail::ReceiveMessage(doc, text.c_str(), varo::detail::kAnyCommand, nullptr);
+  });
+}
+
+// The n of "item<n>", or false.
+bool ItemNumber(const varo::WString& name, uint32_t& n) {
+  static constexpr varo::WChar kItem[] = VARO_W("item");
+  if (name.size() < 5 || name.compare(0, 4, kItem) != 0) return false;
+  if (name[4] == '0' && name.size() > 5) return false;
+  uint64_t value = 0;
+  for (size_t i = 4; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(name[i] - '0');
+    if (value > 0xFFFFFFFFull) return false;
+  }
+  n = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int32_t CVAROProtocol::ParseInitAnsi(const char* bytes, uint32_t length) {
+  return ParseBytes(*this, "ParseInitAnsi", bytes, length, false, [](const char* b, uint32_t n) {
+    return varo::platform::AnsiToWideString(b, n);
+  });
+}
+
+int32_t CVAROProtocol::ParseInitUtf8(const char* bytes, uint32_t length) {
+  return ParseBytes(*this, "ParseInitUtf8", bytes, length, true,
+                    [](const char* b, uint32_t n) { return varo::Utf8ToWide(b, n); });
+}
+
+int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers) {
+  if (section == nullptr || numbers == nullptr) return PTC_ERR_PARAM;
+  return Guarded<Guard::ReadsWorking>(*this, "GetParamItemNumbers", [&]() -> int32_t {
+    numbers->clear();
+    varo::detail::ProtocolDocument& doc = Working(*this);
+    varo::WString path = VARO_W("data\\param");
+    if (section[0] != 0) {
+      path.push_back('\\');
+      path += section;
+    }
+    if (doc.FindPath(path.c_str(), 0) != PTC_OK) return PTC_OK;
+    uint32_t n = 0;
+    while (doc.FindChildElement())
+      if (ItemNumber(doc.GetElementName(doc.GetChildPos()), n)) numbers->push_back(n);
+    return PTC_OK;
   });
 }

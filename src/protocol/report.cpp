@@ -125,6 +125,7 @@ void StartDiagnostic(DiagnosticState& state, const char* operation) noexcept {
   entries.clear();  // keeps its storage: a clean call allocates nothing
   state.bytes = nullptr;
   state.byteCount = 0;
+  state.utf8 = false;
   state.truncated = false;
 }
 
@@ -206,6 +207,16 @@ uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
   return count;
 }
 
+// The UTF-8 bytes of `units` units (a surrogate half counts 2 of its pair's 4).
+uint64_t Utf8Length(const WChar* text, size_t units) {
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < units; ++i) {
+    const uint32_t c = text[i];
+    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+  }
+  return bytes;
+}
+
 void Locate(DiagnosticState& state, const XmlDocument& doc) {
   const WString& text = doc.GetDocText();
   std::vector<DiagnosticEntry>& entries = state.last.entries;
@@ -236,7 +247,9 @@ void Locate(DiagnosticState& state, const XmlDocument& doc) {
     if (state.bytes != nullptr) {
       // The bytes of the units before it, converted back: exact for bytes
       // that convert without replacement.
-      bytes += platform::WideToAnsi(text.data() + bytesAt, e.offset - bytesAt, nullptr, 0);
+      bytes += state.utf8
+                   ? Utf8Length(text.data() + bytesAt, e.offset - bytesAt)
+                   : platform::WideToAnsi(text.data() + bytesAt, e.offset - bytesAt, nullptr, 0);
       bytesAt = e.offset;
       e.byteOffset = static_cast<int64_t>(bytes);
     }

@@ -29,6 +29,7 @@ struct DiagnosticState {
   // itself: their offsets are reported too.
   const char* bytes = nullptr;
   size_t byteCount = 0;
+  bool utf8 = false;       // the bytes are UTF-8, not the ANSI code page
   bool truncated = false;  // entries were left out (kMaxEntries)
   // Entries of earlier calls, kept for their paths' storage: a call that
   // notes no more values than an earlier one allocates nothing.

@@ -1,0 +1,360 @@
+// The builders of the messages the library reads: each written message,
+// through its ANSI bytes, reads back value for value; each refusal leaves
+// the document as it was and names the value.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "protocol/catalogue.h"
+#include "support/table_roundtrip.h"
+#include "support/wide.h"
+#include "varo/protocol.h"
+
+using testwide::U8;
+using testwide::W;
+using varo::DiagnosticCause;
+
+namespace {
+
+// The bytes of the working document, by the growing GetProtocolBuf.
+std::string Bytes(CCltProtocol& console) {
+  std::string bytes;
+  EXPECT_EQ(console.GetProtocolBuf(bytes), PTC_OK);
+  return bytes;
+}
+
+// Expects the last call of `object` to have failed on `path` for `cause`.
+void ExpectRefused(const CVAROProtocol& object, const std::string& path, DiagnosticCause cause) {
+  const varo::Diagnostic& d = object.LastDiagnostic();
+  EXPECT_EQ(d.status, PTC_ERR_PARAM);
+  ASSERT_FALSE(d.entries.empty());
+  EXPECT_EQ(U8(d.entries[0].path), path) << varo::FormatDiagnostic(d);
+  EXPECT_EQ(d.entries[0].cause, cause) << varo::FormatDiagnostic(d);
+}
+
+// Fills every row of `table` with values every read takes back whole.
+void FillPlain(void* record, varo::detail::FieldTable table) {
+  roundtrip::Fill(record, table, roundtrip::Texts::Typical, 5);
+  for (const varo::detail::Field& f : table)
+    if (f.store == varo::detail::Store::Flag) varo::detail::SetFieldNumber(record, f, 1);
+}
+
+const varo::detail::FieldTable& TableOf(const char* entry, size_t block = 0) {
+  return *varo::detail::FindMessage(entry)->blocks[block].table;
+}
+
+TEST(Builders, HeartBeatReadsBack) {
+  CCltProtocol agent;
+  char buffer[512];
+  uint32_t length = sizeof buffer;
+  ASSERT_EQ(agent.SetHeartBeatParam(buffer, length, W("联想<&>").c_str(), W("T9").c_str(),
+                                    W("SN-0001").c_str(), W("00-1A-2B-3C-4D-5E").c_str()),
+            PTC_OK);
+  CCltProtocol console;
+  varo::WString manu, type, sn, mac;
+  ASSERT_EQ(console.GetHeartBeatInfo(buffer, length - 1, manu, type, sn, mac), PTC_OK);
+  EXPECT_EQ(U8(manu), "联想<&>");
+  EXPECT_EQ(U8(type), "T9");
+  EXPECT_EQ(U8(sn), "SN-0001");
+  EXPECT_EQ(U8(mac), "00-1A-2B-3C-4D-5E");
+  // From ANSI values: the same bytes.
+  char again[512];
+  uint32_t againLength = sizeof again;
+  const std::string ansiManu = varo::WideToAnsi(manu.data(), manu.size());
+  ASSERT_EQ(agent.SetHeartBeatParam(again, againLength, ansiManu.c_str(), "T9", "SN-0001",
+                                    "00-1A-2B-3C-4D-5E"),
+            PTC_OK);
+  EXPECT_EQ(std::string(again, againLength), std::string(buffer, length));
+}
+
+TEST(Builders, HeartBeatRefusesWhatItsReadCannotTake) {
+  struct Case {
+    const char* manu;
+    const char* sn;
+    const char* path;
+    DiagnosticCause cause;
+  } cases[] = {
+      {"1234567890", "s", "manu", DiagnosticCause::TooLong},  // the read takes 9 units
+      {"m", "12345678901234567890", "sn", DiagnosticCause::TooLong},
+      {"m", "", "sn", DiagnosticCause::Empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    CCltProtocol agent;
+    agent.StartMessage(77);
+    const varo::WString before = agent.GetDocText();
+    char buffer[512];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(agent.SetHeartBeatParam(buffer, length, W(c.manu).c_str(), W("t").c_str(),
+                                      W(c.sn).c_str(), W("").c_str()),
+              PTC_ERR_PARAM);
+    ExpectRefused(agent, c.path, c.cause);
+    EXPECT_EQ(agent.GetDocText(), before);  // untouched
+  }
+  CCltProtocol agent;
+  char buffer[8];
+  uint32_t length = sizeof buffer;
+  EXPECT_EQ(agent.SetHeartBeatParam(buffer, length, static_cast<const varo::WChar*>(nullptr),
+                                    nullptr, nullptr, nullptr),
+            PTC_ERR_PARAM);
+}
+
+// The commands and requests of one record each, read by their readers from
+// the bytes.
+TEST(Builders, CommandsReadBack) {
+  CCltProtocol console, terminal;
+  ASSERT_EQ(console.SetKillProcessParam(61, 0xFFFFFFFFu), PTC_OK);
+  std::string bytes = Bytes(console);
+  ASSERT_EQ(terminal.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+  int32_t cmd = 0;
+  terminal.GetCmd(cmd);
+  EXPECT_EQ(cmd, 61);
+  uint32_t pid = 0;
+  ASSERT_EQ(terminal.GetKillProcessParam(pid), PTC_OK);
+  EXPECT_EQ(pid, 0xFFFFFFFFu);
+
+  RmtSendMsgParam message{};
+  message.length = 12;
+  std::memcpy(message.content, W("<停机> & 重启").c_str(), 9 * sizeof(varo::WChar));
+  ASSERT_EQ(console.SetRmtSendMsgParam(62, &message), PTC_OK);
+  bytes = Bytes(console);
+  ASSERT_EQ(terminal.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+  RmtSendMsgParam read{};
+  ASSERT_EQ(terminal.GetRmtSendMsgParam(&read), PTC_OK);
+  EXPECT_EQ(read.length, 12u);
+  EXPECT_EQ(U8(read.content), "<停机> & 重启");
+  std::fill(std::begin(message.content), std::end(message.content), varo::WChar{'x'});
+  EXPECT_EQ(console.SetRmtSendMsgParam(62, &message), PTC_ERR_PARAM);  // 1,000 units, no NUL
+  ExpectRefused(console, "content", DiagnosticCause::TooLong);
+
+  ASSERT_EQ(console.SetModifyTermNameParam(63, W("终端-07").c_str()), PTC_OK);
+  bytes = Bytes(console);
+  ASSERT_EQ(terminal.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+  varo::WChar name[32];
+  ASSERT_EQ(terminal.GetModifyTermNameParam(name, 32), PTC_OK);
+  EXPECT_EQ(U8(name), "终端-07");
+  EXPECT_EQ(console.SetModifyTermNameParam(63, W("").c_str()), PTC_ERR_PARAM);
+
+  CSrvProtocol server;
+  ASSERT_EQ(console.SetSearchCmdParam(64, 3, 0x80000000u), PTC_OK);
+  varo::WString text = varo::AnsiToWide(Bytes(console).data(), Bytes(console).size());
+  int32_t code = 0;
+  uint8_t type = 0;
+  uint32_t count = 0;
+  EXPECT_EQ(server.GetProtocolHeadInfo(text.c_str(), 1, code, type, count), PTC_ERR_MISSING);
+  uint32_t termType = 0, time = 0;
+  ASSERT_EQ(server.GetSearchCmdParam(termType, time), PTC_OK);
+  EXPECT_EQ(termType, 3u);
+  EXPECT_EQ(time, 0x80000000u);
+  EXPECT_EQ(console.SetSearchCmdParam(64, 4, 1), PTC_ERR_PARAM);  // the server refuses type 4
+  EXPECT_EQ(console.SetSearchCmdParam(64, 0, 0), PTC_ERR_PARAM);  // and a time of 0
+  ASSERT_EQ(console.SetTermSyncCmdParam(65, 4000000000u), PTC_OK);
+  text = varo::AnsiToWide(Bytes(console).data(), Bytes(console).size());
+  server.GetProtocolHeadInfo(text.c_str(), 1, code, type, count);
+  uint32_t dbid = 0;
+  ASSERT_EQ(server.GetTermSyncCmdParam(&dbid), PTC_OK);
+  EXPECT_EQ(dbid, 4000000000u);
+}
+
+TEST(Builders, InventoryAnswersReadBack) {
+  CCltProtocol agent, console;
+  char buffer[65536];
+  uint32_t length = sizeof buffer;
+  TermBaseInfo base{};
+  FillPlain(&base, TableOf("base_info"));
+  ASSERT_EQ(agent.SetTermBaseInfoResponseParam(buffer, length, &base), PTC_OK);
+  varo::WString text = varo::AnsiToWide(buffer, length - 1);
+  TermBaseInfo baseRead{};
+  ASSERT_EQ(console.GetTermBaseInfoResponseParam(text.c_str(), 1, &baseRead), PTC_OK);
+  EXPECT_EQ(std::memcmp(&base, &baseRead, sizeof base), 0);
+
+  tagTermSWInfo software[3] = {};
+  for (tagTermSWInfo& s : software)
+    FillPlain(&s, TableOf("software_info"));
+  software[2].sw_size = 0xFFFFFFFFu;
+  length = sizeof buffer;
+  ASSERT_EQ(agent.SetTermSWInfoResponseParam(buffer, length, software, 3), PTC_OK);
+  text = varo::AnsiToWide(buffer, length - 1);
+  tagTermSWInfo softwareRead[4] = {};
+  uint32_t count = 4;
+  ASSERT_EQ(console.GetTermSWInfoResponseParam(text.c_str(), 1, softwareRead, count), PTC_OK);
+  ASSERT_EQ(count, 3u);
+  EXPECT_EQ(std::memcmp(software, softwareRead, sizeof software), 0);
+  software[1].sw_name[0] = 0;  // required: the read would drop the entry
+  length = sizeof buffer;
+  EXPECT_EQ(agent.SetTermSWInfoResponseParam(buffer, length, software, 3), PTC_ERR_PARAM);
+  ExpectRefused(agent, "item1\\sw_name", DiagnosticCause::Empty);
+
+  TermCpuInfo cpus[2] = {};
+  TermNetworkCardInfo cards[1] = {};
+  for (TermCpuInfo& c : cpus)
+    FillPlain(&c, TableOf("hardware_info", 0));
+  const varo::detail::Message* hw = varo::detail::FindMessage("hardware_info");
+  FillPlain(cards, *hw->blocks[hw->blockCount - 1].table);
+  std::memcpy(cards[0].net_card_mac, W("00-1A-2B-3C-4D-5E").c_str(), 17 * sizeof(varo::WChar));
+  TermHWInfo hardware;
+  hardware.cpus = cpus;
+  hardware.cpuCount = 2;
+  hardware.networkCards = cards;
+  hardware.networkCardCount = 1;
+  length = sizeof buffer;
+  ASSERT_EQ(agent.SetTermHWInfoResponseParam(buffer, length, &hardware), PTC_OK);
+  text = varo::AnsiToWide(buffer, length - 1);
+  ASSERT_EQ(console.TermHWInfoResponseInit(text.c_str(), 1), PTC_OK);
+  TermCpuInfo cpusRead[2] = {};
+  count = 2;
+  ASSERT_EQ(console.GetTermCpuResponseParam(cpusRead, count), PTC_OK);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(std::memcmp(cpus, cpusRead, sizeof cpus), 0);
+  TermNetworkCardInfo cardsRead[1] = {};
+  count = 1;
+  ASSERT_EQ(console.GetTermNetworkCrdResponseParam(cardsRead, count), PTC_OK);
+  EXPECT_EQ(std::memcmp(cards, cardsRead, sizeof cards), 0);
+  TermMemoryInfo memories[1];
+  count = 1;
+  EXPECT_EQ(console.GetTermMemoryResponseParam(memories, count), PTC_ERR_NODE);  // left out
+}
+
+TEST(Builders, PolicyListUsersAndMacsReadBack) {
+  CCltProtocol console, terminal;
+  ASSERT_EQ(console.SetTemplateRequestParam(W("prm_ie").c_str(), 6), PTC_OK);
+  const varo::WStringArray users = {W("张三"), W("a&b"), varo::WString(255, 'u')};
+  ASSERT_EQ(console.SetRequestUsersParam(W("prm_ie"), &users), PTC_OK);
+  EXPECT_TRUE(console.LastDiagnostic().empty());
+  std::string bytes = Bytes(console);
+  ASSERT_EQ(terminal.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+  varo::WStringArray read;
+  ASSERT_EQ(terminal.GetRequestUsers(W("prm_ie"), &read), PTC_OK);
+  EXPECT_EQ(read, users);
+  const varo::WStringArray macs = {W("00-1A-2B-3C-4D-5E"), W("00-1A-2B-3C-4D-5F")};
+  ASSERT_EQ(console.SetTemplateRequestParam(W("prm_net").c_str(), 7), PTC_OK);
+  ASSERT_EQ(console.SetRequestMacsParam(W("prm_net"), &macs), PTC_OK);
+  bytes = Bytes(console);
+  ASSERT_EQ(terminal.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+  ASSERT_EQ(terminal.GetRequestMacs(W("prm_net"), &read), PTC_OK);
+  EXPECT_EQ(read, macs);
+  const varo::WStringArray shortMac = {W("00-1A-2B-3C-4D-5")};
+  EXPECT_EQ(console.SetRequestMacsParam(W("prm_net"), &shortMac), PTC_ERR_PARAM);
+  ExpectRefused(console, "prm_net\\item1\\mac", DiagnosticCause::WrongLength);
+  const varo::WStringArray longUser = {varo::WString(256, 'u')};
+  EXPECT_EQ(console.SetRequestUsersParam(W("prm_ie"), &longUser), PTC_ERR_PARAM);
+  ExpectRefused(console, "prm_ie\\item1\\user", DiagnosticCause::TooLong);
+}
+
+TEST(Builders, DestinationListsReadByTheServer) {
+  IEParamInfo policy{};
+  policy.user[0] = 'u';
+  const varo::DWordArray terminals = {7, 100037, 0xFFFFFFFFu};
+  for (bool listFirst : {true, false}) {
+    SCOPED_TRACE(listFirst ? "list, then parameters" : "parameters, then list");
+    CCltProtocol console;
+    console.StartMessage(7);
+    if (listFirst) {
+      ASSERT_EQ(console.SetDestParam(0xAF, &terminals), PTC_OK);
+    }
+    ASSERT_EQ(console.SetIEItemParam(7, listFirst ? 2 : 1, &policy), PTC_OK);
+    if (!listFirst) {
+      ASSERT_EQ(console.SetDestParam(0xAF, &terminals), PTC_OK);
+    }
+    const std::string bytes = Bytes(console);
+    const varo::WString text = varo::AnsiToWide(bytes.data(), bytes.size());
+    CSrvProtocol server;
+    int32_t cmd = 0;
+    uint8_t type = 0;
+    uint32_t count = 0;
+    ASSERT_EQ(server.GetProtocolHeadInfo(text.c_str(), 1, cmd, type, count), PTC_OK);
+    EXPECT_EQ(type, 0xAF);
+    EXPECT_EQ(count, 3u);
+    varo::DWordArray read;
+    ASSERT_EQ(server.GetAllDest(count, &read), PTC_OK);
+    EXPECT_EQ(read, terminals);
+    // The policy is still there for the terminal.
+    CCltProtocol terminal;
+    ASSERT_EQ(terminal.ParseInit(text.c_str(), 1), PTC_OK);
+    IEParamInfo got{};
+    EXPECT_EQ(terminal.GetIEParam(listFirst ? 2 : 1, &got), PTC_OK);
+  }
+  // Address ranges, in network byte order as GetIPSeg gives them.
+  auto address = [](unsigned a, unsigned b, unsigned c, unsigned d) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(a), static_cast<unsigned char>(b),
+                                    static_cast<unsigned char>(c), static_cast<unsigned char>(d)};
+    uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+  };
+  const varo::DWordArray ranges = {address(192, 168, 1, 10), address(192, 168, 1, 200),
+                                   address(10, 0, 0, 1), address(10, 0, 0, 255)};
+  CCltProtocol console;
+  console.StartMessage(7);
+  ASSERT_EQ(console.SetDestRangeParam(2, &ranges), PTC_OK);
+  const std::string bytes = Bytes(console);
+  const varo::WString text = varo::AnsiToWide(bytes.data(), bytes.size());
+  CSrvProtocol server;
+  int32_t cmd = 0;
+  uint8_t type = 0;
+  uint32_t count = 0;
+  ASSERT_EQ(server.GetProtocolHeadInfo(text.c_str(), 1, cmd, type, count), PTC_OK);
+  for (uint32_t i = 0; i < count; i += 2) {
+    uint32_t first = 0, last = 0;
+    ASSERT_EQ(server.GetIPSeg(i, first, last), PTC_OK);
+    EXPECT_EQ(first, ranges[i]);
+    EXPECT_EQ(last, ranges[i + 1]);
+  }
+  const varo::DWordArray across = {address(192, 168, 1, 10), address(192, 168, 2, 1)};
+  EXPECT_EQ(console.SetDestRangeParam(2, &across), PTC_ERR_PARAM);
+  ExpectRefused(console, "dest", DiagnosticCause::DifferentNetwork);
+  const varo::DWordArray odd = {address(10, 0, 0, 1)};
+  EXPECT_EQ(console.SetDestRangeParam(2, &odd), PTC_ERR_PARAM);
+  CCltProtocol empty;
+  EXPECT_EQ(empty.SetDestParam(1, &terminals), PTC_ERR_PATH);  // no message to route
+}
+
+TEST(Builders, CallsForCxxCallers) {
+  IEParamInfo policy{};
+  std::memcpy(policy.user, W("张三").c_str(), 2 * sizeof(varo::WChar));
+  CCltProtocol console;
+  ASSERT_EQ(console.SetIEItemParam(7, 1, &policy), PTC_OK);
+  char buffer[8192];
+  uint32_t length = sizeof buffer;
+  ASSERT_EQ(console.GetProtocolBuf(buffer, length), PTC_OK);
+  EXPECT_EQ(Bytes(console), std::string(buffer, length - 1));
+
+  // UTF-8 in: the diagnostic places a value in the bytes too.
+  const std::string utf8 =
+      "<boot><cmd>7</cmd><data><param><prm_ie><item1><user>张三</user><ActxHint>7x</ActxHint>"
+      "</item1></prm_ie></param></data></boot>";
+  CCltProtocol terminal;
+  ASSERT_EQ(terminal.ParseInitUtf8(utf8.data(), static_cast<uint32_t>(utf8.size())), PTC_OK);
+  IEParamInfo read{};
+  ASSERT_EQ(terminal.GetIEParam(1, &read), PTC_OK);
+  EXPECT_EQ(U8(read.user), "张三");
+  // The diagnostic of GetIEParam lies in the text ParseInitUtf8 made.
+  const varo::Diagnostic& d = terminal.LastDiagnostic();
+  const varo::DiagnosticEntry* hint = nullptr;
+  for (const varo::DiagnosticEntry& e : d.entries)
+    if (U8(e.path) == "prm_ie\\item1\\ActxHint") hint = &e;
+  ASSERT_NE(hint, nullptr) << varo::FormatDiagnostic(d);
+  EXPECT_EQ(hint->cause, DiagnosticCause::TrailingText);
+  const std::string cut = utf8.substr(0, utf8.size() - 30);
+  EXPECT_EQ(terminal.ParseInitUtf8(cut.data(), static_cast<uint32_t>(cut.size())), PTC_ERR_NODE);
+  const varo::DiagnosticEntry& first = terminal.LastDiagnostic().entries.at(0);
+  EXPECT_EQ(first.cause, DiagnosticCause::Truncated);
+  EXPECT_EQ(first.byteOffset, static_cast<int64_t>(cut.size()));  // 张三 is 6 bytes, 2 units
+  EXPECT_EQ(first.offset, cut.size() - 4);
+  EXPECT_EQ(terminal.ParseInitAnsi(nullptr, 1), PTC_ERR_PARAM);
+
+  // The item numbers of a section, other children skipped.
+  CCltProtocol doc;
+  doc.StartMessage(7);
+  for (const char* name : {"item0", "item2", "foo", "item03", "item10", "item"})
+    doc.SetParamString(W(std::string("prm_x\\") + name).c_str(), W("v").c_str());
+  varo::DWordArray numbers;
+  ASSERT_EQ(doc.GetParamItemNumbers(W("prm_x").c_str(), &numbers), PTC_OK);
+  EXPECT_EQ(numbers, (varo::DWordArray{0, 2, 10}));
+  EXPECT_EQ(doc.GetParamItemNumbers(W("absent").c_str(), &numbers), PTC_OK);
+  EXPECT_TRUE(numbers.empty());
+}
+
+}  // namespace
