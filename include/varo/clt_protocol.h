@@ -456,74 +456,93 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// `macs`.
   int32_t GetRequestMacs(varo::WString section, varo::WStringArray* macs);
 
-  // ---- Builders of the messages the library reads ----
-  // Each writes what its reader reads back value for value, and refuses with
-  // PTC_ERR_PARAM, the document untouched and a diagnostic naming the value,
-  // a text the reader could not take whole (too long for its capacity, empty
-  // where required, a MAC address of other than 17 units).
-  //
-  // The terminal heartbeat (CMD_HEARTBEAT) in the own document, as ANSI
-  // bytes into `buffer` (the size contract of GetProtocolBuf); the mirror of
-  // GetHeartBeatInfo: manu and type at most 9 units, sn 19, mac 17. Not
-  // under the lock: no thread may read heartbeats on this object meanwhile.
-  // PTC_ERR_PARAM also for a null pointer or a zero capacity.
+  /// @name Builders of the messages the library reads
+  /// Each writes what its reader reads back value for value, and refuses with
+  /// PTC_ERR_PARAM, the document untouched and LastDiagnostic() naming the
+  /// value, a text the reader could not take whole (too long for its
+  /// capacity, empty where required, a MAC address of other than 17 units).
+  /// Those that return ANSI bytes keep the size contract of GetProtocolBuf()
+  /// (PTC_ERR_BUFFER with the size needed in the first 4 bytes).
+  /// @{
+
+  /// The terminal heartbeat (CMD_HEARTBEAT) in the own document, as ANSI bytes
+  /// into `buffer` (`length`: its capacity in bytes on entry, the bytes written
+  /// with the NUL on success): the mirror of GetHeartBeatInfo(). `manu` and
+  /// `type` take at most 9 units, `sn` 19, `mac` 17; the first three must not
+  /// be empty. Not under the object's lock: no thread may read heartbeats on
+  /// this object meanwhile. PTC_ERR_PARAM also for a null pointer or a zero
+  /// capacity.
   int32_t SetHeartBeatParam(char* buffer, uint32_t& length, const varo::WChar* manu,
                             const varo::WChar* type, const varo::WChar* sn, const varo::WChar* mac);
-  // The same from NUL-terminated texts in the ANSI code page.
+  /// SetHeartBeatParam() of NUL-terminated texts in the ANSI code page;
+  /// PTC_ERR_MEMORY when their conversion cannot allocate.
   int32_t SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu, const char* type,
                             const char* sn, const char* mac);
-  // The base data answer (CMD_TERM_QUERY, result 0) in the own document, as
-  // ANSI bytes: the mirror of GetTermBaseInfoResponseParam.
+  /// The base data answer (CMD_TERM_QUERY, result 0) in the own document, as
+  /// ANSI bytes: the mirror of GetTermBaseInfoResponseParam(). PTC_ERR_PARAM
+  /// also for a null pointer or a zero capacity.
   int32_t SetTermBaseInfoResponseParam(char* buffer, uint32_t& length, const TermBaseInfo* info);
-  // The installed-software answer (CMD_SW_INFO, result 0) with `count`
-  // records as item0 .. item<count - 1>, as ANSI bytes: the mirror of
-  // GetTermSWInfoResponseParam. PTC_ERR_PARAM also for no records.
+  /// The installed-software answer (CMD_SW_INFO, result 0) in the own
+  /// document with the `count` records as item0 .. item<count - 1>, as ANSI
+  /// bytes: the mirror of GetTermSWInfoResponseParam(). PTC_ERR_PARAM also for
+  /// null records, no records or a zero capacity.
   int32_t SetTermSWInfoResponseParam(char* buffer, uint32_t& length, const tagTermSWInfo* records,
                                      uint32_t count);
-  // The hardware answer (CMD_TERM_QUERY, result 0) in the own document, as
-  // ANSI bytes: each class's records as its items 0 .. count - 1, a class
-  // without records left out; the mirror of TermHWInfoResponseInit and the
-  // seven class reads. PTC_ERR_PARAM also for a null class with a count.
+  /// The hardware answer (CMD_TERM_QUERY, result 0) in the own document, as
+  /// ANSI bytes: each class's records as its items 0 .. count - 1, a class
+  /// without records left out (its read then finds no entries); the mirror of
+  /// TermHWInfoResponseInit() and the seven class reads. PTC_ERR_PARAM also
+  /// for a null `info`, a class with a count but no records, or a zero
+  /// capacity.
   int32_t SetTermHWInfoResponseParam(char* buffer, uint32_t& length, const TermHWInfo* info);
-  // The requests the relay server answers itself, each a new message `cmd`
-  // in the working document: the terminal search (type 0 to 3, a time other
-  // than 0: else PTC_ERR_PARAM, as the server would refuse it) and the
-  // synchronisation; the mirrors of CSrvProtocol::GetSearchCmdParam and
-  // GetTermSyncCmdParam.
+  /// The terminal search request to the relay server: a new message `cmd` in
+  /// the working document with "term_type" and "time": the mirror of
+  /// CSrvProtocol::GetSearchCmdParam(). PTC_ERR_PARAM for a type above 3 or a
+  /// time of 0, which the server would refuse.
   int32_t SetSearchCmdParam(int32_t cmd, uint32_t termType, uint32_t time);
+  /// The synchronisation request to the relay server: a new message `cmd` in
+  /// the working document with "dbid": the mirror of
+  /// CSrvProtocol::GetTermSyncCmdParam().
   int32_t SetTermSyncCmdParam(int32_t cmd, uint32_t dbid);
-  // The kill command: a new message `cmd` in the working document holding
-  // "pid"; the mirror of GetKillProcessParam.
+  /// The kill command: a new message `cmd` in the working document holding
+  /// "pid": the mirror of GetKillProcessParam(). PTC_OK, or PTC_ERR_MEMORY.
   int32_t SetKillProcessParam(int32_t cmd, uint32_t pid);
-  // The on-screen message: a new message `cmd` in the working document with
-  // "length" and "content" (at most 999 units); the mirror of
-  // GetRmtSendMsgParam.
+  /// The on-screen message: a new message `cmd` in the working document with
+  /// "length" and "content" (at most 999 units): the mirror of
+  /// GetRmtSendMsgParam() (which reads the content only when the length is
+  /// not 0). PTC_ERR_PARAM also for a null `info`.
   int32_t SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* info);
-  // The rename command: a new message `cmd` in the working document holding
-  // "name"; the mirror of GetModifyTermNameParam. PTC_ERR_PARAM for a null
-  // or empty name.
+  /// The rename command: a new message `cmd` in the working document holding
+  /// "name": the mirror of GetModifyTermNameParam(). PTC_ERR_PARAM for a null
+  /// or empty name.
   int32_t SetModifyTermNameParam(int32_t cmd, const varo::WChar* name);
-  // The users (at most 255 units each) or MAC addresses (17 units each) of
-  // a policy list, as items 1 .. n of `section` holding "user" or "mac", in
-  // the message under construction in the working document: the mirrors of
-  // GetRequestUsers and GetRequestMacs. PTC_ERR_PARAM for a null list or an
-  // empty section; a document without message envelope is noted.
+  /// The users (at most 255 units each) of a policy list, as items 1 .. n of
+  /// `section` each holding "user", in the message under construction in the
+  /// working document: the mirror of GetRequestUsers(). PTC_ERR_PARAM for a
+  /// null list or an empty section; a document without message envelope is
+  /// noted in the diagnostic.
   int32_t SetRequestUsersParam(const varo::WString& section, const varo::WStringArray* users);
+  /// SetRequestUsersParam() for MAC addresses ("mac", exactly 17 units each):
+  /// the mirror of GetRequestMacs().
   int32_t SetRequestMacsParam(const varo::WString& section, const varo::WStringArray* macs);
-  // The destination list data\dest of the message under construction in the
-  // working document, replacing any it holds, before or after its
-  // parameters: terminal numbers, or address pairs (network byte order, as
-  // GetIPSeg gives them) each bounding a range within one 24-bit network;
-  // `type` goes into the list's type attribute. PTC_ERR_PARAM for a null or
-  // empty list, an odd number of addresses or a range across networks;
-  // PTC_ERR_PATH when the document holds no message (no data element).
+  /// The destination list `data\dest` of the message under construction in the
+  /// working document, replacing any it holds, before or after its
+  /// parameters: one child per terminal number, `type` in the list's type
+  /// attribute (hexadecimal), as CSrvProtocol::GetAllDest() and GetDest read
+  /// them. PTC_ERR_PARAM for a null or empty list; PTC_ERR_PATH when the
+  /// document holds no message (no data element).
   int32_t SetDestParam(uint8_t type, const varo::DWordArray* terminals);
+  /// SetDestParam() for address ranges: pairs of IPv4 addresses in network
+  /// byte order (as CSrvProtocol::GetIPSeg() gives them), each pair within
+  /// one 24-bit network, written as dotted text. PTC_ERR_PARAM also for an
+  /// odd number of addresses or a pair across networks.
   int32_t SetDestRangeParam(uint8_t type, const varo::DWordArray* addresses);
+  /// @}
 
-  // ---- Calls that fit a C++ caller ----
-  // GetProtocolBuf into a string that grows to fit: the message's ANSI bytes
-  // without the NUL. PTC_ERR_MEMORY when memory runs out; `bytes` is then
-  // left empty.
+  /// GetProtocolBuf() into a string that grows to fit: the message's ANSI
+  /// bytes without the NUL, so that no caller retries on PTC_ERR_BUFFER.
+  /// PTC_ERR_MEMORY when memory runs out (or the message passes
+  /// varo::kMaxMessageBytes); `bytes` is then empty.
   int32_t GetProtocolBuf(std::string& bytes);
 };
 
