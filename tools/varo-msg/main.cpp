@@ -256,9 +256,13 @@ int Demo(const std::string& dir) {
     WriteFile(file, s.bytes);
     capture += s.bytes;
     ++count;
-    std::cout << file << "  " << s.entry->title
-              << (s.built ? "" : " (written from the key tables: the library only reads it)")
-              << "\n";
+    std::cout << file << "  " << s.entry->title;
+    if (!s.built)
+      std::cout << (s.entry->setOperation != nullptr
+                        ? std::string(" (written from the key tables: varo-msg does not call ") +
+                              s.entry->setOperation + ")"
+                        : std::string(" (written from the key tables: the library only reads it)"));
+    std::cout << "\n";
   }
   const std::string all = (std::filesystem::path(dir) / "capture.bin").string();
   WriteFile(all, capture);

@@ -53,6 +53,39 @@ WString SampleValue(const Field& f, uint32_t index) {
   return CPtcXml::FormatInt(static_cast<int32_t>(SampleNumber(f, index)));
 }
 
+// Fills one record of a block's table, the numbers counted from `index`.
+void FillRows(unsigned char* at, const Block& b, uint32_t index) {
+  for (const Field& f : *b.table) {
+    if (f.store == Store::Text) {
+      if (f.capacity != 0) {
+        const WString text = SampleText(f);
+        std::memcpy(at + f.offset, text.data(), text.size() * sizeof(WChar));
+        std::memset(at + f.offset + text.size() * sizeof(WChar), 0, sizeof(WChar));
+      }
+    } else {
+      varo::detail::SetFieldNumber(at, f, SampleNumber(f, index));
+    }
+    ++index;
+  }
+}
+
+// A block's record, filled, in storage of its size.
+std::vector<uint64_t> BlockRecord(const Block& b) {
+  std::vector<uint64_t> storage(b.recordSize / sizeof(uint64_t) + 1, 0);
+  if (b.table != nullptr) FillRows(reinterpret_cast<unsigned char*>(storage.data()), b, 0);
+  return storage;
+}
+
+// The texts of a block's rows, in row order.
+std::vector<WString> RowTexts(const Entry& e) {
+  std::vector<WString> out;
+  for (const Block& b : e)
+    if (b.table != nullptr)
+      for (const Field& f : *b.table)
+        out.push_back(SampleText(f));
+  return out;
+}
+
 // A record of the entry's type with every row of every block filled; a
 // block that lists items inside the record gets two.
 std::vector<uint64_t> FilledRecord(const Entry& e) {
@@ -61,21 +94,8 @@ std::vector<uint64_t> FilledRecord(const Entry& e) {
   for (const Block& b : e) {
     if (b.table == nullptr) continue;
     const uint32_t copies = b.maxItems != 0 ? 2 : 1;
-    for (uint32_t n = 0; n < copies; ++n) {
-      unsigned char* at = record + b.recordOffset + n * b.recordSize;
-      uint32_t index = n;
-      for (const Field& f : *b.table) {
-        if (f.store == Store::Text) {
-          if (f.capacity == 0) continue;
-          const WString text = SampleText(f);
-          std::memcpy(at + f.offset, text.data(), text.size() * sizeof(WChar));
-          std::memset(at + f.offset + text.size() * sizeof(WChar), 0, sizeof(WChar));
-        } else {
-          varo::detail::SetFieldNumber(at, f, SampleNumber(f, index));
-        }
-        ++index;
-      }
-    }
+    for (uint32_t n = 0; n < copies; ++n)
+      FillRows(record + b.recordOffset + n * b.recordSize, b, n);
     if (b.maxItems == 0) continue;
     const uint32_t count = copies;
     std::memcpy(record + b.countOffset, &count, b.countSize);  // little-endian low bytes
@@ -174,11 +194,89 @@ const std::map<std::string, Builder>& Builders() {
     };
     b["SrvProtocolToClt"] = [](const Entry& e, Objects& o) {
       // The message as the server receives it: a console's message with its
-      // destination list.
+      // destination list, an address range.
       o.clt.StartMessage(Command(e));
-      AddDestinations(o.clt);
-      return PTC_OK;
+      const varo::DWordArray range = {0x0A01A8C0u, 0x1401A8C0u};  // 192.168.1.10, .20
+      return o.clt.SetDestRangeParam(1, &range);
     };
+    b["SetHeartBeatParam"] = [](const Entry& e, Objects& o) {
+      const std::vector<WString> t = RowTexts(e);
+      if (t.size() < 4) return PTC_ERR_PARAM;
+      return o.clt.SetHeartBeatParam(buffer.data(), buffer.length, t[0].c_str(), t[1].c_str(),
+                                     t[2].c_str(), t[3].c_str());
+    };
+    b["SetTermBaseInfoResponseParam"] = [](const Entry& e, Objects& o) {
+      std::vector<uint64_t> record = FilledRecord(e);
+      return o.clt.SetTermBaseInfoResponseParam(
+          buffer.data(), buffer.length, reinterpret_cast<const TermBaseInfo*>(record.data()));
+    };
+    b["SetTermSWInfoResponseParam"] = [](const Entry& e, Objects& o) {
+      std::vector<uint64_t> record = FilledRecord(e);
+      return o.clt.SetTermSWInfoResponseParam(
+          buffer.data(), buffer.length, reinterpret_cast<const tagTermSWInfo*>(record.data()), 1);
+    };
+    b["SetTermHWInfoResponseParam"] = [](const Entry& e, Objects& o) {
+      // One record of each class, each filled from its block.
+      std::vector<std::vector<uint64_t>> records;
+      TermHWInfo info;
+      for (const Block& block : e) {
+        if (block.operation == nullptr) continue;
+        records.push_back(BlockRecord(block));
+        const void* r = records.back().data();
+        const std::string read = block.operation;
+        if (read == "GetTermCpuResponseParam") {
+          info.cpus = static_cast<const TermCpuInfo*>(r);
+          info.cpuCount = 1;
+        } else if (read == "GetTermSoundCrdResponseParam") {
+          info.soundCards = static_cast<const TermSoundCardInfo*>(r);
+          info.soundCardCount = 1;
+        } else if (read == "GetTermDisplayCrdResponseParam") {
+          info.displayCards = static_cast<const TermDisplayCardInfo*>(r);
+          info.displayCardCount = 1;
+        } else if (read == "GetTermMemoryResponseParam") {
+          info.memories = static_cast<const TermMemoryInfo*>(r);
+          info.memoryCount = 1;
+        } else if (read == "GetTermLogicalDskResponseParam") {
+          info.logicalDisks = static_cast<const TermLogicalDiskInfo*>(r);
+          info.logicalDiskCount = 1;
+        } else if (read == "GetTermPhysicalDskResponseParam") {
+          info.physicalDisks = static_cast<const TermPhysicalDiskInfo*>(r);
+          info.physicalDiskCount = 1;
+        } else if (read == "GetTermNetworkCrdResponseParam") {
+          info.networkCards = static_cast<const TermNetworkCardInfo*>(r);
+          info.networkCardCount = 1;
+        }
+      }
+      return o.clt.SetTermHWInfoResponseParam(buffer.data(), buffer.length, &info);
+    };
+    b["SetSearchCmdParam"] = [](const Entry& e, Objects& o) {
+      return o.clt.SetSearchCmdParam(Command(e), 2, 30);
+    };
+    b["SetTermSyncCmdParam"] = [](const Entry& e, Objects& o) {
+      return o.clt.SetTermSyncCmdParam(Command(e), 77);
+    };
+    b["SetKillProcessParam"] = [](const Entry& e, Objects& o) {
+      return o.clt.SetKillProcessParam(Command(e), 4188);
+    };
+    b["SetRmtSendMsgParam"] = [](const Entry& e, Objects& o) {
+      std::vector<uint64_t> record = FilledRecord(e);
+      return o.clt.SetRmtSendMsgParam(Command(e),
+                                      reinterpret_cast<const RmtSendMsgParam*>(record.data()));
+    };
+    b["SetModifyTermNameParam"] = [](const Entry& e, Objects& o) {
+      return o.clt.SetModifyTermNameParam(Command(e), VARO_W("终端-07"));
+    };
+    const auto lists = [](int32_t (CCltProtocol::*set)(const WString&, const varo::WStringArray*)) {
+      return [set](const Entry& e, Objects& o) {
+        o.clt.StartMessage(Command(e));
+        const std::vector<WString> t = RowTexts(e);
+        const varo::WStringArray values = {t.empty() ? WString() : t[0],
+                                           t.empty() ? WString() : t[0]};
+        return (o.clt.*set)(VARO_W("prm_list"), &values);
+      };
+    };
+    b["SetRequestUsersParam"] = lists(&CCltProtocol::SetRequestUsersParam);
+    b["SetRequestMacsParam"] = lists(&CCltProtocol::SetRequestMacsParam);
     return b;
   }();
   return builders;
