@@ -18,10 +18,10 @@ function(step name program)
                   WORKING_DIRECTORY "${WORK_DIR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REPLACE "\r\n" "\n" out "${out}")
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${name} ${ARGN}: exit status ${status}\n${out}${err}")
-  endif()
   list(JOIN ARGN " " args)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${name} ${args}: exit status ${status}\n${out}${err}")
+  endif()
   set(output "${output}$ ${name} ${args}\n${out}" PARENT_SCOPE)
 endfunction()
 
