@@ -219,12 +219,136 @@ std::string AllBytes() {
   return bytes;
 }
 
+// The bytes of the working document, NUL included.
+std::string WorkingBytes(CCltProtocol& console) {
+  std::string bytes;
+  EXPECT_EQ(console.GetProtocolBuf(bytes), PTC_OK);
+  return bytes + '\0';
+}
+
+// The builders of the messages that a peer reads: one message each.
+void AddBuilderGoldens(std::vector<Golden>& set) {
+  set.push_back(
+      {"heartbeat_builder",
+       [] {
+         Buffer b;
+         CCltProtocol agent;
+         EXPECT_EQ(agent.SetHeartBeatParam(b.bytes, b.length, W("联想&<>").c_str(), W("T9").c_str(),
+                                           W("SN-0001").c_str(), W("00-1A-2B-3C-4D-5E").c_str()),
+                   PTC_OK);
+         return b.str();
+       },
+       [](const std::string& bytes) {
+         CCltProtocol console;
+         varo::WString manu, type, sn, mac;
+         ASSERT_EQ(console.GetHeartBeatInfo(bytes.data(), static_cast<uint32_t>(bytes.size() - 1),
+                                            manu, type, sn, mac),
+                   PTC_OK);
+         EXPECT_EQ(U8(manu + type + sn + mac), "联想&<>T9SN-000100-1A-2B-3C-4D-5E");
+       }});
+  set.push_back(
+      {"software_info",
+       [] {
+         tagTermSWInfo records[2] = {};
+         std::memcpy(records[0].sw_name, W("办公套件").c_str(), 8);
+         records[0].sw_size = 0xFFFFFFFFu;
+         std::memcpy(records[1].sw_name, W("a&b").c_str(), 6);
+         records[1].sw_type = 7;
+         Buffer b;
+         CCltProtocol agent;
+         EXPECT_EQ(agent.SetTermSWInfoResponseParam(b.bytes, b.length, records, 2), PTC_OK);
+         return b.str();
+       },
+       [](const std::string& bytes) {
+         const varo::WString wide = varo::AnsiToWide(bytes.data(), bytes.size() - 1);
+         CCltProtocol console;
+         tagTermSWInfo records[2] = {};
+         uint32_t count = 2;
+         ASSERT_EQ(console.GetTermSWInfoResponseParam(wide.c_str(), 1, records, count), PTC_OK);
+         EXPECT_EQ(U8(records[0].sw_name), "办公套件");
+         EXPECT_EQ(records[0].sw_size, 0xFFFFFFFFu);
+         EXPECT_EQ(records[1].sw_type, 7);
+       }});
+  set.push_back({"hardware_info",
+                 [] {
+                   TermCpuInfo cpu{};
+                   std::memcpy(cpu.cpu_type, W("x86-64").c_str(), 12);
+                   std::memcpy(cpu.cpu_manu, W("芯").c_str(), 2);
+                   cpu.cpu_freq = 3200;
+                   TermHWInfo info;
+                   info.cpus = &cpu;
+                   info.cpuCount = 1;
+                   Buffer b;
+                   CCltProtocol agent;
+                   EXPECT_EQ(agent.SetTermHWInfoResponseParam(b.bytes, b.length, &info), PTC_OK);
+                   return b.str();
+                 },
+                 [](const std::string& bytes) {
+                   const varo::WString wide = varo::AnsiToWide(bytes.data(), bytes.size() - 1);
+                   CCltProtocol console;
+                   ASSERT_EQ(console.TermHWInfoResponseInit(wide.c_str(), 1), PTC_OK);
+                   TermCpuInfo cpu{};
+                   uint32_t count = 1;
+                   ASSERT_EQ(console.GetTermCpuResponseParam(&cpu, count), PTC_OK);
+                   EXPECT_EQ(U8(cpu.cpu_manu), "芯");
+                   EXPECT_EQ(cpu.cpu_freq, 3200u);
+                 }});
+  set.push_back({"kill_and_rename",
+                 [] {
+                   CCltProtocol console;
+                   EXPECT_EQ(console.SetKillProcessParam(61, 4242), PTC_OK);
+                   std::string bytes = WorkingBytes(console);
+                   EXPECT_EQ(console.SetModifyTermNameParam(63, W("终端-07").c_str()), PTC_OK);
+                   return bytes + WorkingBytes(console);
+                 },
+                 [](const std::string& bytes) {
+                   const size_t cut = bytes.find('\0') + 1;
+                   CCltProtocol terminal;
+                   Receive(bytes.substr(0, cut), terminal);
+                   uint32_t pid = 0;
+                   ASSERT_EQ(terminal.GetKillProcessParam(pid), PTC_OK);
+                   EXPECT_EQ(pid, 4242u);
+                   Receive(bytes.substr(cut), terminal);
+                   varo::WChar name[16];
+                   ASSERT_EQ(terminal.GetModifyTermNameParam(name, 16), PTC_OK);
+                   EXPECT_EQ(U8(name), "终端-07");
+                 }});
+  set.push_back({"routed_policy",
+                 [] {
+                   CCltProtocol console;
+                   const varo::WStringArray users = {W("张三"), W("李四")};
+                   EXPECT_EQ(console.SetTemplateRequestParam(W("prm_ie").c_str(), 6), PTC_OK);
+                   EXPECT_EQ(console.SetRequestUsersParam(W("prm_ie"), &users), PTC_OK);
+                   const varo::DWordArray terminals = {7, 0xFFFFFFFFu};
+                   EXPECT_EQ(console.SetDestParam(0xAF, &terminals), PTC_OK);
+                   return WorkingBytes(console);
+                 },
+                 [](const std::string& bytes) {
+                   const varo::WString wide = varo::AnsiToWide(bytes.data(), bytes.size() - 1);
+                   CSrvProtocol server;
+                   int32_t cmd = 0;
+                   uint8_t type = 0;
+                   uint32_t count = 0;
+                   ASSERT_EQ(server.GetProtocolHeadInfo(wide.c_str(), 1, cmd, type, count), PTC_OK);
+                   varo::DWordArray terminals;
+                   ASSERT_EQ(server.GetAllDest(count, &terminals), PTC_OK);
+                   EXPECT_EQ(terminals, (varo::DWordArray{7, 0xFFFFFFFFu}));
+                   CCltProtocol terminal;
+                   Receive(bytes, terminal);
+                   varo::WStringArray users;
+                   ASSERT_EQ(terminal.GetRequestUsers(W("prm_ie"), &users), PTC_OK);
+                   EXPECT_EQ(users, (varo::WStringArray{W("张三"), W("李四")}));
+                 }});
+}
+
 std::vector<Golden> Messages() {
   std::vector<Golden> set;
   // Every message that the catalogue builds from a record and reads into one:
   // the policy domains and the record-built commands, taken with GetProtocolBuf.
   for (const roundtrip::Domain& domain : roundtrip::RecordDomains())
     set.push_back(DomainGolden(domain));
+
+  AddBuilderGoldens(set);
 
   // The program-control list in its scalar form.
   set.push_back(
@@ -493,6 +617,41 @@ std::vector<Golden> Messages() {
                    }});
   }
   return set;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex.push_back(kDigits[c >> 4]);
+    hex.push_back(kDigits[c & 15]);
+  }
+  return hex;
+}
+
+// The committed bytes of the builders' messages (tests/golden).
+struct CommittedBytes {
+  const char* name;
+  const char* hex;
+};
+const CommittedBytes kCommitted[] = {
+#include "golden/builder_bytes.inc"
+};
+
+TEST(InteropMessages, BuildersGiveTheCommittedBytes) {
+  std::vector<Golden> builders;
+  AddBuilderGoldens(builders);
+  for (const Golden& golden : builders) {
+    SCOPED_TRACE(golden.name);
+    const CommittedBytes* committed = nullptr;
+    for (const CommittedBytes& c : kCommitted)
+      if (golden.name == c.name) committed = &c;
+    const std::string hex = Hex(golden.build());
+    EXPECT_NE(committed, nullptr) << "{\"" << golden.name << "\", \"" << hex << "\"},";
+    if (committed != nullptr) {
+      EXPECT_EQ(hex, committed->hex);
+    }
+  }
 }
 
 TEST(InteropMessages, EachReadsBackOnItsOwnBuild) {

@@ -140,6 +140,7 @@ TEST(PolicyDomains, EveryMessageStartsFromScratch) {
     CCltProtocol doc;
     roundtrip::Build(doc, 3, {{"prm_old\\item1\\user", "u"}});
     roundtrip::RecordBytes record = domain.Record();
+    domain.Fill(record, roundtrip::Texts::Typical, 5);  // what every builder takes
     ASSERT_EQ(domain.Set(doc, record), PTC_OK);
     const std::string sections = WireKeys(doc, "data\\param");
     EXPECT_EQ(sections.find("prm_old"), std::string::npos) << sections;

@@ -2,6 +2,8 @@
 // operations themselves use, so that it cannot drift from what they do.
 #include "protocol/catalogue.h"
 
+#include <vector>
+
 #include <cstring>
 
 #include "client/base_inventory.h"
@@ -60,6 +62,21 @@ int32_t GetItemOp(CCltProtocol& p, uint32_t item, void* record) {
 template <class Record, int32_t (CCltProtocol::*Get)(Record*)>
 int32_t GetRecordOp(CCltProtocol& p, uint32_t, void* record) {
   return (p.*Get)(static_cast<Record*>(record));
+}
+// The bytes of a message built from one record fit in this many.
+constexpr size_t kMaxRecordMessage = 1 << 16;
+
+// The agent's base data answer, built into its own document (the bytes are
+// dropped: a caller reads them again with GetProtocolBuf).
+int32_t SetBaseAnswerOp(CCltProtocol& p, int32_t, uint32_t, void* record) {
+  try {
+    std::vector<char> bytes(kMaxRecordMessage);
+    uint32_t length = static_cast<uint32_t>(bytes.size());
+    return p.SetTermBaseInfoResponseParam(bytes.data(), length,
+                                          static_cast<const TermBaseInfo*>(record));
+  } catch (...) {
+    return PTC_ERR_MEMORY;
+  }
 }
 int32_t SetTelnetOp(CCltProtocol& p, int32_t cmd, uint32_t item, void* record) {
   return p.SetTelnetItemsParam(cmd, item, 0, static_cast<const TelnetDataInfo*>(record));
@@ -292,8 +309,9 @@ constexpr Message kMessages[] = {
     Entry(Fixed("base_info_request", "Base data request", CMD_TERM_QUERY, kToTerminal),
           kBaseRequest, "SetTermBaseInfoRequestParam", nullptr),
     Entry(Fixed("base_info", "Base data", CMD_TERM_QUERY, kToConsole), kBaseAnswer,
-          "SetTermBaseInfoResponseParam", "GetTermBaseInfoResponseParam", "TermBaseInfo",
-          sizeof(TermBaseInfo)),
+          "SetTermBaseInfoResponseParam", "GetTermBaseInfoResponseParam",
+          VARO_OPS(TermBaseInfo, SetBaseAnswerOp,
+                   (GetRecordOp<TermBaseInfo, &CCltProtocol::GetTermBaseInfoResponseParam>))),
     Bare(Fixed("software_info_request", "Software request", CMD_SW_INFO, kToTerminal),
          "SetTermSWInfoRequestParam", nullptr),
     Entry(Fixed("software_info", "Installed software", CMD_SW_INFO, kToConsole), kSoftwareAnswer,

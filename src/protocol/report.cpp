@@ -264,9 +264,12 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, const XmlDocument&
   try {
     std::vector<DiagnosticEntry>& entries = state.last.entries;
     if (status != PTC_OK) {
-      const bool explained = std::any_of(
-          entries.begin(), entries.end(),
-          [](const DiagnosticEntry& e) { return e.effect == DiagnosticEffect::Failed; });
+      const bool explained =
+          std::any_of(entries.begin(), entries.end(), [status](const DiagnosticEntry& e) {
+            // A value too long for a read that goes on explains a buffer status.
+            return e.effect == DiagnosticEffect::Failed ||
+                   (status == PTC_ERR_BUFFER && e.cause == DiagnosticCause::TooLong);
+          });
       if (!explained && entries.size() < kMaxEntries) {
         entries.emplace_back();
         entries.back().cause = CauseOfStatus(status);

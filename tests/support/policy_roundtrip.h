@@ -185,9 +185,17 @@ inline void ExpectTextsOneOver(const Domain& domain) {
       const RecordBytes before = domain.Record(0x55);
       RecordBytes read = before;
       CCltProtocol console, terminal;
-      ASSERT_EQ(Carry(
-                    console, [&](CCltProtocol& p) { return domain.Set(p, written); }, terminal),
-                PTC_OK);
+      const int32_t carried = Carry(
+          console, [&](CCltProtocol& p) { return domain.Set(p, written); }, terminal);
+      if (carried == PTC_ERR_PARAM) {
+        // A builder that mirrors its reader refuses the text, naming it.
+        const varo::Diagnostic& d = console.LastDiagnostic();
+        ASSERT_EQ(d.entries.size(), 1u) << varo::FormatDiagnostic(d);
+        EXPECT_EQ(d.entries[0].cause, varo::DiagnosticCause::TooLong);
+        EXPECT_STREQ(d.entries[0].field, f.member);
+        continue;
+      }
+      ASSERT_EQ(carried, PTC_OK);
       const int32_t status = f.fail.action == OnFail::Stop   ? f.fail.status
                              : f.fail.action == OnFail::Pass ? PTC_ERR_BUFFER
                                                              : PTC_OK;
