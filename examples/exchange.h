@@ -98,6 +98,11 @@ inline varo::WString Wide(const std::string& ansi) {
   return varo::AnsiToWide(ansi.data(), ansi.size());
 }
 
+// The length in units that the readers of wide text take beside it.
+inline uint32_t Units(const varo::WString& text) {
+  return static_cast<uint32_t>(text.size());
+}
+
 // UTF-8 of wide text, for printing.
 inline std::string Utf8(const varo::WString& text) {
   return varo::WideToUtf8(text.data(), text.size());

@@ -64,8 +64,9 @@ int Read(const std::string& dir) {
   int32_t result = -1;
   if (!ReadFile(dir, kReplyFile, bytes)) return 1;
   text = Wide(bytes);
-  if (!Check(console, console.GetResponseResult(text.c_str(), 1, result))) return 1;
+  if (!Check(console, console.GetResponseResult(text.c_str(), Units(text), result))) return 1;
   std::printf("console: server reply, result %d\n", result);
+  if (result != 0) return 1;  // the server could not forward the policy
 
   // The heartbeat is read from its ANSI bytes as they arrive.
   varo::WString manu, type, sn, mac;
@@ -80,7 +81,8 @@ int Read(const std::string& dir) {
   uint32_t count = 16;  // room on entry, records filled on return
   if (!ReadFile(dir, kSoftwareFile, bytes)) return 1;
   text = Wide(bytes);
-  if (!Check(console, console.GetTermSWInfoResponseParam(text.c_str(), 1, software, count)))
+  if (!Check(console,
+             console.GetTermSWInfoResponseParam(text.c_str(), Units(text), software, count)))
     return 1;
   std::printf("console: %u programs installed\n", count);
   for (uint32_t i = 0; i < count; ++i) {
@@ -97,7 +99,8 @@ int Read(const std::string& dir) {
     count = 8;
     if (!ReadFile(dir, PageFile(page), bytes)) return 1;
     text = Wide(bytes);
-    if (!Check(console, console.GetAllProcessParam(text.c_str(), 1, processes, count))) return 1;
+    if (!Check(console, console.GetAllProcessParam(text.c_str(), Units(text), processes, count)))
+      return 1;
     std::printf("console: process list, page %u\n", page);
     for (uint32_t i = 0; i < count; ++i) {
       const ProcessInfo& p = processes[i];

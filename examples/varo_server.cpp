@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   int32_t cmd = 0;
   uint8_t destType = 0;
   uint32_t destCount = 0;
-  if (!Check(server, server.GetProtocolHeadInfo(text.c_str(), 1, cmd, destType, destCount)))
+  if (!Check(server,
+             server.GetProtocolHeadInfo(text.c_str(), Units(text), cmd, destType, destCount)))
     return 1;
   std::printf("server: cmd %d, destination type %u, %u destinations\n", cmd, destType, destCount);
   if (destType != kDestTerminals) {
