@@ -228,8 +228,10 @@ std::vector<const CatalogueEntry*> FindEntries(const std::string& word) {
   if (word.empty() || end == nullptr || *end != '\0') return out;
   for (const CatalogueEntry& e : varo::detail::Messages())
     if (!e.callerCommand && SameCommand(e.cmd, static_cast<int32_t>(code))) out.push_back(&e);
-  for (const CatalogueEntry& e : varo::detail::Messages())
-    if (e.callerCommand) out.push_back(&e);
+  // A code that no entry fixes may be any of those whose code the caller chooses.
+  if (out.empty())
+    for (const CatalogueEntry& e : varo::detail::Messages())
+      if (e.callerCommand) out.push_back(&e);
   return out;
 }
 
@@ -506,6 +508,8 @@ std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries)
         std::string clean;
         for (char c : text)
           if (c != '\r') clean += c;
+        while (!clean.empty() && clean.back() == '\n')
+          clean.pop_back();
         out << clean << "\n```\n\n";
         break;
       }

@@ -23,7 +23,8 @@ using CatalogueEntry = varo::detail::Message;
 void MatchCatalogue(Message& message, const char* forced = nullptr);
 
 // The entries a word names: an entry's name, or a command code (every entry
-// whose fixed code it is, and the entries whose code the caller chooses).
+// whose fixed code it is; for a code that none fixes, the entries whose code
+// the caller chooses).
 std::vector<const CatalogueEntry*> FindEntries(const std::string& word);
 
 // Whether the entry's record is one item of its section, chosen by the
