@@ -93,7 +93,7 @@ bool Params(CPtcParse& doc, const Json& nodes, const WString& prefix, std::strin
       } else if (!Params(doc, *children, path + VARO_W("\\"), error, depth + 1)) {
         return false;
       }
-      if (letter != VARO_W("r") &&
+      if (!letter.empty() && letter != VARO_W("r") &&
           doc.FindPath((VARO_W("data\\param\\") + path).c_str(), 0) == PTC_OK)
         doc.SetElementAttribute(doc.GetCurrentPos(), VARO_W("type"), letter.c_str());
       continue;
