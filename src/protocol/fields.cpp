@@ -161,7 +161,8 @@ struct RowRead {
   bool usable;
   ElementPos element = 0;  // the value's element, 0 when absent
   bool oddNumber = false;  // a number's text was not a plain number of the field's width
-  NumberText number;       // what the number's text held
+  NumberText number;       // what the number's text held (its `end` is not kept valid)
+  bool trailing = false;   // other characters followed the number's digits
   uint32_t stored = 0;     // what a number field received
 };
 
@@ -225,7 +226,7 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
       cause = DiagnosticCause::NotANumber;
     } else if (n.magnitude > 0xFFFFFFFFull) {
       cause = DiagnosticCause::Saturated;
-    } else if (*n.end != 0) {
+    } else if (row.trailing) {
       cause = DiagnosticCause::TrailingText;
     } else if (n.negative && n.magnitude != 0) {
       cause = DiagnosticCause::Negative;
@@ -277,7 +278,10 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     const uint32_t value = ToUnsigned32(row.number);
     // Anything but plain digits that the field holds as they are.
     const uint32_t widest = field.size == 1 ? 0xFFu : field.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-    row.oddNumber = !row.number.hasDigits || *row.number.end != 0 || row.number.negative ||
+    // The digits lie in this function's buffer: what `end` shows is taken now.
+    row.trailing = *row.number.end != 0;
+    row.number.end = nullptr;
+    row.oddNumber = !row.number.hasDigits || row.trailing || row.number.negative ||
                     row.number.magnitude > 0xFFFFFFFFull ||
                     value > (field.store == Store::Flag    ? 1u
                              : field.store == Store::Low16 ? 0xFFFFu
