@@ -3,6 +3,7 @@
 // lengths of the records around it, so the index stays exact without a
 // re-parse. The output layout is decided here: one element per line, CR LF
 // line ends, no indentation, "<name/>" for an empty element.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -481,33 +482,85 @@ bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* childr
   return true;
 }
 
-// The text that replaces the '/' of the parent's "/>": ">", then each child
-// on a line of its own, then the parent's end tag up to its final '>'.
-// `starts` receives, per child, its offset in the markup and the length of
-// its content.
+// Appends to `out` the text that replaces the '/' of the parent's "/>": ">",
+// then each child on a line of its own, then the parent's end tag up to its
+// final '>'. `starts` receives, per child, its offset from the first unit
+// appended and the length of its content.
 void XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
                                       size_t count, ContentWriter content, const void* context,
-                                      WString& markup, std::vector<uint32_t>& starts) {
-  markup.assign(VARO_W(">\r\n"));
+                                      WString& out, std::vector<uint32_t>& starts) {
+  const size_t base = out.size();
+  out.append(VARO_W(">\r\n"));
   starts.clear();
+  // Each tag is composed in a small buffer and appended whole: one append
+  // instead of five for the names that fit (all the protocol's keys).
+  constexpr size_t kTagRoom = 96;
+  WChar tag[kTagRoom];
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
-    starts.push_back(static_cast<uint32_t>(markup.size()));
-    markup.push_back('<');
-    markup.append(c.name, c.nameLength);
-    markup.append(VARO_W(" type=\""));
-    markup += c.letter;
-    markup.append(VARO_W("\">"));
-    const size_t before = markup.size();
-    content(context, k, markup);
-    starts.push_back(static_cast<uint32_t>(markup.size() - before));
-    markup.append(VARO_W("</"));
-    markup.append(c.name, c.nameLength);
-    markup.append(VARO_W(">\r\n"));
+    starts.push_back(static_cast<uint32_t>(out.size() - base));
+    size_t letterLength = 0;
+    while (c.letter[letterLength] != 0)
+      ++letterLength;
+    const bool fits = c.nameLength + letterLength + 10 <= kTagRoom;
+    if (fits) {
+      size_t n = 0;
+      tag[n++] = '<';
+      for (uint32_t i = 0; i < c.nameLength; ++i)
+        tag[n++] = c.name[i];
+      for (const WChar ch : VARO_W(" type=\""))
+        if (ch != 0) tag[n++] = ch;
+      for (size_t i = 0; i < letterLength; ++i)
+        tag[n++] = c.letter[i];
+      tag[n++] = '"';
+      tag[n++] = '>';
+      out.append(tag, n);
+    } else {
+      out.push_back('<');
+      out.append(c.name, c.nameLength);
+      out.append(VARO_W(" type=\""));
+      out.append(c.letter, letterLength);
+      out.append(VARO_W("\">"));
+    }
+    const size_t before = out.size();
+    content(context, k, out);
+    starts.push_back(static_cast<uint32_t>(out.size() - before));
+    if (fits) {
+      size_t n = 0;
+      tag[n++] = '<';
+      tag[n++] = '/';
+      for (uint32_t i = 0; i < c.nameLength; ++i)
+        tag[n++] = c.name[i];
+      tag[n++] = '>';
+      tag[n++] = '\r';
+      tag[n++] = '\n';
+      out.append(tag, n);
+    } else {
+      out.append(VARO_W("</"));
+      out.append(c.name, c.nameLength);
+      out.append(VARO_W(">\r\n"));
+    }
   }
-  markup.append(VARO_W("</"));
-  markup += parentName;
+  out.append(VARO_W("</"));
+  out += parentName;
 }
+
+namespace {
+
+// Zeroes the units a scratch text holds when it goes out of scope, however
+// the scope is left: what it held may be a password.
+class WipeOnExit {
+ public:
+  explicit WipeOnExit(WString& text) : text_(text) {}
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+  ~WipeOnExit() { std::fill(text_.begin(), text_.end(), WChar(0)); }
+
+ private:
+  WString& text_;
+};
+
+}  // namespace
 
 bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
                                    ContentWriter content, const void* context) {
@@ -515,17 +568,31 @@ bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children
   // The end tag repeats the name as the parser scans it, as every editor
   // writes it, so that the text parses again with the same names.
   const WString parentName = ScannedTagName(parent);
-  WString& markup = Scratch().markup;
   std::vector<uint32_t>& starts = Scratch().starts;
-  TypedChildrenMarkup(parentName, children, count, content, context, markup, starts);
-  if (!RoomFor(markup.size())) {
-    std::fill(markup.begin(), markup.end(), WChar(0));  // the values may hold a password
+  // The children are written straight into the text in place of the '/':
+  // the text behind it (usually only the end tags of the ancestors) waits in
+  // the scratch text meanwhile and comes back behind them.
+  const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
+  const size_t before = text_.size();
+  WString& tail = Scratch().markup;
+  tail.assign(text_, slash + 1, WString::npos);
+  const WipeOnExit wipeTail(tail);
+  text_.resize(slash);
+  TypedChildrenMarkup(parentName, children, count, content, context, text_, starts);
+  const size_t written = text_.size() - slash;
+  if (written > kMaxTextUnits - before) {  // as RoomFor(written) before the splice
+    // Too long: the text goes back as it was, and what was written is wiped
+    // first (the values may hold a password).
+    std::fill(text_.begin() + slash, text_.end(), WChar(0));
+    text_.resize(slash);
+    text_.push_back('/');
+    text_ += tail;
+    TextChanged();
     return false;
   }
-  const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
-  ReplaceText(slash, 1, markup.data(), markup.size());
-  const int32_t growth = static_cast<int32_t>(markup.size()) - 1;
-  std::fill(markup.begin(), markup.end(), WChar(0));  // the values may hold a password
+  text_ += tail;
+  TextChanged();
+  const int32_t growth = static_cast<int32_t>(written) - 1;
   ElementPos previous = 0;
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
