@@ -45,18 +45,39 @@ void NoteNoList(ProtocolDocument& doc) {
 int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
   if (!FindChildElement()) return PTC_ERR_NODE;
   const ElementPos child = GetChildPos();
+  // A value of plain text that fits, the usual destination, is copied
+  // straight from the document's text as it is checked; one with
+  // references, markup or children is read as GetElementData reads it (into
+  // no more units than the raw text, so it fits too).
+  const ElementRecord& r = GetRecord(child);
+  if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) != r.length) {
+    const uint32_t begin = r.offset + r.startTagLength;
+    const uint32_t end = r.offset + static_cast<uint32_t>(r.length) - r.endTagLength;
+    const size_t units = end > begin ? end - begin : 0;
+    if (capacity > 0 && units < static_cast<size_t>(capacity)) {
+      const WChar* text = GetDocText().c_str() + begin;
+      size_t i = 0;
+      for (; i < units && text[i] != '<' && text[i] != '&'; ++i)
+        buffer[i] = text[i];
+      if (i == units) {
+        buffer[i] = 0;
+        return PTC_OK;
+      }
+    }
+  }
   const WString text = GetElementData(child);
-  if (capacity <= 0 || text.size() >= static_cast<size_t>(capacity)) {
+  const size_t length = text.size();
+  if (capacity <= 0 || length >= static_cast<size_t>(capacity)) {
     if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
       SetPath(*e, VARO_W("dest\\"), GetElementName(child).c_str());
-      e->value = text.size();
+      e->value = length;
       e->limit = capacity > 0 ? static_cast<uint64_t>(capacity) : 0;
       PlaceAt(*e, GetRecord(child).offset);
     }
     return PTC_ERR_BUFFER;
   }
-  std::memcpy(buffer, text.data(), text.size() * sizeof(WChar));
-  buffer[text.size()] = 0;
+  std::memcpy(buffer, text.data(), length * sizeof(WChar));
+  buffer[length] = 0;
   return PTC_OK;
 }
 
