@@ -41,7 +41,7 @@ def count(binary, job, contestant, items, tmp, attempts=2):
 
 def count_once(binary, job, contestant, items, tmp):
     method = f"varo_bench::(anonymous namespace)::{CLASSES[contestant]}::{job.capitalize()}"
-    out = os.path.join(tmp, f"{job}.{contestant}.out")
+    out = os.path.join(tmp, f"{job}.{contestant}.{items}.out")
     subprocess.run(
         ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={method}*",
          binary, f"--benchmark_filter=^{job}/{contestant}/{items}$", "--benchmark_min_time=0.05"],

@@ -158,29 +158,39 @@ DiagnosticCause CauseOfStatus(int32_t status) {
 
 // Line and column (from 1) of every placed entry, and its byte offset in
 // the converted bytes, in one pass over the text.
+// The number of set bits of a 16-bit mask.
+inline uint32_t BitCount16(uint32_t x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return (x + (x >> 8)) & 0x1Fu;
+}
+
 // The newlines of [p, end): their count, and where the last one stands (or
-// null). Lines are counted once per text, but over all of it: eight units
-// at a time where SSE2 is there, four otherwise.
+// null). Lines are counted once per text, but over all of it: sixteen units
+// at a time where SSE2 is there (one bit per unit, counted at once), four
+// otherwise.
 uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
   uint32_t count = 0;
   last = nullptr;
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128i newline = _mm_set1_epi16('\n');
   const WChar* lastBlock = nullptr;
-  while (end - p >= 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // One bit per unit that is a newline (the low byte's of each lane).
-    unsigned mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, newline))) & 0x5555u;
+  while (end - p >= 16) {
+    const __m128i low =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline);
+    const __m128i high =
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), newline);
+    // Each lane is 0 or -1: packed to bytes they keep that, one bit a unit.
+    const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
     if (mask != 0) {
       lastBlock = p;
-      for (; mask != 0; mask &= mask - 1)
-        ++count;
+      count += BitCount16(mask);
     }
-    p += 8;
+    p += 16;
   }
   if (lastBlock != nullptr)
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 16; ++i)
       if (lastBlock[i] == '\n') last = lastBlock + i;
 #else
   constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
@@ -220,24 +230,31 @@ uint64_t Utf8Length(const WChar* text, size_t units) {
 void Locate(DiagnosticState& state, const XmlDocument& doc) {
   const WString& text = doc.GetDocText();
   std::vector<DiagnosticEntry>& entries = state.last.entries;
-  std::vector<uint32_t> order;
+  // The entries with a place, in text order: on the stack for the usual
+  // few, on the heap past that.
+  constexpr size_t kFew = 16;
+  uint32_t few[kFew];
+  std::vector<uint32_t> many;
+  if (entries.size() > kFew) many.resize(entries.size());
+  uint32_t* const first = entries.size() > kFew ? many.data() : few;
+  uint32_t* placed = first;
   for (uint32_t i = 0; i < entries.size(); ++i)
     if (entries[i].offset != DiagnosticEntry::kNowhere && entries[i].offset <= text.size())
-      order.push_back(i);
-  std::sort(order.begin(), order.end(),
+      *placed++ = i;
+  std::sort(first, placed,
             [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
   uint32_t line = 1, lineStart = 0, scanned = 0;
   DiagnosticState::LineMark& mark = state.mark;
-  if (!order.empty() && mark.textVersion == doc.TextVersion() &&
-      mark.offset <= entries[order[0]].offset) {
+  if (first != placed && mark.textVersion == doc.TextVersion() &&
+      mark.offset <= entries[*first].offset) {
     line = mark.line;
     lineStart = mark.lineStart;
     scanned = mark.offset;
   }
   uint64_t bytes = 0;  // bytes of text[0, bytesAt) in the code page
   uint32_t bytesAt = 0;
-  for (uint32_t i : order) {
-    DiagnosticEntry& e = entries[i];
+  for (const uint32_t* k = first; k != placed; ++k) {
+    DiagnosticEntry& e = entries[*k];
     const WChar* last = nullptr;
     line += CountNewlines(text.data() + scanned, text.data() + e.offset, last);
     if (last != nullptr) lineStart = static_cast<uint32_t>(last - text.data()) + 1;
