@@ -17,26 +17,30 @@
 #   VARO_BENCH_ROUNDS=31 bash tools/bench.sh
 #   VARO_BENCH_SCALING_ROUNDS=5 bash tools/bench.sh   # rounds of the scaling sizes (3)
 #   bash tools/bench.sh --benchmark_filter=heartbeat   # extra jobs_bench flags (main run)
+#   VARO_BENCH_BUILD=build/mine VARO_BENCH_PEERS_DIR=build/mypeers bash tools/bench.sh
+#                                            # build folders other than build/bench, build/peers
 #
-# The JSON stays in build/bench/ (VARO_BENCH_JSON names the main run's file).
+# The JSON stays in the build folder (VARO_BENCH_JSON names the main run's file).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash tools/setup-bench.sh
-cmake --preset bench
-cmake --build --preset bench --target jobs_bench heap_usage
+build="${VARO_BENCH_BUILD:-build/bench}"
+peers="${VARO_BENCH_PEERS_DIR:-build/peers}"
+VARO_BENCH_PEERS_DIR="$peers" bash tools/setup-bench.sh
+cmake --preset bench -B "$build" -DVARO_BENCH_PEERS_DIR="$(realpath -m "$peers")"
+cmake --build "$build" --target jobs_bench heap_usage
 
 cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
 rounds="${VARO_BENCH_ROUNDS:-15}"
 scaling_rounds="${VARO_BENCH_SCALING_ROUNDS:-3}"
-json="${VARO_BENCH_JSON:-build/bench/jobs_bench.json}"
+json="${VARO_BENCH_JSON:-${build}/jobs_bench.json}"
 scaling="${json%.json}.scaling.json"
 commit="$(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 if [ -n "$(git status --porcelain -- src include 2>/dev/null)" ]; then
   commit="${commit} with uncommitted changes in src/ or include/"
 fi
 model="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo 2>/dev/null | head -n 1)"
-program=build/bench/bench/jobs_bench
+program="${build}/bench/jobs_bench"
 
 context=(--benchmark_context=cpu_model="${model:-unknown}"
          --benchmark_context=pinned_cpu="$cpu"
@@ -62,7 +66,7 @@ taskset -c "$cpu" "$program" \
   "${context[@]}"
 
 heap="${json%.json}.heap.json"
-build/bench/bench/heap_usage --out "$heap"
+"${build}/bench/heap_usage" --out "$heap"
 
 # Instruction counts, the measure that the machine's load does not move
 # (VARO_BENCH_CALLGRIND=0 leaves them out).
