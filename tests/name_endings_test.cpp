@@ -221,6 +221,7 @@ TEST(NameEndings, EveryWritePathLeavesTextThatParsesAgain) {
 // in each way.
 TEST(NameEndings, ItemWritersContinuingAReceivedItem) {
   for (const varo::detail::Message& m : varo::detail::Messages()) {
+    if (m.blockCount == 0) continue;  // a message of the envelope alone
     const varo::detail::Block& block = *m.begin();
     if (m.ops.set == nullptr || block.table == nullptr ||
         (block.layout != varo::detail::Layout::ItemsFromOne &&
