@@ -67,3 +67,25 @@ TEST(ScannerVector, CommonPrefixMatchesScalar) {
 }
 
 }  // namespace
+
+// The first terminator is found at every place and every alignment of the
+// text, the NUL the only unit that ends it (units with a zero byte do not);
+// the text sits at the very end of its heap block, the last NUL its last unit.
+TEST(ScannerVector, TerminatedLengthMatchesScalar) {
+  std::mt19937 random(13);
+  const WChar notEnds[] = {'a', 0x0100, 0xFF00, 0x0001, 0x8000, 0x4E2D};
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = random() % 70;
+    for (size_t from = 0; from < 9 && from <= n; ++from) {
+      std::unique_ptr<WChar[]> text(new WChar[n + 1]);
+      for (size_t i = 0; i < n; ++i)
+        text[i] = notEnds[random() % (sizeof notEnds / sizeof notEnds[0])];
+      text[n] = 0;
+      size_t end = n;  // sometimes an earlier NUL, with more text behind it
+      if (round % 3 == 0) text[end = from + random() % (n - from + 1)] = 0;
+      ASSERT_EQ(scan::TerminatedLength(text.get() + from), end - from)
+          << "round " << round << " from " << from << " of " << n;
+      ASSERT_EQ(scan::scalar::TerminatedLength(text.get() + from), end - from);
+    }
+  }
+}

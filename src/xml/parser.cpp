@@ -126,7 +126,8 @@ void AppendNumber(WString& out, int64_t value) {
 }  // namespace
 
 bool XmlDocument::SetDocText(const WChar* text) {
-  return SetDocText(text, WideLength(text)) == TextTaken::WellFormed;
+  const size_t length = text != nullptr ? scan::TerminatedLength(text) : 0;
+  return SetDocText(text, length) == TextTaken::WellFormed;
 }
 
 XmlDocument::TextTaken XmlDocument::SetDocText(const WChar* text, size_t length) {

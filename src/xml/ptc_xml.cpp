@@ -8,6 +8,7 @@
 #include "protocol/document.h"
 #include "protocol/guard.h"
 #include "xml/chars.h"
+#include "xml/scanner_simd.h"
 
 using varo::detail::GuardedValue;
 using varo::detail::OnMemory;
@@ -48,7 +49,7 @@ CPtcXml::~CPtcXml() {
 bool CPtcXml::SetDocText(const WChar* text) {
   return GuardedValue<OnMemory::Empty>(*this, "SetDocText", false, [&] {
     Impl& doc = Impl::Of(*this);
-    const size_t length = varo::detail::WideLength(text);
+    const size_t length = text != nullptr ? varo::detail::scan::TerminatedLength(text) : 0;
     const Impl::TextTaken taken = doc.SetDocText(text, length);
     if (taken == Impl::TextTaken::TooLong) {
       if (varo::DiagnosticEntry* e = varo::detail::NewEntry(doc, varo::DiagnosticCause::TooLarge,
