@@ -140,10 +140,17 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
   return Guarded<Guard::RecoversItself>(*this, "GetHeartBeatInfo", [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
+    // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
+    // bytes surely fits and is converted straight into the document's text
+    // (under the lock, below). A longer one may not fit, and is converted
+    // into a buffer first, so that one that does not leaves the document be.
+    const bool direct = length <= kHeartBeatUnits;
     WChar wide[kHeartBeatUnits + 1];
-    const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
-    if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
-    wide[units] = 0;
+    if (!direct) {
+      const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+      if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
+      wide[units] = 0;
+    }
     HeartBeatValues values{};
     int32_t status;
     ProtocolDocument& doc = Own(*this);
@@ -159,7 +166,13 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
       DiagnosticState* saved = doc.report;
       doc.report = &state;
       try {
-        status = ReadHeartBeat(doc, wide, values);
+        const WChar* received = wide;
+        if (direct) {
+          WChar* room = doc.TextRoom(length);
+          doc.KeepText(varo::platform::AnsiToWide(text, length, room, length));
+          received = doc.GetDocText().c_str();  // parsed where it is
+        }
+        status = ReadHeartBeat(doc, received, values);
       } catch (...) {  // the document is recovered under the lock, as it was parsed
         doc.Recover(true);
         status = PTC_ERR_MEMORY;

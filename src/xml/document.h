@@ -146,8 +146,20 @@ class XmlDocument {
   // kMaxTextUnits units, which leaves the document as it was.
   bool SetDocText(const WChar* text);
   enum class TextTaken : uint8_t { WellFormed, NotWellFormed, TooLong };
-  // The same for a text of `length` units (its NUL not needed).
+  // The same for a text of `length` units (its NUL not needed). The text
+  // may be the document's own (GetDocText().c_str(), after TextRoom and
+  // KeepText): it is then parsed where it is, its first `length` units kept.
   TextTaken SetDocText(const WChar* text, size_t length);
+  // Room for a text written straight into the document: `units` units to
+  // write into, of which KeepText then keeps the first `kept` (and a NUL
+  // after them). The index describes nothing from TextRoom on, until the
+  // text is parsed.
+  WChar* TextRoom(size_t units) {
+    text_.resize(units);
+    TextChanged();
+    return &text_[0];
+  }
+  void KeepText(size_t kept) { text_.resize(kept); }
   // Whether `units` more units keep the text within kMaxTextUnits.
   bool RoomFor(size_t units) const { return units <= kMaxTextUnits - text_.size(); }
   bool RoomForChild(ElementPos parent, size_t units) const;

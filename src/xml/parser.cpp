@@ -133,7 +133,9 @@ bool XmlDocument::SetDocText(const WChar* text) {
 XmlDocument::TextTaken XmlDocument::SetDocText(const WChar* text, size_t length) {
   // Offsets are 32-bit: a longer text is refused before anything is touched.
   if (length > kMaxTextUnits) return TextTaken::TooLong;
-  if (text != nullptr) {
+  if (text == text_.c_str() && length <= text_.size()) {
+    text_.resize(length);  // written in place (TextRoom)
+  } else if (text != nullptr) {
     text_.assign(text, length);
   } else {
     text_.clear();
