@@ -89,3 +89,32 @@ TEST(ScannerVector, TerminatedLengthMatchesScalar) {
     }
   }
 }
+
+// Newlines are counted and the last one found at every length and offset,
+// with units that hold a newline byte in the other half; a long text of
+// nothing but newlines takes each 16-bit lane past its limit but for the
+// flushes.
+TEST(ScannerVector, CountNewlinesMatchesScalar) {
+  std::mt19937 random(17);
+  const WChar lines[] = {'\n', 'a', 0x0A00, 0x0A0A, '\r', 0x8000};
+  const auto expectSame = [](const WChar* p, const WChar* end) {
+    const WChar* last = p;
+    const WChar* scalarLast = p;
+    const uint32_t count = scan::CountNewlines(p, end, last);
+    EXPECT_EQ(count, scan::scalar::CountNewlines(p, end, scalarLast));
+    EXPECT_EQ(last, scalarLast);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const size_t n = random() % 120;
+    const size_t kinds = round % 4 == 0 ? 2 : sizeof lines / sizeof lines[0];
+    std::unique_ptr<WChar[]> text(new WChar[n]);  // exactly n units
+    for (size_t i = 0; i < n; ++i)
+      text[i] = lines[random() % kinds];
+    for (size_t from = 0; from <= n; from += 1 + random() % 7) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " from " << from << " of " << n);
+      expectSame(text.get() + from, text.get() + n);
+    }
+  }
+  const std::vector<WChar> newlines(600001, '\n');
+  expectSame(newlines.data(), newlines.data() + newlines.size());
+}

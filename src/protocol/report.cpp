@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "protocol/document.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -156,67 +157,6 @@ DiagnosticCause CauseOfStatus(int32_t status) {
   }
 }
 
-// Line and column (from 1) of every placed entry, and its byte offset in
-// the converted bytes, in one pass over the text.
-// The number of set bits of a 16-bit mask.
-inline uint32_t BitCount16(uint32_t x) {
-  x = x - ((x >> 1) & 0x5555u);
-  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
-  x = (x + (x >> 4)) & 0x0F0Fu;
-  return (x + (x >> 8)) & 0x1Fu;
-}
-
-// The newlines of [p, end): their count, and where the last one stands (or
-// null). Lines are counted once per text, but over all of it: sixteen units
-// at a time where SSE2 is there (one bit per unit, counted at once), four
-// otherwise.
-uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
-  uint32_t count = 0;
-  last = nullptr;
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i newline = _mm_set1_epi16('\n');
-  const WChar* lastBlock = nullptr;
-  while (end - p >= 16) {
-    const __m128i low =
-        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), newline);
-    const __m128i high =
-        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)), newline);
-    // Each lane is 0 or -1: packed to bytes they keep that, one bit a unit.
-    const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-    if (mask != 0) {
-      lastBlock = p;
-      count += BitCount16(mask);
-    }
-    p += 16;
-  }
-  if (lastBlock != nullptr)
-    for (int i = 0; i < 16; ++i)
-      if (lastBlock[i] == '\n') last = lastBlock + i;
-#else
-  constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-  constexpr uint64_t kNewlines = kOnes * '\n';
-  while (end - p >= 4) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    const uint64_t x = word ^ kNewlines;  // a zero unit where a newline is
-    if (((x - kOnes) & ~x & kHigh) != 0) {
-      for (int i = 0; i < 4; ++i)
-        if (p[i] == '\n') {
-          ++count;
-          last = p + i;
-        }
-    }
-    p += 4;
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\n') {
-      ++count;
-      last = p;
-    }
-  return count;
-}
-
 // The UTF-8 bytes of `units` units (a surrogate half counts 2 of its pair's 4).
 uint64_t Utf8Length(const WChar* text, size_t units) {
   uint64_t bytes = 0;
@@ -227,6 +167,8 @@ uint64_t Utf8Length(const WChar* text, size_t units) {
   return bytes;
 }
 
+// Line and column (from 1) of every placed entry, and its byte offset in
+// the converted bytes, in one pass over the text.
 void Locate(DiagnosticState& state, const XmlDocument& doc) {
   const WString& text = doc.GetDocText();
   std::vector<DiagnosticEntry>& entries = state.last.entries;
@@ -256,7 +198,7 @@ void Locate(DiagnosticState& state, const XmlDocument& doc) {
   for (const uint32_t* k = first; k != placed; ++k) {
     DiagnosticEntry& e = entries[*k];
     const WChar* last = nullptr;
-    line += CountNewlines(text.data() + scanned, text.data() + e.offset, last);
+    line += scan::CountNewlines(text.data() + scanned, text.data() + e.offset, last);
     if (last != nullptr) lineStart = static_cast<uint32_t>(last - text.data()) + 1;
     scanned = e.offset;
     e.line = line;

@@ -54,6 +54,19 @@ inline size_t TerminatedLength(const WChar* text) {
   return static_cast<size_t>(p - text);
 }
 
+// The newlines of [p, end): their count, and where the last one stands
+// (null when there is none).
+inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
+  uint32_t count = 0;
+  last = nullptr;
+  for (; p < end; ++p)
+    if (*p == '\n') {
+      ++count;
+      last = p;
+    }
+  return count;
+}
+
 }  // namespace scalar
 
 #if VARO_SCAN_SSE2
@@ -68,8 +81,27 @@ inline unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// The index of the highest set bit of a nonzero mask.
+inline unsigned HighestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+  unsigned long index;
+  _BitScanReverse(&index, mask);
+  return static_cast<unsigned>(index);
+#else
+  return 31u - static_cast<unsigned>(__builtin_clz(mask));
+#endif
+}
+
 inline __m128i Load8(const WChar* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// The sum of the eight 16-bit lanes (each at most 0x7FFF).
+inline uint32_t LaneSum(__m128i lanes) {
+  const __m128i pairs = _mm_madd_epi16(lanes, _mm_set1_epi16(1));  // four 32-bit sums
+  const __m128i two = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+  const __m128i one = _mm_add_epi32(two, _mm_shuffle_epi32(two, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(one));
 }
 #endif
 
@@ -100,6 +132,48 @@ inline size_t CommonPrefix(const WChar* x, const WChar* y, size_t n) {
   }
 #endif
   return k + scalar::CommonPrefix(x + k, y + k, n - k);
+}
+
+// As scalar::CountNewlines. The last newline is looked for first, backwards
+// eight units a step (in a diagnostic's text it is usually a line away), then
+// the newlines up to it are counted thirty-two units a step in 16-bit lanes.
+inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& last) {
+#if VARO_SCAN_SSE2
+  last = nullptr;
+  const __m128i newline = _mm_set1_epi16('\n');
+  const WChar* q = end;
+  while (q - p >= 8 && last == nullptr) {
+    q -= 8;
+    const unsigned hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(Load8(q), newline)));
+    if (hits != 0) last = q + HighestBit(hits) / 2;
+  }
+  while (q > p && last == nullptr)
+    if (*--q == '\n') last = q;
+  if (last == nullptr) return 0;
+  end = last + 1;  // no newline after it
+  // Each compare gives -1 in the lane of a newline; at most four a step are
+  // taken from each lane, so 8,000 steps stay below 0x7FFF.
+  uint32_t count = 0;
+  __m128i lanes = _mm_setzero_si128();
+  for (int steps = 0; end - p >= 32; p += 32) {
+    const __m128i a =
+        _mm_add_epi16(_mm_cmpeq_epi16(Load8(p), newline), _mm_cmpeq_epi16(Load8(p + 8), newline));
+    const __m128i b = _mm_add_epi16(_mm_cmpeq_epi16(Load8(p + 16), newline),
+                                    _mm_cmpeq_epi16(Load8(p + 24), newline));
+    lanes = _mm_sub_epi16(lanes, _mm_add_epi16(a, b));
+    if (++steps == 8000) {
+      count += LaneSum(lanes);
+      lanes = _mm_setzero_si128();
+      steps = 0;
+    }
+  }
+  count += LaneSum(lanes);
+  const WChar* lastInTail;  // `last` itself, when the tail holds it
+  return count + scalar::CountNewlines(p, end, lastInTail);
+#else
+  return scalar::CountNewlines(p, end, last);
+#endif
 }
 
 // The block reads of TerminatedLength may take bytes past the terminator
