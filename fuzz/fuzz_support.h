@@ -1212,6 +1212,608 @@ inline void FuzzCodePage(const uint8_t* data, size_t size) {
         "the exported conversion gives other bytes");
 }
 
+// ---- The builders ----
+
+namespace builders {
+
+// The catalogue's entries that are built from a record.
+inline const std::vector<const varo::detail::Message*>& Entries() {
+  static const std::vector<const varo::detail::Message*> entries = [] {
+    std::vector<const varo::detail::Message*> out;
+    for (const varo::detail::Message& m : varo::detail::Messages())
+      if (m.ops.set != nullptr && m.recordSize > 0) out.push_back(&m);
+    return out;
+  }();
+  return entries;
+}
+
+inline uint32_t Item(uint8_t selector) {
+  return selector == 0xFF ? 4294967295u : selector == 0xFE ? 0x80000000u : selector % 6;
+}
+
+// A text of the input: its length in one byte (0xFF: in the next two, up to
+// 1,199 units), then its bytes, cut at a NUL.
+inline WString TakeText(Reader& in) {
+  size_t length = in.Byte();
+  if (length == 0xFF) length = in.U16() % 1200;
+  length = std::min(length, in.Left());
+  WString text = DecodeText(in.Rest(), length);
+  for (size_t i = 0; i < length; ++i)
+    in.Byte();
+  const size_t nul = text.find(WChar(0));
+  if (nul != WString::npos) text.resize(nul);
+  return text;
+}
+
+// Bytes of the input, cut at a NUL (a text in the ANSI code page).
+inline std::string TakeBytes(Reader& in) {
+  const size_t length = std::min<size_t>(in.Byte(), in.Left());
+  std::string bytes(reinterpret_cast<const char*>(in.Rest()), length);
+  for (size_t i = 0; i < length; ++i)
+    in.Byte();
+  return bytes.substr(0, bytes.find('\0'));
+}
+
+// `count` records of type R from the input's bytes (missing bytes: 0xA5).
+template <class R>
+std::unique_ptr<Exact<R>> TakeRecords(Reader& in, size_t count) {
+  auto records = std::make_unique<Exact<R>>(count);
+  const size_t size = std::min(in.Left(), count * sizeof(R));
+  std::memcpy(static_cast<void*>(records->get()), in.Rest(), size);
+  for (size_t i = 0; i < size; ++i)
+    in.Byte();
+  return records;
+}
+
+// A builder into a caller buffer, by the size contract of GetProtocolBuf:
+// four bytes learn the size, then exactly that many take the message.
+// Returns the status and leaves the bytes (without their NUL) in `out`.
+template <class Build>
+int32_t Collect(const char* operation, std::string& out, Build&& build) {
+  Exact<char> four(4);
+  uint32_t length = 4;
+  const int32_t status = Known(build(four.get(), length), operation);
+  if (status != PTC_ERR_BUFFER) return status;
+  uint32_t required = 0;
+  std::memcpy(&required, four.get(), 4);
+  Check(required > 4, "a size word of no more than its own size", operation);
+  Exact<char> buffer(required);
+  length = required;
+  Check(build(buffer.get(), length) == PTC_OK && length == required,
+        "a builder fails with the size it asked for", operation);
+  Check(buffer[required - 1] == 0, "built bytes without their NUL", operation);
+  out.assign(buffer.get(), required - 1);
+  return PTC_OK;
+}
+
+// A text value as its mirror read gives it back: through the ANSI code page,
+// then unescaped by the read (params::ReadBack: a value holding "&amp;"
+// reads as "&", as every value that SetParam writes).
+inline WString ThroughAnsi(const WString& text) {
+  const std::string bytes = varo::WideToAnsi(text.data(), text.size());
+  return params::ReadBack(varo::AnsiToWide(bytes.data(), bytes.size()));
+}
+
+// The working document's message as the receiver gets it: its ANSI bytes
+// parsed by a terminal.
+inline void Receive(CCltProtocol& sender, CCltProtocol& receiver, const char* operation) {
+  CheckIndex(sender, "index broken by a builder");
+  std::string bytes;
+  Check(Known(sender.GetProtocolBuf(bytes), "GetProtocolBuf") == PTC_OK,
+        "a built message "
+        "cannot be collected",
+        operation);
+  Check(receiver.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())) == PTC_OK,
+        "a built message does not parse", operation);
+}
+
+inline void Mirrors(bool ok, const char* operation, const std::string& detail = std::string()) {
+  Check(ok, "the mirror read does not give back what the builder wrote",
+        operation + ("\n" + detail));
+}
+
+// The heartbeat builder on four texts (manufacturer, type, serial number,
+// MAC address; wide or ANSI) and its mirror read into `read`; false when the
+// builder refused them.
+template <class Text>
+bool HeartBeat(const char* operation, const Text (&values)[4], WString (&read)[4]) {
+  CCltProtocol sender, receiver;
+  std::string bytes;
+  if (Collect(operation, bytes, [&](char* b, uint32_t& l) {
+        return sender.SetHeartBeatParam(b, l, values[0].c_str(), values[1].c_str(),
+                                        values[2].c_str(), values[3].c_str());
+      }) != PTC_OK)
+    return false;
+  Mirrors(receiver.GetHeartBeatInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), read[0],
+                                    read[1], read[2], read[3]) == PTC_OK,
+          operation);
+  return true;
+}
+
+// The builders that no record of the catalogue drives, each followed by its
+// mirror read. Returns false for a selector beyond them.
+inline bool ExplicitBuilder(uint32_t which, Reader& in) {
+  CCltProtocol sender, receiver;
+  const int32_t cmd = static_cast<int16_t>(in.U16());
+  std::string bytes;
+  switch (which) {
+    case 0: {
+      const WString values[4] = {TakeText(in), TakeText(in), TakeText(in), TakeText(in)};
+      WString read[4];
+      if (!HeartBeat("SetHeartBeatParam", values, read)) return true;
+      for (int i = 0; i < 4; ++i)
+        Mirrors(read[i] == ThroughAnsi(values[i]), "SetHeartBeatParam",
+                "wrote " + Narrow(values[i]) + ", read " + Narrow(read[i]));
+      return true;
+    }
+    case 1: {
+      const std::string values[4] = {TakeBytes(in), TakeBytes(in), TakeBytes(in), TakeBytes(in)};
+      WString read[4];
+      HeartBeat("SetHeartBeatParam(ANSI)", values, read);
+      return true;
+    }
+    case 2: {
+      const auto info = TakeRecords<TermBaseInfo>(in, 1);
+      const char* op = "SetTermBaseInfoResponseParam";
+      if (Collect(op, bytes, [&](char* b, uint32_t& l) {
+            return sender.SetTermBaseInfoResponseParam(b, l, info->get());
+          }) != PTC_OK)
+        return true;
+      const WString text = varo::AnsiToWide(bytes.data(), bytes.size());
+      Exact<TermBaseInfo> read(1);
+      Mirrors(receiver.GetTermBaseInfoResponseParam(text.c_str(), 1, read.get()) == PTC_OK, op);
+      return true;
+    }
+    case 3: {
+      const uint32_t count = in.Byte() % 4;
+      const auto records = TakeRecords<tagTermSWInfo>(in, count);
+      const char* op = "SetTermSWInfoResponseParam";
+      if (Collect(op, bytes, [&](char* b, uint32_t& l) {
+            return sender.SetTermSWInfoResponseParam(b, l, records->get(), count);
+          }) != PTC_OK)
+        return true;
+      const WString text = varo::AnsiToWide(bytes.data(), bytes.size());
+      Exact<tagTermSWInfo> read(count + 1);
+      uint32_t n = count + 1;
+      Mirrors(receiver.GetTermSWInfoResponseParam(text.c_str(), 1, read.get(), n) == PTC_OK &&
+                  n == count,
+              op);
+      return true;
+    }
+    case 4: {
+      uint32_t counts[7];
+      for (uint32_t& c : counts)
+        c = in.Byte() % 3;
+      const auto cpus = TakeRecords<TermCpuInfo>(in, counts[0]);
+      const auto sound = TakeRecords<TermSoundCardInfo>(in, counts[1]);
+      const auto display = TakeRecords<TermDisplayCardInfo>(in, counts[2]);
+      const auto memories = TakeRecords<TermMemoryInfo>(in, counts[3]);
+      const auto logical = TakeRecords<TermLogicalDiskInfo>(in, counts[4]);
+      const auto physical = TakeRecords<TermPhysicalDiskInfo>(in, counts[5]);
+      const auto network = TakeRecords<TermNetworkCardInfo>(in, counts[6]);
+      TermHWInfo info;
+      info.cpus = cpus->get();
+      info.cpuCount = counts[0];
+      info.soundCards = sound->get();
+      info.soundCardCount = counts[1];
+      info.displayCards = display->get();
+      info.displayCardCount = counts[2];
+      info.memories = memories->get();
+      info.memoryCount = counts[3];
+      info.logicalDisks = logical->get();
+      info.logicalDiskCount = counts[4];
+      info.physicalDisks = physical->get();
+      info.physicalDiskCount = counts[5];
+      info.networkCards = network->get();
+      info.networkCardCount = counts[6];
+      const char* op = "SetTermHWInfoResponseParam";
+      if (Collect(op, bytes, [&](char* b, uint32_t& l) {
+            return sender.SetTermHWInfoResponseParam(b, l, &info);
+          }) != PTC_OK)
+        return true;
+      const WString text = varo::AnsiToWide(bytes.data(), bytes.size());
+      Mirrors(receiver.TermHWInfoResponseInit(text.c_str(), 1) == PTC_OK, op);
+      if (counts[0] == 0) return true;
+      Exact<TermCpuInfo> read(counts[0]);
+      uint32_t n = counts[0];
+      Mirrors(receiver.GetTermCpuResponseParam(read.get(), n) == PTC_OK && n == counts[0], op);
+      return true;
+    }
+    case 5: {
+      const uint32_t termType = in.Byte() % 6, time = in.U32();
+      if (Known(sender.SetSearchCmdParam(cmd, termType, time), "SetSearchCmdParam") != PTC_OK)
+        return true;
+      Receive(sender, receiver, "SetSearchCmdParam");
+      CSrvProtocol server;
+      int32_t code = 0;
+      uint8_t type = 0;
+      uint32_t count = 0, t1 = 0, t2 = 0;
+      const WString& text = receiver.GetDocText();
+      server.GetProtocolHeadInfo(text.c_str(), 1, code, type, count);
+      Mirrors(server.GetSearchCmdParam(t1, t2) == PTC_OK && t1 == termType && t2 == time,
+              "SetSearchCmdParam");
+      return true;
+    }
+    case 6: {
+      const uint32_t dbid = in.U32();
+      if (Known(sender.SetTermSyncCmdParam(cmd, dbid), "SetTermSyncCmdParam") != PTC_OK)
+        return true;
+      Receive(sender, receiver, "SetTermSyncCmdParam");
+      CSrvProtocol server;
+      int32_t code = 0;
+      uint8_t type = 0;
+      uint32_t count = 0, read = 0;
+      server.GetProtocolHeadInfo(receiver.GetDocText().c_str(), 1, code, type, count);
+      Mirrors(server.GetTermSyncCmdParam(&read) == PTC_OK && read == dbid, "SetTermSyncCmdParam");
+      return true;
+    }
+    case 7: {
+      const uint32_t pid = in.U32();
+      if (Known(sender.SetKillProcessParam(cmd, pid), "SetKillProcessParam") != PTC_OK) return true;
+      Receive(sender, receiver, "SetKillProcessParam");
+      uint32_t read = 0;
+      Mirrors(receiver.GetKillProcessParam(read) == PTC_OK && read == pid, "SetKillProcessParam");
+      return true;
+    }
+    case 8: {
+      const auto info = TakeRecords<RmtSendMsgParam>(in, 1);
+      if (Known(sender.SetRmtSendMsgParam(cmd, info->get()), "SetRmtSendMsgParam") != PTC_OK)
+        return true;
+      Receive(sender, receiver, "SetRmtSendMsgParam");
+      Exact<RmtSendMsgParam> read(1);
+      Mirrors(receiver.GetRmtSendMsgParam(read.get()) == PTC_OK, "SetRmtSendMsgParam");
+      return true;
+    }
+    case 9: {
+      const WString name = TakeText(in);
+      if (Known(sender.SetModifyTermNameParam(cmd, name.c_str()), "SetModifyTermNameParam") !=
+          PTC_OK)
+        return true;
+      Receive(sender, receiver, "SetModifyTermNameParam");
+      Exact<WChar> read(name.size() + 1);
+      Mirrors(receiver.GetModifyTermNameParam(read.get(), static_cast<uint32_t>(name.size() + 1)) ==
+                      PTC_OK &&
+                  WString(read.get()) == ThroughAnsi(name),
+              "SetModifyTermNameParam",
+              "wrote " + Narrow(name) + ", read " + Narrow(WString(read.get())));
+      return true;
+    }
+    case 10:
+    case 11: {
+      const bool users = which == 10;
+      const char* op = users ? "SetRequestUsersParam" : "SetRequestMacsParam";
+      const WString section = get_ops::Sections()[in.Byte() % get_ops::Sections().size()];
+      varo::WStringArray values(in.Byte() % 4);
+      for (WString& v : values)
+        v = TakeText(in);
+      // Without a message begun, the list is written (and noted) all the same;
+      // a section with an empty segment names elements as a path with one
+      // does (params::Path), which need not parse again.
+      const bool begun = in.Byte() % 2 == 0;
+      if (begun) sender.StartMessage(cmd);
+      const bool plain = !section.empty() && section.front() != '\\' && section.back() != '\\' &&
+                         section.find(Wide("\\\\")) == WString::npos;
+      if (Known(users ? sender.SetRequestUsersParam(section, &values)
+                      : sender.SetRequestMacsParam(section, &values),
+                op) != PTC_OK ||
+          !begun || !plain)
+        return true;
+      Receive(sender, receiver, op);
+      varo::WStringArray read;
+      Mirrors((users ? receiver.GetRequestUsers(section, &read)
+                     : receiver.GetRequestMacs(section, &read)) == PTC_OK,
+              op);
+      Mirrors(read.size() == values.size(), op);
+      for (size_t i = 0; i < read.size(); ++i)
+        Mirrors(read[i] == ThroughAnsi(values[i]), op,
+                "wrote " + Narrow(values[i]) + ", read " + Narrow(read[i]));
+      return true;
+    }
+    case 12:
+    case 13: {
+      const bool ranges = which == 13;
+      const char* op = ranges ? "SetDestRangeParam" : "SetDestParam";
+      const uint8_t type = in.Byte();
+      varo::DWordArray values(in.Byte() % 6);
+      for (uint32_t& v : values)
+        v = in.U32();
+      if (in.Byte() % 2 == 0) sender.StartMessage(cmd);
+      if (Known(
+              ranges ? sender.SetDestRangeParam(type, &values) : sender.SetDestParam(type, &values),
+              op) != PTC_OK)
+        return true;
+      Receive(sender, receiver, op);
+      CSrvProtocol server;
+      int32_t code = 0;
+      uint8_t readType = 0;
+      uint32_t count = 0;
+      Mirrors(server.GetProtocolHeadInfo(receiver.GetDocText().c_str(), 1, code, readType, count) ==
+                  PTC_OK,
+              op);
+      if (!ranges) {
+        varo::DWordArray read;
+        Mirrors(server.GetAllDest(count, &read) == PTC_OK && read == values, op);
+        return true;
+      }
+      for (uint32_t i = 0; i + 1 < values.size(); i += 2) {
+        uint32_t first = 0, last = 0;
+        Mirrors(server.GetIPSeg(i, first, last) == PTC_OK && first == values[i] &&
+                    last == values[i + 1],
+                op);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+constexpr uint32_t kExplicitBuilders = 14;
+
+}  // namespace builders
+
+// Every builder on values from the input: the catalogue's record builders
+// on a record made of the input's bytes (texts without a NUL, numbers at any
+// value), as a first item or continuing one; then the builders of the
+// messages the library reads, with their own arguments. Each is checked by
+// its status, the index, the size contract of its bytes, that the message
+// parses again (into the same index) and that its mirror read takes it, for
+// the builders of received messages value for value. Layout: builder (one
+// byte), then for a record builder the item number, command code (two
+// bytes), whether the first item is built before (one byte) and the
+// record's bytes (cut to its size; missing bytes read as 0xA5), for the
+// others the command code (two bytes) and their arguments.
+inline void FuzzBuilders(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const uint32_t which =
+      in.Byte() % static_cast<uint32_t>(builders::Entries().size() + builders::kExplicitBuilders);
+  if (which >= builders::Entries().size()) {
+    builders::ExplicitBuilder(which - static_cast<uint32_t>(builders::Entries().size()), in);
+    return;
+  }
+  const varo::detail::Message& m = *builders::Entries()[which];
+  const uint32_t item = builders::Item(in.Byte());
+  const uint16_t code = in.U16();
+  const int32_t cmd = m.callerCommand ? static_cast<int32_t>(static_cast<int16_t>(code)) : m.cmd;
+  const bool continued = in.Byte() % 2 == 1;
+  Exact<unsigned char> record(m.recordSize);
+  std::memcpy(record.get(), in.Rest(), std::min(in.Left(), m.recordSize));
+
+  CCltProtocol clt;
+  if (continued) Known(m.ops.set(clt, cmd, 1, record.get()), m.setOperation);
+  const int32_t status = Known(m.ops.set(clt, cmd, item, record.get()), m.setOperation);
+  CheckIndex(clt, "index broken by a builder");
+  Check(clt.LastDiagnostic().status == status, "the diagnostic's status is not the call's",
+        m.setOperation);
+  if (status != PTC_OK) return;
+  const std::string bytes = params::Serialize(clt);
+  CPtcParse again;
+  Check(again.ParseMessage(clt.GetDocText().c_str()) == PTC_OK, "a built message does not parse",
+        m.setOperation);
+  CheckSameIndex(clt, again, "a built message re-parses into another index");
+  if (m.ops.get != nullptr) {
+    CCltProtocol reader;
+    Known(reader.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), "ParseInitAnsi");
+    Exact<unsigned char> out(m.recordSize);
+    Known(m.ops.get(reader, item, out.get()), m.getOperation);
+    CheckIndex(reader, "index broken by the read of a built message");
+  }
+}
+
+// ---- Diagnostics ----
+
+namespace diagnostics {
+
+// What every diagnostic holds: the call's status, its operation's name, and
+// for each entry words for its cause and a place that lies in the text, its
+// line and column agreeing with its offset.
+inline void CheckDiagnostic(const CPtcXml& doc, int32_t status, const char* operation) {
+  const varo::Diagnostic& d = doc.LastDiagnostic();
+  Check(d.status == status, "the diagnostic's status is not the call's",
+        std::string(operation) + ": " + std::to_string(d.status) + " for " +
+            std::to_string(status) + " (diagnostic of " +
+            (d.operation != nullptr ? d.operation : "null") + ")");
+  Check(d.operation != nullptr && std::strcmp(d.operation, operation) == 0,
+        "the diagnostic names another operation",
+        std::string(operation) + ": " + (d.operation != nullptr ? d.operation : "null"));
+  const WString& text = doc.GetDocText();
+  for (const varo::DiagnosticEntry& e : d.entries) {
+    const char* cause = varo::DescribeCause(e.cause);
+    Check(cause != nullptr && cause[0] != 0, "an entry's cause has no words", operation);
+    Check(e.field != nullptr, "an entry without a field name", operation);
+    Check(!varo::FormatDiagnosticEntry(e).empty(), "an entry formats as nothing", operation);
+    if (e.offset == varo::DiagnosticEntry::kNowhere) {
+      Check(e.line == 0 && e.column == 0, "an entry without a place has a line", operation);
+      continue;
+    }
+    const std::string where = std::string(operation) + ": offset " + std::to_string(e.offset) +
+                              ", line " + std::to_string(e.line) + ", column " +
+                              std::to_string(e.column) + ", text of " + std::to_string(text.size());
+    Check(e.offset <= text.size(), "an entry's place lies beyond the text", where);
+    Check(e.line >= 1 && e.column >= 1 && e.column <= e.offset + 1,
+          "an entry's line and column do not fit its offset", where);
+    size_t breaks = 0;
+    for (size_t i = 0; i < e.offset; ++i)
+      breaks += text[i] == '\n' || text[i] == '\r';
+    Check(e.line <= breaks + 1, "an entry's line lies beyond its offset", where);
+    Check(e.line != 1 || e.column == e.offset + 1, "a first line's column is not its offset",
+          where);
+  }
+  Check(!varo::FormatDiagnostic(d).empty(), "a diagnostic formats as nothing", operation);
+}
+
+}  // namespace diagnostics
+
+// The diagnostics of the parse and of one catalogue read of the message from
+// the rest of the input (once with the object as its working document, once
+// redirected), then of the engine's own parse. Layout: the read (one byte),
+// the item number (one byte), then the message.
+inline void FuzzDiagnostics(const uint8_t* data, size_t size) {
+  static const std::vector<const varo::detail::Message*> reads = [] {
+    std::vector<const varo::detail::Message*> out;
+    for (const varo::detail::Message& m : varo::detail::Messages())
+      if (m.ops.get != nullptr && m.recordSize > 0) out.push_back(&m);
+    return out;
+  }();
+  Reader in(data, size);
+  const varo::detail::Message& m = *reads[in.Byte() % reads.size()];
+  const uint32_t item = builders::Item(in.Byte());
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  CCltProtocol clt;
+  const int32_t parsed = Known(clt.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
+  diagnostics::CheckDiagnostic(clt, parsed, "ParseInit");
+  Exact<unsigned char> record(m.recordSize);
+  const int32_t status = Known(m.ops.get(clt, item, record.get()), m.getOperation);
+  diagnostics::CheckDiagnostic(clt, status, m.getOperation);
+
+  if (m.document == varo::detail::DocumentUsed::Working) {
+    CCltProtocol redirected;
+    redirected.SetPtcParse(&clt);
+    const int32_t again = Known(m.ops.get(redirected, item, record.get()), m.getOperation);
+    Check(again == status, "a redirected read gives another status", m.getOperation);
+  }
+
+  CPtcXml doc;
+  const bool wellFormed = doc.SetDocText(text.c_str());
+  const varo::Diagnostic& d = doc.LastDiagnostic();
+  Check(wellFormed == d.entries.empty() || text.empty(),
+        "the parse's diagnostic and its result disagree", Narrow(doc.GetParseError()));
+  for (const varo::DiagnosticEntry& e : d.entries)
+    Check(e.offset == varo::DiagnosticEntry::kNowhere || e.offset <= text.size(),
+          "a parse problem lies beyond the text");
+}
+
+// ---- Received text from bytes: ANSI and UTF-8 ----
+
+// A received message: parsed, read whole, its command and result read, its
+// serialization by the size contract; when its ANSI bytes convert back to the
+// same text, they parse again into the same index.
+inline void ReceiveMessage(const WString& text) {
+  CCltProtocol clt;
+  const int32_t parsed = Known(clt.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
+  if (!clt.GetDocText().empty()) {  // a refused text leaves no index to walk
+    CheckIndex(clt, "index broken by the parse of received text");
+    ReadEverything(clt);
+  }
+  int32_t value = 0;
+  Known(clt.GetCmd(value), "GetCmd");
+  Known(clt.GetResult(value), "GetResult");
+  if (parsed != PTC_OK) return;
+  const std::string bytes = params::Serialize(clt);
+  const WString back = varo::AnsiToWide(bytes.data(), bytes.size());
+  if (back != clt.GetDocText()) return;
+  CCltProtocol again;
+  Check(again.ParseInit(back.c_str(), 1) == PTC_OK, "a serialized message does not parse again");
+  CheckSameIndex(clt, again, "a serialized message re-parses into another index");
+}
+
+namespace received {
+
+// ParseInitAnsi or ParseInitUtf8 of the bytes against ParseInit of their
+// conversion `wide` (up to a NUL among the bytes): the same status, text
+// and index; every place of the diagnostic in the bytes too, no nearer the
+// start than in the text and at most `widest` bytes a unit.
+template <class Parse>
+void AgainstConversion(const uint8_t* data, size_t size, const WString& wide, size_t widest,
+                       const char* operation, Parse&& parse) {
+  CCltProtocol direct;
+  const int32_t status = Known(parse(direct), operation);
+  diagnostics::CheckDiagnostic(direct, status, operation);
+  for (const varo::DiagnosticEntry& e : direct.LastDiagnostic().entries) {
+    if (e.byteOffset < 0) continue;
+    const uint64_t bytes = static_cast<uint64_t>(e.byteOffset);
+    Check(bytes <= size, "a place beyond the bytes",
+          std::string(operation) + ": byte " + std::to_string(bytes) + " of " +
+              std::to_string(size) + ", unit " + std::to_string(e.offset) + ", " +
+              varo::FormatDiagnosticEntry(e));
+    if (e.offset != varo::DiagnosticEntry::kNowhere)
+      Check(bytes >= e.offset && bytes <= uint64_t{widest} * e.offset,
+            "a place's byte offset does not fit its offset in the text",
+            std::string(operation) + ": unit " + std::to_string(e.offset) + ", byte " +
+                std::to_string(bytes));
+  }
+  if (size == 0) {
+    Check(status == PTC_ERR_PARAM, "no bytes, yet no PTC_ERR_PARAM", operation);
+    return;
+  }
+  if (wide.empty()) return;
+  CCltProtocol converted;
+  Check(converted.ParseInit(wide.c_str(), 1) == status,
+        "parsing the bytes and parsing their conversion differ", operation);
+  Check(direct.GetDocText() == converted.GetDocText(), "the bytes parse into another text",
+        operation);
+  if (!direct.GetDocText().empty()) CheckSameIndex(direct, converted, operation);
+  (void)data;
+}
+
+inline size_t UpToNul(const uint8_t* data, size_t size) {
+  const void* nul = std::memchr(data, 0, size);
+  return nul == nullptr ? size : static_cast<size_t>(static_cast<const uint8_t*>(nul) - data);
+}
+
+}  // namespace received
+
+// The input as a message's ANSI bytes: ParseInitAnsi against the library's
+// conversion and ParseInit, then the received message's reads and
+// serialization.
+inline void FuzzAnsiInput(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const WString wide = varo::AnsiToWide(bytes, received::UpToNul(data, size));
+  received::AgainstConversion(data, size, wide, 2, "ParseInitAnsi", [&](CCltProtocol& clt) {
+    return clt.ParseInitAnsi(bytes, static_cast<uint32_t>(size));
+  });
+  ReceiveMessage(wide);
+}
+
+namespace utf8 {
+
+// `units` with each unpaired surrogate as U+FFFD.
+inline WString Paired(const WString& units) {
+  WString out = units;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint32_t u = static_cast<uint32_t>(out[i]) & 0xFFFFu;
+    const uint32_t next = i + 1 < out.size() ? static_cast<uint32_t>(out[i + 1]) & 0xFFFFu : 0;
+    if (u >= 0xD800 && u <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)
+      ++i;
+    else if (u >= 0xD800 && u <= 0xDFFF)
+      out[i] = static_cast<WChar>(0xFFFD);
+  }
+  return out;
+}
+
+}  // namespace utf8
+
+// The UTF-8 conversions on the input (as bytes, and its byte pairs as UTF-16
+// units): no more units than bytes, and wide text through UTF-8 and back
+// unchanged but for its unpaired surrogates; then the input as a message's
+// UTF-8 bytes: ParseInitUtf8 against the conversion and ParseInit, the
+// received message's reads and serialization.
+inline void FuzzUtf8Input(const uint8_t* data, size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const WString wide = varo::Utf8ToWide(bytes, size);
+  Check(wide.size() <= size, "more units than bytes");
+  Check(size == 0 || !wide.empty(), "bytes converted to nothing");
+  Check(utf8::Paired(wide) == wide, "UTF-8 converted into an unpaired surrogate");
+  const std::string encoded = varo::WideToUtf8(wide.data(), wide.size());
+  Check(varo::Utf8ToWide(encoded.data(), encoded.size()) == wide,
+        "wide text through UTF-8 and back changed");
+
+  WString units(size / 2, WChar(0));
+  for (size_t i = 0; i < units.size(); ++i)
+    units[i] = static_cast<WChar>(data[2 * i] | data[2 * i + 1] << 8);
+  const std::string utf8 = varo::WideToUtf8(units.data(), units.size());
+  Check(utf8.size() <= 3 * units.size(), "more than three bytes a unit");
+  Check(varo::Utf8ToWide(utf8.data(), utf8.size()) == utf8::Paired(units),
+        "wide text through UTF-8 and back changed beyond its unpaired surrogates");
+
+  const WString message = varo::Utf8ToWide(bytes, received::UpToNul(data, size));
+  received::AgainstConversion(data, size, message, 3, "ParseInitUtf8", [&](CCltProtocol& clt) {
+    return clt.ParseInitUtf8(bytes, static_cast<uint32_t>(size));
+  });
+  ReceiveMessage(message);
+}
+
 }  // namespace varo_fuzz
 
 #endif  // VARO_FUZZ_FUZZ_SUPPORT_H

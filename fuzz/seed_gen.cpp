@@ -370,6 +370,60 @@ void CodePageSeeds(const std::filesystem::path& root) {
   seeds.Add(AnsiOf(doc));
 }
 
+void BuilderSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "builders");
+  // Entry, item number, command code, continued or not, then a filled record.
+  const std::vector<const Message*>& entries = varo_fuzz::builders::Entries();
+  for (size_t e = 0; e < entries.size(); ++e) {
+    const Message& m = *entries[e];
+    for (const int item : {1, 2}) {
+      const std::vector<uint64_t> record = FilledRecord(m, 3 * static_cast<uint32_t>(item));
+      seeds.Add(Bytes({static_cast<int>(e), item, 7, 0, item == 2}) +
+                std::string(reinterpret_cast<const char*>(record.data()), m.recordSize));
+      if (!varo_fuzz::ItemAddressed(m)) break;
+    }
+  }
+  // The builders of received messages: selector, command code, arguments.
+  const int first = static_cast<int>(entries.size());
+  const auto text = [](const std::string& t) { return std::string(1, char(t.size())) + t; };
+  const std::string beat = text("Lenovo") + text("T1") + text("SN0001") + text("00-11-22-33-44-55");
+  seeds.Add(Bytes({first, 7, 0}) + beat);
+  seeds.Add(Bytes({first + 1, 7, 0}) + beat);
+  seeds.Add(Bytes({first + 2, 7, 0}) + std::string(sizeof(TermBaseInfo), '\0'));
+  seeds.Add(Bytes({first + 3, 7, 0, 2}) + std::string(2 * sizeof(tagTermSWInfo), '\0'));
+  seeds.Add(Bytes({first + 4, 7, 0, 1, 1, 1, 1, 1, 1, 1}));
+  seeds.Add(Bytes({first + 5, 64, 0, 3, 30, 0, 0, 0}));
+  seeds.Add(Bytes({first + 6, 65, 0, 0x40, 0x42, 0x0F, 0}));
+  seeds.Add(Bytes({first + 7, 61, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  seeds.Add(Bytes({first + 8, 62, 0, 5, 0, 0, 0, 'h', 0, 'e', 0, 'l', 0, 'l', 0, 'o', 0, 0, 0}));
+  seeds.Add(Bytes({first + 9, 63}) + std::string(1, '\0') + text("T-07"));
+  seeds.Add(Bytes({first + 10, 7, 0, 3, 2}) + text("user1") + text("user2") + Bytes({0}));
+  seeds.Add(Bytes({first + 11, 7, 0, 3, 1}) + text("00-11-22-33-44-55") + Bytes({0}));
+  seeds.Add(Bytes({first + 12, 7, 0, 0xAF, 2, 1, 0, 0, 0, 2, 0, 0, 0, 0}));
+  seeds.Add(Bytes({first + 13, 7, 0, 2, 2, 192, 168, 1, 10, 192, 168, 1, 200, 0}));
+}
+
+void DiagnosticSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "diagnostics");
+  // The read (spread over all), the item number, then the message.
+  int k = 0;
+  for (const WString& text : Messages()) {
+    seeds.Add(Bytes({k, 1 + k % 2}) + EncodeText(text));
+    ++k;
+  }
+}
+
+void ReceivedSeeds(const std::filesystem::path& root) {
+  Seeds ansi(root, "ansi_input");
+  Seeds utf8(root, "utf8_input");
+  for (const WString& text : Messages()) {
+    ansi.Add(varo::WideToAnsi(text.data(), text.size()));
+    utf8.Add(varo::WideToUtf8(text.data(), text.size()));
+  }
+  ansi.Add("\x81<boot>\xd6\xd0</boot>\xff");
+  utf8.Add("<boot>\xe4\xb8\xad\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80</boot>\xe4\xb8");
+}
+
 // ---- The wire dictionary ----
 
 // The tokens of the wire: the envelope's shape, item names, values at the
@@ -496,5 +550,8 @@ int main(int argc, char** argv) {
   HeartBeatSeeds(root);
   Base64Seeds(root);
   CodePageSeeds(root);
+  BuilderSeeds(root);
+  DiagnosticSeeds(root);
+  ReceivedSeeds(root);
   return 0;
 }
