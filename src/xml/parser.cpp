@@ -269,6 +269,13 @@ namespace {
 VARO_ALWAYS_INLINE void SkipCharacterData(const WChar* text, ScanCursor& cursor) {
   if (text[cursor.next] == '<') return;
   const WChar* p = text + cursor.next;
+  // Most runs are short (a value, or the line break between two tags): their
+  // first units are looked at one by one, the rest eight a step.
+  for (int k = 0; k < 4; ++k, ++p)  // p passes no unit but one that is not NUL
+    if (*p == '<' || *p == 0) {
+      cursor.next = static_cast<int32_t>(p - text);
+      return;
+    }
   if (cursor.length >= 0) p = scan::FindEither(p, text + cursor.length, '<', 0);
   while (*p != '<' && *p != 0)
     ++p;
