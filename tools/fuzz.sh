@@ -143,7 +143,7 @@ for name in "${targets[@]}"; do
   after=$(coverage "$name" "fuzz/corpus/$name")
   printf 'fuzz_%-12s %10s runs  corpus before: %-20s after: %-20s %4s files %6s\n' "$name" \
     "${runs:-0}" "${before[$name]}" "$after" "$(find "fuzz/corpus/$name" -type f | wc -l)" \
-    "$(du -sh "fuzz/corpus/$name" | cut -f1)"
+    "$(du -sh --apparent-size "fuzz/corpus/$name" | cut -f1)"
 done
 findings=$(find "$build/findings" -type f | wc -l)
 if [ "$findings" -gt 0 ]; then
