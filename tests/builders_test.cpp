@@ -238,6 +238,8 @@ TEST(Builders, PolicyListUsersAndMacsReadBack) {
   const varo::WStringArray shortMac = {W("00-1A-2B-3C-4D-5")};
   EXPECT_EQ(console.SetRequestMacsParam(W("prm_net"), &shortMac), PTC_ERR_PARAM);
   ExpectRefused(console, "prm_net\\item1\\mac", DiagnosticCause::WrongLength);
+  for (const char* section : {"\\", "prm_ie\\", "\\prm_ie", "a\\\\b"})
+    EXPECT_EQ(console.SetRequestUsersParam(W(section), &users), PTC_ERR_PARAM) << section;
   const varo::WStringArray longUser = {varo::WString(256, 'u')};
   EXPECT_EQ(console.SetRequestUsersParam(W("prm_ie"), &longUser), PTC_ERR_PARAM);
   ExpectRefused(console, "prm_ie\\item1\\user", DiagnosticCause::TooLong);
@@ -344,6 +346,14 @@ TEST(Builders, CallsForCxxCallers) {
   EXPECT_EQ(first.byteOffset, static_cast<int64_t>(cut.size()));  // 张三 is 6 bytes, 2 units
   EXPECT_EQ(first.offset, cut.size() - 4);
   EXPECT_EQ(terminal.ParseInitAnsi(nullptr, 1), PTC_ERR_PARAM);
+  EXPECT_STREQ(terminal.LastDiagnostic().operation, "ParseInitAnsi");  // refusals say so too
+  EXPECT_EQ(terminal.LastDiagnostic().status, PTC_ERR_PARAM);
+  // Bytes that do not come back from their text (a byte replaced): no byte offsets.
+  const std::string invalid = "<b\xFF>";
+  EXPECT_EQ(terminal.ParseInitUtf8(invalid.data(), static_cast<uint32_t>(invalid.size())),
+            PTC_ERR_NODE);
+  for (const varo::DiagnosticEntry& e : terminal.LastDiagnostic().entries)
+    EXPECT_EQ(e.byteOffset, -1) << varo::FormatDiagnosticEntry(e);
 
   // The item numbers of a section, other children skipped.
   CCltProtocol doc;

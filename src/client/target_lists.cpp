@@ -65,7 +65,10 @@ int32_t SetValueList(CCltProtocol& object, const char* operation, const varo::WS
                      const varo::WStringArray* values, const varo::detail::Field& row) {
   using namespace varo::detail;
   return Guarded<Guard::BuildsWorking>(object, operation, [&]() -> int32_t {
-    if (values == nullptr || section.empty()) return PTC_ERR_PARAM;
+    // Every segment of the section names an element.
+    if (values == nullptr || section.empty() || section.front() == '\\' || section.back() == '\\' ||
+        section.find(VARO_W("\\\\")) != varo::WString::npos)
+      return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(object);
     if (!ValueListFits(doc, section, row, *values)) return PTC_ERR_PARAM;
     doc.CheckEnvelope();  // written into the message under construction

@@ -1,6 +1,9 @@
 // The protocol object: one document, a lock shared by copies, and the
 // designation of the working document.
+#include <cstring>
+#include <string>
 #include "platform/platform.h"
+
 #include "protocol/document.h"
 #include "protocol/guard.h"
 #include "protocol/lock.h"
@@ -106,8 +109,8 @@ void CVAROProtocol::CopyDiagnostic(varo::Diagnostic& out) const {
 }
 
 int32_t CVAROProtocol::ParseInit(const WChar* text, uint32_t length) {
-  if (text == nullptr || length == 0) return PTC_ERR_PARAM;
   return Guarded<Guard::BuildsOwn>(*this, "ParseInit", [&]() -> int32_t {
+    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
   });
 }
@@ -162,8 +165,8 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
 }  // namespace
 
 int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
-  if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
   return Guarded<Guard::ReadsWorking>(*this, "GetParamItems", [&]() -> int32_t {
+    if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
     try {
       return ListParamItems(Working(*this), section, names);
     } catch (...) {
@@ -175,16 +178,25 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
 
 namespace {
 
+// Whether `text` converts back to exactly the `length` bytes it came from.
+bool SameBytes(const varo::WString& text, const char* bytes, uint32_t length, bool utf8) {
+  const std::string back = utf8 ? varo::WideToUtf8(text.data(), text.size())
+                                : varo::WideToAnsi(text.data(), text.size());
+  return back.size() == length && std::memcmp(back.data(), bytes, length) == 0;
+}
+
 // ParseInit of bytes that the library converts itself: the diagnostic then
 // also places each entry in those bytes.
 template <class Convert>
 int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* bytes, uint32_t length,
                    bool utf8, Convert convert) {
-  if (bytes == nullptr || length == 0) return PTC_ERR_PARAM;
   return Guarded<Guard::BuildsOwn>(object, operation, [&]() -> int32_t {
+    if (bytes == nullptr || length == 0) return PTC_ERR_PARAM;
     varo::detail::ProtocolDocument& doc = Own(object);
     const varo::WString text = convert(bytes, length);
-    if (doc.report != nullptr) {
+    // Byte offsets are given only where they are exact: when the text gives
+    // back the very bytes (no byte replaced, no NUL inside).
+    if (doc.report != nullptr && SameBytes(text, bytes, length, utf8)) {
       doc.report->bytes = bytes;
       doc.report->byteCount = length;
       doc.report->utf8 = utf8;
@@ -222,8 +234,8 @@ int32_t CVAROProtocol::ParseInitUtf8(const char* bytes, uint32_t length) {
 }
 
 int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers) {
-  if (section == nullptr || numbers == nullptr) return PTC_ERR_PARAM;
   return Guarded<Guard::ReadsWorking>(*this, "GetParamItemNumbers", [&]() -> int32_t {
+    if (section == nullptr || numbers == nullptr) return PTC_ERR_PARAM;
     numbers->clear();
     varo::detail::ProtocolDocument& doc = Working(*this);
     varo::WString path = VARO_W("data\\param");
