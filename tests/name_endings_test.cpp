@@ -68,7 +68,7 @@ std::vector<Ending> Endings(const std::string& base) {
     }
   }
   // A character that ends the name token inside the scanned name.
-  for (const std::string c : {";", "!", "\\"}) {
+  for (const std::string c : {";", "!", "\\", "?"}) {
     const std::string scanned = base + c + "z";
     out.push_back({"name token ended by " + c, base, "<" + scanned + "/>",
                    "<" + scanned + ">" + kChild + "</" + scanned + ">"});

@@ -583,6 +583,13 @@ bool XmlDocument::FindAttribute(ElementPos pos, const WChar* name, size_t nameLe
       matchEnd = token.end;
     }
   }
+  // A new attribute goes after the whole name the parser scanned (in
+  // <k?z/> the walk stops at the '?' inside it).
+  uint32_t nameEnd = r.offset + 1;
+  while (nameEnd < bound && !IsXmlSpace(text[nameEnd]) && text[nameEnd] != '/' &&
+         text[nameEnd] != '>')
+    ++nameEnd;
+  if (spot.walkEnd < nameEnd) spot.walkEnd = nameEnd;
   if (!matched) return false;
   spot.valueStart = matchStart;  // written without "=": the name is its own value
   spot.valueEnd = matchEnd;
