@@ -8,6 +8,7 @@
 #include "protocol/keys.h"
 #include "varo/clt_protocol.h"
 #include "xml/numbers.h"
+#include "xml/scanner_simd.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -51,7 +52,7 @@ bool ProtocolDocument::CheckEnvelope() {
 }
 
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
-  const size_t length = WideLength(text);
+  const size_t length = text != nullptr ? scan::TerminatedLength(text) : 0;
   switch (SetDocText(text, length)) {
     case TextTaken::WellFormed:
       return PTC_OK;
