@@ -87,13 +87,12 @@ int RemoteOperations() {
     ++failures;
   }
 
-  // The console ends the notepad process: the kill command carries its pid
-  // as the integer value "pid" directly under data\param.
+  // The console ends the notepad process: the kill command, a code of its
+  // choice, carries the pid (the builder is the mirror of GetKillProcessParam).
   uint32_t victim = 0;
   for (const ProcessInfo& p : seen)
     if (Utf8(p.pro_name) == "notepad.exe") victim = p.pid;
-  console.StartMessage(41);
-  console.SetParamInt(Wide("pid").c_str(), static_cast<int32_t>(victim));
+  failures += !Check("console: SetKillProcessParam", console.SetKillProcessParam(41, victim));
   length = sizeof bytes;
   failures +=
       !Check("console: GetProtocolBuf of the kill command", console.GetProtocolBuf(bytes, length));
