@@ -166,7 +166,7 @@ cmake --build "$build" --target docs || status=$?
 logfile="$build/docs/doxygen-warnings.log"
 count=0
 if [ -f "$logfile" ]; then
-  count=$(grep -E ': (warning|error): ' "$logfile" | sort -u | wc -l)
+  count=$({ grep -E ': (warning|error): ' "$logfile" || true; } | sort -u | wc -l)
 fi
 if [ "$status" -ne 0 ]; then
   fail "the docs target failed ($count Doxygen warnings, mode $warnings)"
