@@ -3,9 +3,7 @@
 // enabled), and a scalar path that gives identical results everywhere else.
 // Each function has its scalar twin in namespace `scalar`, which the vector
 // path must match on every input (a test compares them on random and hostile
-// texts); neither reads at or past the end it is given, but for
-// TerminatedLength, whose end is its terminator: it reads whole aligned
-// blocks of 16 bytes, as strlen does, which never cross into another page.
+// texts); neither reads at or past the end it is given.
 #ifndef VARO_XML_SCANNER_SIMD_H
 #define VARO_XML_SCANNER_SIMD_H
 
@@ -13,6 +11,7 @@
 #include <cstdint>
 
 #include "varo/types.h"
+#include "xml/chars.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -176,35 +175,11 @@ inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& la
 #endif
 }
 
-// The block reads of TerminatedLength may take bytes past the terminator
-// (never past its aligned block, so never into an unmapped page); the
-// address sanitizer is told not to check them.
-#if defined(__clang__) || defined(__GNUC__)
-#define VARO_SCAN_WHOLE_BLOCKS __attribute__((no_sanitize_address))
-#elif defined(_MSC_VER)
-#define VARO_SCAN_WHOLE_BLOCKS __declspec(no_sanitize_address)
-#else
-#define VARO_SCAN_WHOLE_BLOCKS
-#endif
-
-// As scalar::TerminatedLength, eight units a step from the first unit on a
-// 16-byte boundary (the units before it one by one).
-VARO_SCAN_WHOLE_BLOCKS inline size_t TerminatedLength(const WChar* text) {
-#if VARO_SCAN_SSE2
-  const uintptr_t address = reinterpret_cast<uintptr_t>(text);
-  if ((address & 1) == 0) {  // units on their natural boundary (always, but for a hostile caller)
-    const WChar* p = text;
-    for (; (reinterpret_cast<uintptr_t>(p) & 15) != 0; ++p)
-      if (*p == 0) return static_cast<size_t>(p - text);
-    const __m128i zero = _mm_setzero_si128();
-    for (;; p += 8) {
-      const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_cmpeq_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(p)), zero)));
-      if (hits != 0) return static_cast<size_t>(p - text) + LowestBit(hits) / 2;
-    }
-  }
-#endif
-  return scalar::TerminatedLength(text);
+// The terminator of a text of unknown length. The units are read one at a
+// time, four a round (WideLength): a vector read would take units past the
+// terminator, outside the caller's text, which no C++ program may read.
+inline size_t TerminatedLength(const WChar* text) {
+  return WideLength(text);
 }
 
 }  // namespace scan
