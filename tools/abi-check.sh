@@ -41,11 +41,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-log() { printf 'abi-check: %s\n' "$*"; }
-fail() {
-  log "$*" >&2
-  exit 1
-}
+SCRIPT_NAME=abi-check
+. tools/script_support.sh
 
 usage() {
   sed -n '2,7s/^# \{0,1\}//p' "${BASH_SOURCE[0]}"
@@ -76,23 +73,9 @@ build=build/default
 baseline_dir=abi
 
 # ---- abigail-tools ----
-installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
-}
-
 ensure_abigail() {
   if command -v dpkg-query >/dev/null 2>&1; then
-    if ! installed abigail-tools; then
-      local sudo=()
-      if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null 2>&1 || fail "not root and no sudo: install abigail-tools by hand"
-        sudo=(sudo)
-      fi
-      log "installing: abigail-tools"
-      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-      "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -q --no-install-recommends abigail-tools
-    fi
+    install_missing abigail-tools
   fi
   local tool
   for tool in abidw abidiff abilint; do

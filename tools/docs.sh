@@ -27,11 +27,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-log() { printf 'docs: %s\n' "$*"; }
-fail() {
-  log "$*" >&2
-  exit 1
-}
+SCRIPT_NAME=docs
+. tools/script_support.sh
 
 warnings=fail
 update_messages=0
@@ -50,38 +47,9 @@ done
 build=build/docs
 theme=doxygen-awesome-css
 
-# Phases and their durations.
-phase_name=""
-phase_start=0
-phases=()
-phase() {
-  local now
-  now=$(date +%s)
-  if [ -n "$phase_name" ]; then
-    phases+=("$phase_name $((now - phase_start)) s")
-    log "phase $phase_name: $((now - phase_start)) s"
-  fi
-  phase_name=$1
-  phase_start=$now
-}
-
-installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
-}
-
 # Whether the package lists that apt already has offer the package.
 offered() {
   apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'
-}
-
-# Runs a command as root: itself when root, else through sudo.
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  else
-    command -v sudo >/dev/null 2>&1 || fail "not root and no sudo: install the packages by hand"
-    sudo "$@"
-  fi
 }
 
 ensure_tools() {

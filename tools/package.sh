@@ -24,11 +24,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-log() { printf 'package: %s\n' "$*"; }
-fail() {
-  log "$*" >&2
-  exit 1
-}
+SCRIPT_NAME=package
+. tools/script_support.sh
 
 only_build=0
 for arg in "$@"; do
@@ -45,48 +42,10 @@ done
 build=build/pkg
 packages_dir="$build/packages"
 
-# Phases and their durations.
-phase_name=""
-phase_start=0
-phases=()
-phase() {
-  local now
-  now=$(date +%s)
-  if [ -n "$phase_name" ]; then
-    phases+=("$phase_name $((now - phase_start)) s")
-    log "phase $phase_name: $((now - phase_start)) s"
-  fi
-  phase_name=$1
-  phase_start=$now
-}
-
 # ---- Tools ----
-installed() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
-}
-
-# Runs a command as root: itself when root, else through sudo.
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then
-    "$@"
-  else
-    command -v sudo >/dev/null 2>&1 || fail "not root and no sudo: cannot run $1"
-    sudo "$@"
-  fi
-}
-
 phase tools
 command -v dpkg-query >/dev/null 2>&1 || fail "no dpkg here: Debian packages need a Debian system"
-missing=()
-for tool in dpkg-dev file; do
-  installed "$tool" || missing+=("$tool")
-done
-if [ "${#missing[@]}" -gt 0 ]; then
-  log "installing: ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-    "${missing[@]}"
-fi
+install_missing dpkg-dev file
 bash tools/setup.sh
 
 # ---- The packages ----

@@ -96,6 +96,11 @@ constexpr Block Items(Layout layout, const WChar* section, const FieldTable* tab
                       const char* record, size_t size, const char* operation = nullptr) {
   return {Root::Param, section, layout, table, record, size, 0, 0, 0, 0, operation, nullptr};
 }
+// A block with what its rows do not say.
+constexpr Block Noted(Block block, const char* note) {
+  block.note = note;
+  return block;
+}
 // A section sent empty: the branch alone.
 constexpr Block Branch(const WChar* section) {
   return {Root::Param, section, Layout::Keys, nullptr, nullptr, 0, 0, 0, 0, 0, nullptr, nullptr};
@@ -143,14 +148,14 @@ constexpr Block kHardwareAnswer[] = {
 constexpr Block kBrowser[] = {Items(Layout::ItemsFromOne, kBrowserPolicySection,
                                     &kBrowserPolicyTable, VARO_RECORD(IEParamInfo))};
 constexpr Block kDesktop[] = {
-    {Root::Param, kDesktopPolicySection, Layout::ItemsFromOne, &kDesktopPolicyTable,
-     VARO_RECORD(DesktopParamInfo), 0, 0, 0, 0, nullptr,
-     "written in table order; read with b_password before shield_interval"}};
+    Noted(Items(Layout::ItemsFromOne, kDesktopPolicySection, &kDesktopPolicyTable,
+                VARO_RECORD(DesktopParamInfo)),
+          "written in table order; read with b_password before shield_interval")};
 constexpr Block kUsers[] = {
-    {Root::Param, kUserAccountsSection, Layout::ItemsFromOne, &kUserAccountsTable,
-     VARO_RECORD(UserParamInfo), 0, 0, 0, 0, nullptr,
-     "new_name is read only when b_mdy_name is set, pwd only when b_mdy_pwd is, else emptied; "
-     "the builder empties them in the caller's record when their flag is 0"}};
+    Noted(Items(Layout::ItemsFromOne, kUserAccountsSection, &kUserAccountsTable,
+                VARO_RECORD(UserParamInfo)),
+          "new_name is read only when b_mdy_name is set, pwd only when b_mdy_pwd is, else emptied; "
+          "the builder empties them in the caller's record when their flag is 0")};
 constexpr Block kRemoteDesktop[] = {Params(kRemoteDesktopSection, &kRemoteDesktopTable,
                                            VARO_RECORD(VncParamInfo),
                                            "vnc_password is read only when b_password is set")};
@@ -166,22 +171,21 @@ constexpr Block kUsb[] = {
 constexpr Block kNetwork[] = {Items(Layout::ItemsFromOne, kNetworkSettingsSection,
                                     &kNetworkSettingsTable, VARO_RECORD(NetworkParamInfo))};
 constexpr Block kProgram[] = {
-    {Root::Param, kProgramControlSection, Layout::ItemsFromOne, &kProgramControlTable,
-     VARO_RECORD(ProgramCtrlParamInfo), 0, 0, 0, 0, nullptr,
-     "user is written as the literal for non-administrators, whatever the record holds"}};
-constexpr Block kProgramLists[] = {
-    {Root::Param, kProgramControlSection, Layout::ItemsFromOne, &kProgramScalarTable,
-     "ProgramScalars", 0, 0, 0, 0, 0, nullptr,
-     "the lists as ANSI text of at most 4,096 bytes; b_control written as a boolean"}};
+    Noted(Items(Layout::ItemsFromOne, kProgramControlSection, &kProgramControlTable,
+                VARO_RECORD(ProgramCtrlParamInfo)),
+          "user is written as the literal for non-administrators, whatever the record holds")};
+constexpr Block kProgramLists[] = {Noted(
+    Items(Layout::ItemsFromOne, kProgramControlSection, &kProgramScalarTable, "ProgramScalars", 0),
+    "the lists as ANSI text of at most 4,096 bytes; b_control written as a boolean")};
 constexpr Block kDisplay[] = {
     Params(kDisplaySettingsSection, &kDisplaySettingsTable, VARO_RECORD(DisplayCfgInfo))};
 constexpr Block kFirewall[] = {
     Params(kFirewallSettingsSection, &kFirewallSettingsTable, VARO_RECORD(FirewallParamInfo))};
 constexpr Block kControlPanel[] = {Items(Layout::ItemsFromOne, kControlPanelSection,
                                          &kControlPanelTable, VARO_RECORD(ControlPanelParamInfo))};
-constexpr Block kLinks[] = {{Root::Param, kDesktopLinksSection, Layout::ItemsFromOne,
-                             &kDesktopLinksTable, VARO_RECORD(DesktopLinkParamInfo), 0, 0, 0, 0,
-                             nullptr, "context is emptied before it is read"}};
+constexpr Block kLinks[] = {Noted(Items(Layout::ItemsFromOne, kDesktopLinksSection,
+                                        &kDesktopLinksTable, VARO_RECORD(DesktopLinkParamInfo)),
+                                  "context is emptied before it is read")};
 constexpr Block kStartMenu[] = {Items(Layout::ItemsFromOne, kStartMenuSection, &kStartMenuTable,
                                       VARO_RECORD(StartMenuParamInfo))};
 
@@ -195,9 +199,9 @@ constexpr Block kRename[] = {
 constexpr Block kUpdate[] = {
     Params(VARO_W(""), &kSoftwareUpdateTable, VARO_RECORD(UpdateCmdParam))};
 constexpr Block kUpdateReply[] = {Params(VARO_W(""), &kUpdateReplyTable, VARO_RECORD(UpdateReply))};
-constexpr Block kEmulation[] = {{Root::Param, kTelnetSection, Layout::ItemsFromOne, &kTelnetTable,
-                                 VARO_RECORD(TelnetDataInfo), 0, 0, 0, 0, nullptr,
-                                 "the section may also be sent empty"}};
+constexpr Block kEmulation[] = {
+    Noted(Items(Layout::ItemsFromOne, kTelnetSection, &kTelnetTable, VARO_RECORD(TelnetDataInfo)),
+          "the section may also be sent empty")};
 constexpr Block kEmulationNames[] = {
     Items(Layout::ItemsFromOne, kTelnetSection, &kTelnetNameTable, VARO_RECORD(ItemValue))};
 constexpr Block kProcessList[] = {

@@ -29,18 +29,15 @@ static_assert(FitsRecord(kSummaryFields, sizeof(SummaryValues)), "table matches 
 const FieldTable kDestTable(kDestFields);
 const FieldTable kSummaryTable(kSummaryFields);
 
-namespace {
-
-// Notes a destination list that is absent, at the root.
-void NoteNoList(ProtocolDocument& doc) {
-  DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Failed);
-  if (e == nullptr) return;
-  SetPath(*e, VARO_W("dest"));
-  const ElementPos root = doc.GetRecord(0).firstChild;
-  if (root != 0) PlaceAt(*e, doc.GetRecord(root).offset);
+int32_t ProtocolDocument::FindDestList() {
+  if (FindPath(kDestPath, 0) == PTC_OK) return PTC_OK;
+  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::Absent, DiagnosticEffect::Failed)) {
+    SetPath(*e, VARO_W("dest"));
+    const ElementPos root = GetRecord(0).firstChild;
+    if (root != 0) PlaceAt(*e, GetRecord(root).offset);
+  }
+  return PTC_ERR_PATH;
 }
-
-}  // namespace
 
 int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
   if (!FindChildElement()) return PTC_ERR_NODE;
@@ -88,10 +85,7 @@ int32_t ProtocolDocument::RemoveDest() {
 
 int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (FindPath(kDestPath, 0) != PTC_OK) {
-    NoteNoList(*this);
-    return PTC_ERR_PATH;
-  }
+  if (FindDestList() != PTC_OK) return PTC_ERR_PATH;
   // A negative index (an unsigned one of 2^31 or more, as the server passes
   // it) names no destination; it must not fall back to the list's own text.
   int32_t status = PTC_ERR_NODE;
@@ -121,10 +115,7 @@ int32_t ProtocolDocument::SetSummary(uint32_t total, uint32_t succ) {
 // The type is read as the C library's 32-bit strtoul reads hexadecimal text;
 // blank text gives 0, so trimming the attribute first changes nothing.
 uint32_t ProtocolDocument::GetDestInfo(uint8_t& destType) {
-  if (FindPath(kDestPath, 0) != PTC_OK) {
-    NoteNoList(*this);
-    return static_cast<uint32_t>(PTC_ERR_PATH);
-  }
+  if (FindDestList() != PTC_OK) return static_cast<uint32_t>(PTC_ERR_PATH);
   const WString type = GetElementAttribute(GetCurrentPos(), VARO_W("type"));
   destType = static_cast<uint8_t>(ParseHex(type.c_str()) & 0xFF);
   return CountChildren(kDestPath);

@@ -121,6 +121,8 @@ class ProtocolDocument : public XmlDocument {
   int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
   uint32_t GetDestInfo(uint8_t& destType);
+  // FindPath of the list; PTC_ERR_PATH, noted in the diagnostic, without one.
+  int32_t FindDestList();
   // Notes that destination `index` is not in the list (of however many it holds).
   void NoteNoPosition(int64_t index);
 

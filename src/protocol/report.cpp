@@ -1,12 +1,6 @@
 #include "protocol/report.h"
 
-#include <cstring>
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 #include "platform/platform.h"

@@ -166,10 +166,7 @@ int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
     ProtocolDocument& doc = Own(*this);
     // One walk over the list: the same reads as GetDest of 0 to count - 1.
     WChar text[kDestCapacity];
-    if (doc.FindPath(varo::detail::kDestPath, 0) != PTC_OK) {
-      doc.GetDest(0, text, kDestCapacity);  // notes the absent list
-      return PTC_ERR_PATH;
-    }
+    if (doc.FindDestList() != PTC_OK) return PTC_ERR_PATH;
     for (uint32_t i = 0; i < count; ++i) {
       const int32_t status = doc.ReadNextDest(text, kDestCapacity);
       if (status == PTC_ERR_NODE) doc.NoteNoPosition(i);
