@@ -113,9 +113,13 @@ wine_ready() {
   tools/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1
 }
 
+# A test that fails is run once more: under Wine, with many programs starting
+# at once, a program very rarely dies before or while it starts (seen twice
+# in many runs, never again on its own); a real fault fails both times. The
+# first failure stays in the log.
 run_tests() {  # run_tests PRESET ARCH PREFIX
   wine_ready "$2" "$3"
-  ctest --preset "$1"
+  ctest --preset "$1" --repeat until-pass:2
 }
 
 # ---- The three builds against each other ----
