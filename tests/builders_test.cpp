@@ -348,12 +348,16 @@ TEST(Builders, CallsForCxxCallers) {
   EXPECT_EQ(terminal.ParseInitAnsi(nullptr, 1), PTC_ERR_PARAM);
   EXPECT_STREQ(terminal.LastDiagnostic().operation, "ParseInitAnsi");  // refusals say so too
   EXPECT_EQ(terminal.LastDiagnostic().status, PTC_ERR_PARAM);
-  // Bytes that do not come back from their text (a byte replaced): no byte offsets.
+  // Bytes that do not come back from their text (a byte replaced): byte
+  // offsets up to the replaced byte, none after it.
   const std::string invalid = "<b\xFF>";
   EXPECT_EQ(terminal.ParseInitUtf8(invalid.data(), static_cast<uint32_t>(invalid.size())),
             PTC_ERR_NODE);
   for (const varo::DiagnosticEntry& e : terminal.LastDiagnostic().entries)
-    EXPECT_EQ(e.byteOffset, -1) << varo::FormatDiagnosticEntry(e);
+    if (e.offset != varo::DiagnosticEntry::kNowhere) {
+      EXPECT_EQ(e.byteOffset, e.offset < 2 ? static_cast<int64_t>(e.offset) : -1)
+          << varo::FormatDiagnosticEntry(e);
+    }
 
   // The item numbers of a section, other children skipped.
   CCltProtocol doc;

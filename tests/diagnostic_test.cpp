@@ -127,7 +127,8 @@ TEST(Diagnostic, ReadRulesNameTheValueAndItsPlace) {
       {"ActxHint", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 1},
       {"ActxHint", "7x", PTC_OK, Cause::TrailingText, Effect::Replaced, 0, 0, 7},
       {"ActxHint", "x7", PTC_OK, Cause::NotANumber, Effect::Replaced, 0, 0, 0},
-      {"ActxHint", "-1", PTC_OK, Cause::Negative, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
+      {"ActxHint", "-1", PTC_OK, Cause::Negative, Effect::Replaced, 1, 0, 0xFFFFFFFFu},
+      {"ActxHint", "-4294967295", PTC_OK, Cause::Negative, Effect::Replaced, 4294967295u, 0, 1},
       {"ActxHint", "99999999999", PTC_OK, Cause::Saturated, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
       {"b_key", "2", PTC_OK, Cause::NotAFlag, Effect::Replaced, 0, 0, 1},
       {"b_key", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 0},
@@ -213,8 +214,12 @@ TEST(Diagnostic, ParseProblemsInTextOrder) {
       if (d.entries[i - 1].cause != Cause::Truncated) {
         EXPECT_LE(d.entries[i - 1].offset, d.entries[i].offset) << i;
       }
-    // The last entry repeats the parser's message, unchanged.
-    EXPECT_EQ(d.entries.back().path, agent.GetParseError());
+    // The last entry says the call failed on it; the parser's message is
+    // GetParseError()'s, the path of no value.
+    EXPECT_EQ(d.entries.back().effect, Effect::Failed);
+    EXPECT_TRUE(d.entries.back().path.empty()) << Describe(d);
+    for (const DiagnosticEntry& e : d.entries)
+      EXPECT_STREQ(e.field, "") << Describe(d);  // no parse problem concerns a record field
   }
 }
 

@@ -90,7 +90,9 @@ TEST(NameIndex, MatchesPlainWalkAfterRandomEdits) {
           for (size_t k = 0; k <= at; ++k)
             doc.FindElement();
         }
-        ASSERT_TRUE(doc.AddElement(W(kNames[random() % 7]).c_str()));
+        // The editing calls take XML names only (the first five); the others
+        // come in through the parse and SetElementContent.
+        ASSERT_TRUE(doc.AddElement(W(kNames[random() % 5]).c_str()));
       } else if (action == 2) {
         doc.IntoElement();
         const size_t at = random() % kids.size();

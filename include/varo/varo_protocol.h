@@ -84,11 +84,14 @@ class VARO_API CVAROProtocol : public CPtcParse {
   /// PTC_ERR_PARAM for a null argument.
   int32_t GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers);
 
-  /// Copies LastDiagnostic() into `out` under the object's lock, so that a
-  /// thread can read the diagnostic of its own GetHeartBeatInfo while other
-  /// threads read heartbeats on this object or on copies sharing its lock
-  /// (any other call on the object must not run meanwhile). `out` is left
-  /// empty when memory runs out.
+  /// Copies LastDiagnostic() into `out` under the object's lock: a whole
+  /// diagnostic, never one that a heartbeat of another thread is writing,
+  /// while threads read heartbeats on this object or on copies sharing its
+  /// lock (any other call on the object must not run meanwhile). It is the
+  /// diagnostic of the last call that ended, which may be another thread's:
+  /// a thread that needs the one of its own heartbeat takes the
+  /// CCltProtocol::GetHeartBeatInfo() overload that hands it over. `out` is
+  /// left empty when memory runs out.
   void CopyDiagnostic(varo::Diagnostic& out) const;
 
   /// Base64 (RFC 4648 alphabet, "=" padding, no line breaks). Both return 1 on

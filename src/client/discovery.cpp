@@ -135,51 +135,78 @@ int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint
   });
 }
 
-int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
-                                       varo::WString& type, varo::WString& sn, varo::WString& mac) {
-  return Guarded<Guard::RecoversItself>(*this, "GetHeartBeatInfo", [&]() -> int32_t {
-    using namespace varo::detail;
-    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-    // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
-    // bytes surely fits and is converted straight into the document's text
-    // (under the lock, below). A longer one may not fit, and is converted
-    // into a buffer first, so that one that does not leaves the document be.
-    const bool direct = length <= kHeartBeatUnits;
-    WChar wide[kHeartBeatUnits + 1];
-    if (!direct) {
-      const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
-      if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
-      wide[units] = 0;
+namespace varo {
+namespace detail {
+namespace {
+
+// The heartbeat's call, from the argument checks to the copy of its
+// diagnostic (into `copy`, when given) before the lock is released: every
+// outcome, the early refusals included, is written under the lock, since
+// other threads may read heartbeats on this object at the same time.
+int32_t HeartBeatCall(CCltProtocol& object, const char* text, uint32_t length,
+                      HeartBeatValues& values, Diagnostic* copy) {
+  // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
+  // bytes surely fits and is converted straight into the document's text
+  // (under the lock, below). A longer one may not fit, and is converted
+  // into a buffer first, so that one that does not leaves the document be.
+  const bool refused = text == nullptr || length == 0;
+  const bool direct = !refused && length <= kHeartBeatUnits;
+  WChar wide[kHeartBeatUnits + 1];
+  size_t units = 0;
+  if (!refused && !direct) {
+    units = platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+    if (units <= kHeartBeatUnits) wide[units] = 0;
+  }
+  int32_t status;
+  ProtocolDocument& doc = Own(object);
+  if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
+  HeartBeatLock held(doc.object);
+  DiagnosticState& state = doc.diagnostics;
+  StartDiagnostic(state, "GetHeartBeatInfo");
+  DiagnosticState* saved = doc.report;
+  doc.report = &state;
+  if (refused) {
+    status = PTC_ERR_PARAM;
+  } else if (!direct && units > kHeartBeatUnits) {
+    status = PTC_ERR_CONVERT;  // nothing was written
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::CannotConvert, DiagnosticEffect::Failed)) {
+      e->value = units;
+      e->limit = kHeartBeatUnits;
     }
-    HeartBeatValues values{};
-    int32_t status;
-    ProtocolDocument& doc = Own(*this);
-    if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
-    {
-      // The document and the diagnostic are written under the lock only:
-      // other threads may read heartbeats on this object at the same time.
-      HeartBeatLock held(doc.object);
-      DiagnosticState& state = doc.diagnostics;
-      StartDiagnostic(state, "GetHeartBeatInfo");
-      state.bytes = text;
-      state.byteCount = length;
-      DiagnosticState* saved = doc.report;
-      doc.report = &state;
-      try {
-        const WChar* received = wide;
-        if (direct) {
-          WChar* room = doc.TextRoom(length);
-          doc.KeepText(varo::platform::AnsiToWide(text, length, room, length));
-          received = doc.GetDocText().c_str();  // parsed where it is
-        }
-        status = ReadHeartBeat(doc, received, values);
-      } catch (...) {  // the document is recovered under the lock, as it was parsed
-        doc.Recover(true);
-        status = PTC_ERR_MEMORY;
+  } else {
+    state.bytes = text;
+    state.byteCount = length;
+    try {
+      const WChar* received = wide;
+      if (direct) {
+        WChar* room = doc.TextRoom(length);
+        doc.KeepText(platform::AnsiToWide(text, length, room, length));
+        received = doc.GetDocText().c_str();  // parsed where it is
       }
-      FinishDiagnostic(state, status, doc);
-      doc.report = saved;
+      status = ReadHeartBeat(doc, received, values);
+    } catch (...) {  // the document is recovered under the lock, as it was parsed
+      doc.Recover(true);
+      status = PTC_ERR_MEMORY;
     }
+  }
+  FinishDiagnostic(state, status, doc);
+  doc.report = saved;
+  if (copy != nullptr) {
+    try {
+      *copy = state.last;
+    } catch (...) {
+      copy->entries.clear();
+    }
+  }
+  return status;
+}
+
+int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, WString& manu,
+                      WString& type, WString& sn, WString& mac, Diagnostic* copy) {
+  return Guarded<Guard::RecoversItself>(object, "GetHeartBeatInfo", [&]() -> int32_t {
+    HeartBeatValues values{};
+    const int32_t status = HeartBeatCall(object, text, length, values, copy);
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
     manu = values.manu;
     type = values.type;
@@ -187,6 +214,26 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
     mac = values.mac;
     return PTC_OK;
   });
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                                       varo::WString& type, varo::WString& sn, varo::WString& mac) {
+  return varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, nullptr);
+}
+
+int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                                       varo::WString& type, varo::WString& sn, varo::WString& mac,
+                                       varo::Diagnostic& diagnostic) {
+  diagnostic.operation = "GetHeartBeatInfo";
+  diagnostic.entries.clear();
+  const int32_t status =
+      varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, &diagnostic);
+  diagnostic.status = status;  // also when memory ran out before the diagnostic was made
+  return status;
 }
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {

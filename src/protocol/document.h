@@ -58,7 +58,17 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
-  // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
+  // Whether `length` units form an XML name (NameStartChar, then NameChar);
+  // `bad` receives the offset of the first unit that does not fit there.
+  static bool IsXmlName(const WChar* name, size_t length, size_t& bad);
+  // Whether every backslash-separated segment of `path` is an XML name (an
+  // empty segment is none); notes NotAName for the path when not.
+  bool CheckNames(const WChar* path);
+  bool CheckNames(const WChar* path, size_t length);
+  // Whether `name` (null: the empty name) is one XML name; notes it when not.
+  bool CheckName(const WChar* name);
+  // Writes a typed value at data\param\<path>, creating branches; PTC_OK,
+  // PTC_ERR_PARAM (nothing written) when a segment is no XML name, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);
@@ -148,6 +158,12 @@ class ProtocolDocument : public XmlDocument {
                           const WChar* text, size_t textLength);
   // Reads the element's data, unescaped, into the caller's buffer.
   int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  // Notes a name given to write (`length` units) that is no XML name.
+  void NoteNotAName(const WChar* given, size_t length, size_t bad);
+  // Notes the references of the element's value that resolve to nothing.
+  void NoteBadReferences(ElementPos pos);
+  // The path below data\param of the element at pos (its name elsewhere).
+  WString ParamPathOf(ElementPos pos);
 
   // Buffers reused between calls; the value buffers are wiped after each use,
   // since a value may be a password.

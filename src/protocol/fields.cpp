@@ -230,6 +230,7 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
       cause = DiagnosticCause::TrailingText;
     } else if (n.negative && n.magnitude != 0) {
       cause = DiagnosticCause::Negative;
+      value = n.magnitude;  // what the digits say; `stored` what the field received
     } else if (field.store == Store::Flag) {
       cause = DiagnosticCause::NotAFlag;
     } else {

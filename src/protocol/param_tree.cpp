@@ -5,6 +5,7 @@
 // back: '<' travels as "&amp;lt;". This double form is part of the wire format.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "protocol/document.h"
 #include "protocol/keys.h"
@@ -121,7 +122,74 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
   return status;
 }
 
+// What XML 1.0 takes in a name: NameStartChar, and NameChar after it (the
+// ranges of the fifth edition; a character beyond the BMP is a pair).
+bool StartsName(uint32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool ContinuesName(uint32_t c) {
+  return StartsName(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
 }  // namespace
+
+bool ProtocolDocument::IsXmlName(const WChar* name, size_t length, size_t& bad) {
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = static_cast<uint32_t>(name[i]) & 0xFFFF;
+    const size_t at = i;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length &&
+        (static_cast<uint32_t>(name[i + 1]) & 0xFC00) == 0xDC00)
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(name[++i]) & 0x3FF);
+    if (!(at == 0 ? StartsName(c) : ContinuesName(c))) {
+      bad = at;
+      return false;
+    }
+  }
+  bad = length;
+  return length != 0;
+}
+
+void ProtocolDocument::NoteNotAName(const WChar* given, size_t length, size_t bad) {
+  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NotAName, DiagnosticEffect::Failed)) {
+    SetPath(*e, WString(given, length), nullptr);
+    e->value = bad;
+  }
+}
+
+bool ProtocolDocument::CheckName(const WChar* name) {
+  const WChar* given = name != nullptr ? name : VARO_W("");
+  const size_t length = WideLength(given);
+  size_t bad = 0;
+  if (IsXmlName(given, length, bad)) return true;
+  NoteNotAName(given, length, bad);
+  return false;
+}
+
+bool ProtocolDocument::CheckNames(const WChar* path) {
+  const WChar* full = path != nullptr ? path : VARO_W("");
+  return CheckNames(full, WideLength(full));
+}
+
+bool ProtocolDocument::CheckNames(const WChar* full, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && full[i] != kBackslash) continue;
+    size_t bad = 0;
+    if (!IsXmlName(full + start, i - start, bad)) {
+      NoteNotAName(full, length, start + bad);
+      return false;
+    }
+    start = i + 1;
+  }
+  return true;
+}
 
 // The value's escape for the wire: the five markup characters as entities,
 // '<' and '>' once more ("&amp;lt;"), appended to `out`.
@@ -256,6 +324,9 @@ int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, s
 }
 
 int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+  // A segment that is no XML name would write markup, or a message that
+  // reads back as another: refused before anything is written.
+  if (!CheckNames(path)) return PTC_ERR_PARAM;
   // The part up to the last backslash names the branches, the rest the value.
   const WChar* full = path != nullptr ? path : VARO_W("");
   const size_t length = WideLength(full);
@@ -342,7 +413,78 @@ ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
   return branch_.pos;
 }
 
+namespace {
+
+// Whether "&name;" is one of the references that values carry all the time.
+bool CommonReference(const WChar* name, size_t length) {
+  static const char* const kNames[] = {"lt", "gt", "amp", "apos", "quot"};
+  for (const char* known : kNames) {
+    size_t k = 0;
+    while (k < length && known[k] != 0 && name[k] == static_cast<WChar>(known[k]))
+      ++k;
+    if (k == length && known[k] == 0) return true;
+  }
+  return length > 1 && name[0] == '#' && name[1] >= '0' && name[1] <= '9' &&
+         std::all_of(name + 1, name + length, [](WChar c) { return c >= '0' && c <= '9'; }) &&
+         length <= 8;
+}
+
+}  // namespace
+
+// The path below data\param of the element at pos, as the reads name it
+// (the element's name alone when it stands elsewhere).
+WString ProtocolDocument::ParamPathOf(ElementPos pos) {
+  std::vector<ElementPos> chain;
+  bool underParam = false;
+  for (ElementPos e = pos; e != 0 && !underParam; e = GetRecord(e).parent) {
+    chain.push_back(e);
+    const ElementPos parent = GetRecord(e).parent;
+    underParam = parent != 0 && NameIs(parent, kParamName.name, kParamName.length) &&
+                 GetRecord(parent).parent != 0 &&
+                 NameIs(GetRecord(parent).parent, kDataName.name, kDataName.length);
+  }
+  if (!underParam) chain.assign(1, pos);
+  WString path;
+  for (size_t i = chain.size(); i-- > 0;) {
+    path += GetElementName(chain[i]);
+    if (i != 0) path.push_back(kBackslash);
+  }
+  return path;
+}
+
+// A reference that is none ("&x;", "&#;": a name and ';' that resolve to
+// nothing) stays in the value as text; worth a word once per value.
+void ProtocolDocument::NoteBadReferences(ElementPos pos) {
+  const ElementRecord& r = GetRecord(pos);
+  if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return;
+  const WChar* text = GetDocText().data();
+  const WChar* first = text + r.offset + r.startTagLength;
+  const WChar* last = text + r.offset + r.length - r.endTagLength;
+  constexpr ptrdiff_t kLongestName = 9;  // the decoder's: longer names are no reference
+  uint64_t bad = 0;
+  const WChar* firstBad = nullptr;
+  for (const WChar* amp = FindEither(first, last, '&', '&'); amp < last;
+       amp = FindEither(amp + 1, last, '&', '&')) {
+    const WChar* end = amp + 1;
+    while (end < last && *end != ';' && *end != '&' && *end < 0x80 && end - amp <= kLongestName)
+      ++end;
+    if (end == last || *end != ';' || end - amp - 1 > kLongestName) continue;  // no reference
+    const size_t length = static_cast<size_t>(end - amp - 1);
+    if (CommonReference(amp + 1, length)) continue;
+    if (DecodeText(amp, length + 2)[0] != '&') continue;  // it names a character
+    if (bad++ == 0) firstBad = amp;
+  }
+  if (bad == 0) return;
+  if (DiagnosticEntry* e =
+          NewEntry(*this, DiagnosticCause::BadReference, DiagnosticEffect::Noted)) {
+    SetPath(*e, ParamPathOf(pos).c_str());
+    e->value = bad;
+    PlaceAt(*e, static_cast<uint32_t>(firstBad - text));
+  }
+}
+
 int32_t ProtocolDocument::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+  if (report != nullptr) NoteBadReferences(pos);
   ReadElementData(pos, buffers_.value);
   UnescapeValue(buffers_.value);
   return HandOver(buffers_.value, buffer, capacity);

@@ -84,7 +84,10 @@ CVAROProtocol::~CVAROProtocol() {
 void CVAROProtocol::SetPtcParse(CPtcParse* doc) {
   // A null document would leave every item-level call without a document;
   // it designates the object itself again instead.
-  if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
+  varo::detail::GuardedValue<varo::detail::OnMemory::Keep>(*this, "SetPtcParse", false, [&] {
+    if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
+    return true;
+  });
 }
 
 CPtcParse* CVAROProtocol::GetPtcParse() const {
@@ -97,10 +100,12 @@ void CVAROProtocol::CopyDiagnostic(varo::Diagnostic& out) const {
   out.status = PTC_OK;
   out.entries.clear();
   if (!CPtcXml::Impl::Exists(*this)) return;
-  const varo::detail::ProtocolDocument& doc = Own(*this);
+  // Never const: the object was made by the library.
+  varo::detail::ProtocolDocument& doc = const_cast<varo::detail::ProtocolDocument&>(Own(*this));
   SharedLock* lock = doc.object.lock;
   if (lock != nullptr) lock->Lock();
   try {
+    varo::detail::PlaceEntries(doc);
     out = doc.diagnostics.last;
   } catch (...) {
     out.entries.clear();
@@ -178,13 +183,6 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
 
 namespace {
 
-// Whether `text` converts back to exactly the `length` bytes it came from.
-bool SameBytes(const varo::WString& text, const char* bytes, uint32_t length, bool utf8) {
-  const std::string back = utf8 ? varo::WideToUtf8(text.data(), text.size())
-                                : varo::WideToAnsi(text.data(), text.size());
-  return back.size() == length && std::memcmp(back.data(), bytes, length) == 0;
-}
-
 // ParseInit of bytes that the library converts itself: the diagnostic then
 // also places each entry in those bytes.
 template <class Convert>
@@ -194,9 +192,9 @@ int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* byt
     if (bytes == nullptr || length == 0) return PTC_ERR_PARAM;
     varo::detail::ProtocolDocument& doc = Own(object);
     const varo::WString text = convert(bytes, length);
-    // Byte offsets are given only where they are exact: when the text gives
-    // back the very bytes (no byte replaced, no NUL inside).
-    if (doc.report != nullptr && SameBytes(text, bytes, length, utf8)) {
+    // Byte offsets are given where they are exact: up to the first place
+    // where the text does not give back the very bytes (see report.cpp).
+    if (doc.report != nullptr) {
       doc.report->bytes = bytes;
       doc.report->byteCount = length;
       doc.report->utf8 = utf8;
