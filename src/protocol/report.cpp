@@ -35,13 +35,26 @@ DiagnosticEntry* AppendEntry(DiagnosticState& state) noexcept {
   return &entries.back();
 }
 
-// AppendEntry, or null (the entry counted as left out) when memory runs out
-// or the call has its fill: the last place is the More entry's.
-DiagnosticEntry* AddEntry(DiagnosticState& state) noexcept {
-  DiagnosticEntry* entry =
-      state.last.entries.size() < kMaxEntries - 1 ? AppendEntry(state) : nullptr;
-  if (entry == nullptr) ++state.leftOut;
-  return entry;
+// AppendEntry while the call has room: the last place is the More entry's.
+// A full diagnostic takes an entry that fails the call in place of its last
+// entry when that one does not (the call's failure stays in view); anything
+// else is left out and counted. Null when the entry is left out.
+DiagnosticEntry* AddEntry(DiagnosticState& state, bool failing) noexcept {
+  std::vector<DiagnosticEntry>& entries = state.last.entries;
+  if (entries.size() < kMaxEntries - 1) {
+    DiagnosticEntry* entry = AppendEntry(state);
+    if (entry == nullptr) ++state.leftOut;
+    return entry;
+  }
+  ++state.leftOut;
+  if (!failing || entries.empty() || entries.back().effect == DiagnosticEffect::Failed)
+    return nullptr;
+  DiagnosticEntry& replaced = entries.back();
+  WString path = std::move(replaced.path);
+  path.clear();
+  replaced = DiagnosticEntry();
+  replaced.path = std::move(path);
+  return &replaced;
 }
 
 }  // namespace
@@ -49,7 +62,7 @@ DiagnosticEntry* AddEntry(DiagnosticState& state) noexcept {
 DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect) {
   DiagnosticState* state = doc.report;
   if (state == nullptr) return nullptr;
-  DiagnosticEntry* entry = AddEntry(*state);
+  DiagnosticEntry* entry = AddEntry(*state, effect == DiagnosticEffect::Failed);
   if (entry == nullptr) return nullptr;
   entry->cause = cause;
   entry->effect = effect;
@@ -301,7 +314,7 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, ProtocolDocument& 
                    (status == PTC_ERR_BUFFER && e.cause == DiagnosticCause::TooLong);
           });
       if (!explained) {
-        if (DiagnosticEntry* e = AddEntry(state)) {
+        if (DiagnosticEntry* e = AddEntry(state, true)) {
           e->cause = CauseOfStatus(status);
           e->effect = DiagnosticEffect::Failed;
         }
