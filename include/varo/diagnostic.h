@@ -79,10 +79,14 @@ enum class DiagnosticCause : uint8_t {
   CannotConvert,   ///< input bytes that cannot be taken over (`value` units against `limit`)
   More,            ///< `value` more entries were left out (a call keeps at most 10,000
                    ///< entries, this one included)
-  // ---- Names written into a message ----
-  NotAName,  ///< a name to write (an element of a path, a section) is not an XML name: `path`
-             ///< holds what was given, `value` the offset in units of its first unit that no
-             ///< name takes there (an empty name: its offset)
+  // ---- What a builder writes ----
+  NotAName,    ///< a name to write (an element of a path, a section) is not an XML name: `path`
+               ///< holds what was given, `value` the offset in units of its first unit that no
+               ///< name takes there (an empty name: its offset)
+  NotCarried,  ///< the message cannot carry the value as it is: its reader would give back
+               ///< another text (a NUL inside, half a surrogate pair, a character the ANSI code
+               ///< page lacks, text such as "&amp;" that the read turns into its character);
+               ///< `value` is the offset in units of the first unit concerned
 };
 
 /// What happened to the value, or to the call.

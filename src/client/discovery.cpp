@@ -8,6 +8,9 @@
 // negative numbers and the reader's unsigned conversion restores them.
 #include "client/discovery.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/platform.h"
 #include "protocol/guard.h"
 #include "protocol/lock.h"
@@ -276,37 +279,93 @@ varo::detail::HeartBeatValues HeartBeatRecord(const WChar* const (&texts)[4]) {
 
 }  // namespace
 
+namespace {
+
+// Builds the heartbeat of `texts` in the own document and writes its bytes,
+// or refuses (PTC_ERR_PARAM, the document untouched) what its reader could
+// not give back: a value it could not take whole or as it is, or a message
+// whose escaped values pass the kHeartBeatUnits units the reader converts.
+int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
+                       const WChar* const (&texts)[4]) {
+  using namespace varo;
+  using namespace varo::detail;
+  const HeartBeatValues values = HeartBeatRecord(texts);
+  ProtocolDocument& doc = Own(object);
+  if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
+  ProtocolDocument scratch;  // the message as it will be, to measure it
+  scratch.StartMessage(CMD_HEARTBEAT);
+  WriteMirror(scratch, WString(), &values, kHeartBeatTable);
+  const size_t units = scratch.GetDocText().size();
+  if (units > kHeartBeatUnits) {
+    // Named by its longest value once escaped: the one that weighs most.
+    const Field* heaviest = nullptr;
+    size_t most = 0;
+    for (const Field& field : kHeartBeatTable) {
+      WString escaped;
+      const WChar* text = reinterpret_cast<const WChar*>(
+          reinterpret_cast<const unsigned char*>(&values) + field.offset);
+      ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
+      if (heaviest == nullptr || escaped.size() > most) heaviest = &field, most = escaped.size();
+    }
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
+      SetPath(*e, WString(), heaviest->key);
+      e->field = heaviest->member;
+      e->value = units;
+      e->limit = kHeartBeatUnits;
+    }
+    return PTC_ERR_PARAM;
+  }
+  doc.StartMessage(CMD_HEARTBEAT);
+  const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
+  if (status != PTC_OK) return status;
+  return doc.SerializeAnsi(buffer, length);
+}
+
+}  // namespace
+
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const WChar* manu,
                                         const WChar* type, const WChar* sn, const WChar* mac) {
   return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
-    using namespace varo::detail;
     if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
         mac == nullptr)
       return PTC_ERR_PARAM;
     const WChar* const texts[4] = {manu, type, sn, mac};
-    const HeartBeatValues values = HeartBeatRecord(texts);
-    ProtocolDocument& doc = Own(*this);
-    if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
-    doc.StartMessage(CMD_HEARTBEAT);
-    const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
-    if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return BuildHeartBeat(*this, buffer, length, texts);
   });
 }
 
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu,
                                         const char* type, const char* sn, const char* mac) {
-  if (manu == nullptr || type == nullptr || sn == nullptr || mac == nullptr)
-    return SetHeartBeatParam(buffer, length, static_cast<const WChar*>(nullptr), nullptr, nullptr,
-                             nullptr);
-  varo::WString wide[4];
-  try {
-    const char* const texts[4] = {manu, type, sn, mac};
-    for (int i = 0; i < 4; ++i)
-      wide[i] = varo::AnsiToWide(texts[i], std::char_traits<char>::length(texts[i]));
-  } catch (...) {
-    return PTC_ERR_MEMORY;
-  }
-  return SetHeartBeatParam(buffer, length, wide[0].c_str(), wide[1].c_str(), wide[2].c_str(),
-                           wide[3].c_str());
+  return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
+    using namespace varo;
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
+        mac == nullptr)
+      return PTC_ERR_PARAM;
+    const char* const bytes[4] = {manu, type, sn, mac};
+    varo::WString wide[4];
+    for (int i = 0; i < 4; ++i) {
+      const size_t n = std::char_traits<char>::length(bytes[i]);
+      wide[i] = varo::platform::AnsiToWideString(bytes[i], n);
+      // Bytes that do not convert back (an invalid sequence) are not what
+      // the reader would give back either.
+      const std::string back = varo::platform::WideToAnsiString(wide[i].data(), wide[i].size());
+      if (back != std::string(bytes[i], n)) {
+        const size_t at = static_cast<size_t>(
+            std::mismatch(back.begin(), back.begin() + std::min(back.size(), n), bytes[i]).first -
+            back.begin());
+        if (DiagnosticEntry* e =
+                NewEntry(Own(*this), DiagnosticCause::NotCarried, DiagnosticEffect::Failed)) {
+          const Field& field = kHeartBeatTable.begin()[i];
+          SetPath(*e, WString(), field.key);
+          e->field = field.member;
+          e->value = at;  // a byte offset here: the value was given as bytes
+        }
+        return PTC_ERR_PARAM;
+      }
+    }
+    const WChar* const texts[4] = {wide[0].c_str(), wide[1].c_str(), wide[2].c_str(),
+                                   wide[3].c_str()};
+    return BuildHeartBeat(*this, buffer, length, texts);
+  });
 }

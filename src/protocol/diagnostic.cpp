@@ -91,6 +91,8 @@ const char* DescribeCause(DiagnosticCause cause) {
       return "more entries left out";
     case DiagnosticCause::NotAName:
       return "not an XML name";
+    case DiagnosticCause::NotCarried:
+      return "not carried as it is by the message";
   }
   return "unknown cause";
 }
@@ -150,6 +152,7 @@ std::string Figures(const DiagnosticEntry& e) {
     case DiagnosticCause::BadReference:
       return value + (e.value == 1 ? " such reference" : " such references");
     case DiagnosticCause::NotAName:
+    case DiagnosticCause::NotCarried:
       return "at unit " + value;
     default:
       return "";

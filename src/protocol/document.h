@@ -58,6 +58,12 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
+  // Where a value of `length` units stops travelling as it is: the offset of
+  // the first unit that its reader would not give back (a NUL, half a
+  // surrogate pair, a character the ANSI code page lacks, entity text that
+  // the read's unescaping turns into its character), or kCarried.
+  static constexpr size_t kCarried = ~size_t{0};
+  static size_t FirstUnitNotCarried(const WChar* text, size_t length);
   // Whether `length` units form an XML name (NameStartChar, then NameChar);
   // `bad` receives the offset of the first unit that does not fit there.
   static bool IsXmlName(const WChar* name, size_t length, size_t& bad);

@@ -618,15 +618,18 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
     ++length;
   const bool exact = (field.checks & Field::kCheckLength) != 0;
   const bool empty = length == 0 && field.fail.nonEmpty;
-  if (!empty && (exact ? length == field.exactLength : length < field.capacity)) return true;
-  const DiagnosticCause cause = empty   ? DiagnosticCause::Empty
+  const bool fits = !empty && (exact ? length == field.exactLength : length < field.capacity);
+  const size_t changed = fits ? ProtocolDocument::FirstUnitNotCarried(text, length) : 0;
+  if (fits && changed == ProtocolDocument::kCarried) return true;
+  const DiagnosticCause cause = fits    ? DiagnosticCause::NotCarried
+                                : empty ? DiagnosticCause::Empty
                                 : exact ? DiagnosticCause::WrongLength
                                         : DiagnosticCause::TooLong;
   if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Failed)) {
     SetPath(*e, prefix, field.key);
     e->field = field.member;
-    e->value = length;
-    e->limit = exact ? field.exactLength : field.capacity;
+    e->value = fits ? changed : length;
+    e->limit = fits ? 0 : exact ? field.exactLength : field.capacity;
   }
   return false;
 }
@@ -636,11 +639,16 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
 bool TakeValue(ProtocolDocument& doc, const WString& prefix, const Field& row, const WString& value,
                ItemValue& item) {
   std::fill(std::begin(item.value), std::end(item.value), WChar{0});
-  if (value.size() >= sizeof item.value / sizeof(WChar)) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+  const size_t nul = value.find(WChar{0});  // the record would end the value there
+  if (value.size() >= sizeof item.value / sizeof(WChar) || nul != WString::npos) {
+    const bool tooLong = nul == WString::npos;
+    if (DiagnosticEntry* e =
+            NewEntry(doc, tooLong ? DiagnosticCause::TooLong : DiagnosticCause::NotCarried,
+                     DiagnosticEffect::Failed)) {
       SetPath(*e, prefix, row.key);
-      e->value = value.size();
-      e->limit = row.capacity;
+      e->field = row.member;
+      e->value = tooLong ? value.size() : nul;
+      e->limit = tooLong ? row.capacity : 0;
     }
     return false;
   }

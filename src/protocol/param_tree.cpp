@@ -7,9 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/keys.h"
 #include "xml/chars.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -189,6 +191,37 @@ bool ProtocolDocument::CheckNames(const WChar* full, size_t length) {
     start = i + 1;
   }
   return true;
+}
+
+size_t ProtocolDocument::FirstUnitNotCarried(const WChar* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint32_t c = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    if (c == 0) return i;  // a NUL ends the value on the wire
+    if (c < 0xD800 || c >= 0xE000) continue;
+    const bool pair =
+        c < 0xDC00 && i + 1 < length && (static_cast<uint32_t>(text[i + 1]) & 0xFC00) == 0xDC00;
+    if (!pair) return i;
+    ++i;
+  }
+  // Through the code page and back, as the message travels.
+  const std::string bytes = platform::WideToAnsiString(text, length);
+  const WString back = platform::AnsiToWideString(bytes.data(), bytes.size());
+  size_t same = scan::CommonPrefix(text, back.data(), std::min(length, back.size()));
+  if (same < length || back.size() != length) return same;
+  // Through the value's escaping and the read's unescaping: once decoded
+  // as element text, the escaped value is the value with "&lt;" for '<' and
+  // "&gt;" for '>'; the read then unescapes it.
+  WString read;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '<' || text[i] == '>') {
+      read.append(text[i] == '<' ? VARO_W("&lt;") : VARO_W("&gt;"));
+    } else {
+      read.push_back(text[i]);
+    }
+  }
+  UnescapeValue(read);
+  same = scan::CommonPrefix(text, read.data(), std::min(length, read.size()));
+  return same < length || read.size() != length ? same : kCarried;
 }
 
 // The value's escape for the wire: the five markup characters as entities,
