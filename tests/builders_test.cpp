@@ -538,4 +538,34 @@ TEST(Builders, HeartBeatRefusesAMessageItsReaderCannotConvert) {
   EXPECT_EQ(sn, plain19);
 }
 
+// The item writers, the lister and the item reads agree on every 32-bit
+// number: item n is written where the read of n finds it, and listed as n.
+TEST(Builders, ItemNumbersAgreeOnEvery32BitNumber) {
+  const uint32_t numbers[] = {1, 2, 9, 10, 2147483647u, 2147483648u, 4000000000u, 4294967295u};
+  CCltProtocol console;
+  IEParamInfo info{};
+  for (uint32_t n : numbers) {
+    const varo::WString user = W("u" + std::to_string(n));
+    std::copy(user.begin(), user.end(), info.user);
+    info.user[user.size()] = 0;
+    ASSERT_EQ(console.SetIEItemParam(7, n, &info), PTC_OK) << n;
+  }
+  varo::DWordArray listed;
+  ASSERT_EQ(console.GetParamItemNumbers(W("prm_ie").c_str(), &listed), PTC_OK);
+  EXPECT_EQ(listed, varo::DWordArray(std::begin(numbers), std::end(numbers)));
+  for (uint32_t n : listed) {
+    IEParamInfo read{};
+    ASSERT_EQ(console.GetIEParam(n, &read), PTC_OK) << n;
+    EXPECT_EQ(U8(read.user), "u" + std::to_string(n));
+  }
+  // Names that no read of a number finds are not listed.
+  CCltProtocol doc;
+  doc.StartMessage(7);
+  for (const char* name : {"item4294967295", "item2147483648", "item-0", "item-2147483649",
+                           "item01", "item-01", "item-"})
+    doc.SetParamString(W(std::string("prm_x\\") + name).c_str(), W("v").c_str());
+  ASSERT_EQ(doc.GetParamItemNumbers(W("prm_x").c_str(), &listed), PTC_OK);
+  EXPECT_TRUE(listed.empty()) << listed.size();
+}
+
 }  // namespace

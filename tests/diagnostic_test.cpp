@@ -699,4 +699,85 @@ TEST(Diagnostic, BadReferencesAndUnterminatedTags) {
   EXPECT_EQ(U8(d.entries.front().path), "data");  // the cut: the innermost element left open
 }
 
+// The policy builders keep their statuses and say what their reader will
+// refuse or replace, and when an item continues a message of another
+// command; a list over its limit names the count and the limit.
+TEST(Diagnostic, PolicyBuildersSayWhatTheirReaderWillRefuse) {
+  IEParamInfo info{};
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  CCltProtocol console;
+  ASSERT_EQ(console.SetIEItemParam(7, 1, &info), PTC_OK);
+  EXPECT_TRUE(console.LastDiagnostic().empty()) << Describe(console.LastDiagnostic());
+  info.user[0] = 0;  // required: the reader gives PTC_ERR_MISSING
+  ASSERT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* user = EntryFor(console.LastDiagnostic(), "prm_ie\\item2\\user");
+  ASSERT_NE(user, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(user->cause, Cause::Empty);
+  EXPECT_EQ(user->effect, Effect::Noted);
+  EXPECT_STREQ(user->field, "user");
+  EXPECT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+  IEParamInfo read{};
+  EXPECT_EQ(console.GetIEParam(2, &read), PTC_ERR_MISSING);  // as said
+
+  // A text too long for its read, by the row-by-row writer of a repeated item.
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  std::fill(std::begin(info.home_page), std::end(info.home_page), varo::WChar{'h'});
+  ASSERT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* home = EntryFor(console.LastDiagnostic(), "prm_ie\\item2\\home_page");
+  ASSERT_NE(home, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(home->cause, Cause::TooLong);
+  EXPECT_EQ(home->value, 1024u);
+  EXPECT_EQ(home->limit, 1024u);
+
+  // Items continuing a heartbeat, and another command's list.
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  CCltProtocol agent;
+  char bytes[512];
+  uint32_t length = sizeof bytes;
+  ASSERT_EQ(agent.SetHeartBeatParam(bytes, length, W("M").c_str(), W("T").c_str(), W("S").c_str(),
+                                    W("00-11-22-33-44-55").c_str()),
+            PTC_OK);
+  ASSERT_EQ(agent.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* cmd = EntryFor(agent.LastDiagnostic(), "cmd");
+  ASSERT_NE(cmd, nullptr) << Describe(agent.LastDiagnostic());
+  EXPECT_EQ(cmd->cause, Cause::WrongCommand);
+  EXPECT_EQ(cmd->effect, Effect::Noted);
+  EXPECT_EQ(cmd->value, static_cast<uint64_t>(CMD_HEARTBEAT));
+  EXPECT_EQ(cmd->limit, 7u);
+  ASSERT_EQ(agent.SetIEItemParam(7, 3, &info), PTC_OK);  // the same list goes on: said once
+  EXPECT_TRUE(agent.LastDiagnostic().empty()) << Describe(agent.LastDiagnostic());
+  DesktopParamInfo desktop{};
+  FillPlain(&desktop, *varo::detail::FindMessage("desktop_policy")->blocks[0].table);
+  ASSERT_EQ(console.SetDesktopItemParam(7, 2, &desktop), PTC_OK);  // a browser message
+  const DiagnosticEntry* section = EntryFor(console.LastDiagnostic(), "prm_desktop");
+  ASSERT_NE(section, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(section->cause, Cause::Absent);
+
+  // A list over its limit, and a list read into too few records.
+  usbInfo usb{};
+  usb.count = 11;
+  EXPECT_EQ(console.SetUsbCtrlParam(7, &usb), PTC_ERR_PARAM);
+  ASSERT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+  const DiagnosticEntry& over = console.LastDiagnostic().entries[0];
+  EXPECT_EQ(over.cause, Cause::TooManyEntries);
+  EXPECT_EQ(over.value, 11u);
+  EXPECT_EQ(over.limit, 10u);
+  EXPECT_NE(varo::FormatDiagnostic(console.LastDiagnostic()).find("11 entries where 10 fit"),
+            std::string::npos)
+      << Describe(console.LastDiagnostic());
+  tagTermSWInfo software[3] = {};
+  for (tagTermSWInfo& sw : software)
+    sw.sw_name[0] = 's';
+  std::vector<char> answerBytes(8192);
+  length = static_cast<uint32_t>(answerBytes.size());
+  ASSERT_EQ(agent.SetTermSWInfoResponseParam(answerBytes.data(), length, software, 3), PTC_OK);
+  const varo::WString answer = agent.GetDocText();
+  uint32_t room = 2;
+  EXPECT_EQ(console.GetTermSWInfoResponseParam(answer.c_str(), 1, software, room), PTC_ERR_BUFFER);
+  const DiagnosticEntry& many = console.LastDiagnostic().entries.at(0);
+  EXPECT_EQ(many.cause, Cause::TooManyEntries);
+  EXPECT_EQ(many.value, 3u);  // entries
+  EXPECT_EQ(many.limit, 2u);  // records
+}
+
 }  // namespace

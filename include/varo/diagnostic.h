@@ -48,7 +48,8 @@ enum class DiagnosticCause : uint8_t {
   NoResult,          ///< the message has no `result` element
   WrongCommand,      ///< the message carries command `value` where `limit` is expected
   NoEntries,         ///< a list answer holds no entry
-  TooManyEntries,    ///< a list answer holds `value` entries for `limit` records
+  TooManyEntries,    ///< a list holds `value` entries where `limit` fit (the records given
+                     ///< to a read, the entries a list of the message can take)
   EntryDropped,      ///< an entry of a list answer lacks a required value and is left out
   ListEnded,         ///< a list ends at this item (it lacks the value that starts an item)
   NoSuchPosition,    ///< position `value` of a list of `limit` (a destination, an item)

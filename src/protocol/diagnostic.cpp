@@ -132,7 +132,7 @@ std::string Figures(const DiagnosticEntry& e) {
       return "received " + std::to_string(static_cast<int32_t>(e.value)) + ", expected " +
              std::to_string(static_cast<int32_t>(e.limit));
     case DiagnosticCause::TooManyEntries:
-      return value + " entries for " + limit + " records";
+      return value + " entries where " + limit + " fit";
     case DiagnosticCause::NoSuchPosition:
       return "position " + value + " of " + limit;
     case DiagnosticCause::BufferTooSmall:

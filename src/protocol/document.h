@@ -145,6 +145,16 @@ class ProtocolDocument : public XmlDocument {
   // ---- The protocol object owning this document ----
   ObjectState object;
 
+  // The item list the last item-level builder left (SetItem): while the
+  // text is as it left it (its TextVersion, unique in the process), the
+  // next item of the same list continues that message without a second look.
+  struct Continuation {
+    uint64_t version = ~uint64_t{0};
+    int32_t cmd = 0;
+    const WChar* section = nullptr;
+  };
+  Continuation continued;
+
   // ---- Diagnostics ----
   DiagnosticState diagnostics;        // of the object owning this document
   DiagnosticState* report = nullptr;  // where the call in progress on this document records

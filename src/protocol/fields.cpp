@@ -62,7 +62,47 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, const Field& field) {
+// What the read of the row will refuse or replace in a value written as
+// it is: the builders that keep their statuses say it in the diagnostic
+// (a mirror has refused such a value before writing it). Cheap: it runs
+// on every row written.
+VARO_ALWAYS_INLINE bool ReaderTakesText(const Field& field, size_t length) {
+  return !(field.fail.nonEmpty && length == 0) &&
+         (field.capacity == 0 || length < field.capacity) &&
+         !((field.checks & Field::kCheckLength) && length != field.exactLength);
+}
+
+VARO_ALWAYS_INLINE bool ReaderTakesNumber(const Field& field, uint32_t value) {
+  return !(field.checks & Field::kCheckRange) ||
+         (value >= field.minValue && value <= field.maxValue);
+}
+
+void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field, uint64_t value) {
+  DiagnosticCause cause;
+  uint64_t limit;
+  if (field.store != Store::Text) {
+    cause = DiagnosticCause::OutOfRange;
+    limit = value < field.minValue ? field.minValue : field.maxValue;
+  } else if (field.fail.nonEmpty && value == 0) {
+    cause = DiagnosticCause::Empty;
+    limit = 0;
+  } else if (field.checks & Field::kCheckLength) {
+    cause = DiagnosticCause::WrongLength;
+    limit = field.exactLength;
+  } else {
+    cause = DiagnosticCause::TooLong;
+    limit = field.capacity;
+  }
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Noted)) {
+    SetPath(*e, prefix, field.key);
+    e->field = field.member;
+    e->value = value;
+    e->limit = limit;
+  }
+}
+
+int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch, const void* record,
+                const Field& field) {
   const WChar* text;
   size_t length;
   WChar digits[12];
@@ -77,8 +117,13 @@ int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, co
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
+    if (doc.report != nullptr && !ReaderTakesText(field, length))
+      NoteUnread(doc, prefix, field, length);
   } else {
-    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    const uint32_t value = FieldNumber(record, field);
+    if (doc.report != nullptr && !ReaderTakesNumber(field, value))
+      NoteUnread(doc, prefix, field, value);
+    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(value));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
@@ -351,7 +396,7 @@ VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, con
 // found or made once, then the value is written below them.
 int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
                    const Field& field) {
-  return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
+  return WriteAt(doc, prefix, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
 namespace {
@@ -368,6 +413,8 @@ const WChar* TypeLetter(uint8_t type) {
 constexpr size_t kMaxBatchKeys = 64;
 
 struct BatchContext {
+  ProtocolDocument& doc;
+  const WString& prefix;
   const void* record;
   const Field* const* fields;
 };
@@ -384,14 +431,19 @@ void AppendValue(const void* context, size_t index, WString& out) {
     size_t length = 0;
     while (length < units && text[length] != 0)
       ++length;
+    if (batch.doc.report != nullptr && !ReaderTakesText(field, length))
+      NoteUnread(batch.doc, batch.prefix, field, length);
     ProtocolDocument::AppendEscapedValue(text, length, out);
   } else {
-    XmlDocument::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+    const uint32_t value = FieldNumber(batch.record, field);
+    if (batch.doc.report != nullptr && !ReaderTakesNumber(field, value))
+      NoteUnread(batch.doc, batch.prefix, field, value);
+    XmlDocument::AppendInt(static_cast<int32_t>(value), out);
   }
 }
 
-bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
-                    FieldTable table) {
+bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                    const void* record, FieldTable table) {
   const Field* fields[kMaxBatchKeys];
   XmlDocument::TypedChild children[kMaxBatchKeys];
   size_t count = 0;
@@ -410,7 +462,7 @@ bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record
     ++count;
   }
   if (count == 0) return false;
-  const BatchContext context{record, fields};
+  const BatchContext context{doc, prefix, record, fields};
   return doc.AddTypedChildren(branch, children, count, AppendValue, &context);
 }
 
@@ -423,9 +475,9 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
     if (!field.written) continue;
     if (branch == 0) {
       branch = doc.MakeParamBranch(prefix.c_str());
-      if (WriteNewBranch(doc, branch, record, table)) return PTC_OK;
+      if (WriteNewBranch(doc, prefix, branch, record, table)) return PTC_OK;
     }
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;
@@ -502,6 +554,38 @@ int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   return doc.SetParamBranch(section);
 }
 
+namespace {
+
+// An item after the first continues whatever message the document holds:
+// worth a word when that is no message, a message of another command, or
+// one without the section. Skipped when the document is as the item before
+// left it (the usual case), so that a list costs one check.
+void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
+  const ProtocolDocument::Continuation& last = doc.continued;
+  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (!doc.CheckEnvelope() || doc.report == nullptr) return;
+  DiagnosticState* const report = doc.report;
+  doc.report = nullptr;  // the reads below are the builder's own business
+  int32_t found = 0;
+  const bool hasCmd = doc.GetCmd(found) == PTC_OK;
+  const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
+  doc.report = report;
+  const int32_t expected = static_cast<int8_t>(cmd & 0xFF);  // as StartMessage writes it
+  if (hasCmd && found != expected) {
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Noted)) {
+      SetPath(*e, VARO_W("cmd"));
+      e->value = static_cast<uint32_t>(found);
+      e->limit = static_cast<uint32_t>(expected);
+    }
+  } else if (!hasSection) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Noted))
+      SetPath(*e, section);
+  }
+}
+
+}  // namespace
+
 int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
@@ -509,9 +593,11 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     const int32_t status = StartSection(doc, cmd, section);
     if (status != PTC_OK) return status;
   } else {
-    doc.CheckEnvelope();  // a continuation of nothing is worth a word
+    CheckContinuation(doc, cmd, section);
   }
-  return WriteFields(doc, ItemPrefix(section, item), record, table);
+  const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
+  doc.continued = {doc.TextVersion(), cmd, section};
+  return status;
 }
 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
@@ -693,7 +779,7 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
                     FieldTable table) {
   const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
   for (const Field& field : table) {
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

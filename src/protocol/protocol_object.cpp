@@ -203,18 +203,25 @@ int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* byt
   });
 }
 
-// The n of "item<n>", or false.
+// The n of "item<n>" as the item writers name item n: its number as a
+// signed 32-bit decimal ("%d": item 4294967295 is "item-1"), without a plus
+// sign or a leading zero; false for any other name, which no item read of a
+// number finds.
 bool ItemNumber(const varo::WString& name, uint32_t& n) {
   static constexpr varo::WChar kItem[] = VARO_W("item");
   if (name.size() < 5 || name.compare(0, 4, kItem) != 0) return false;
-  if (name[4] == '0' && name.size() > 5) return false;
+  const bool negative = name[4] == '-';
+  const size_t first = negative ? 5 : 4;
+  if (first >= name.size() || (name[first] == '0' && (negative || name.size() > first + 1)))
+    return false;
   uint64_t value = 0;
-  for (size_t i = 4; i < name.size(); ++i) {
+  for (size_t i = first; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
     value = value * 10 + static_cast<uint64_t>(name[i] - '0');
-    if (value > 0xFFFFFFFFull) return false;
+    if (value > 0x80000000ull) return false;
   }
-  n = static_cast<uint32_t>(value);
+  if (!negative && value > 0x7FFFFFFFull) return false;
+  n = negative ? static_cast<uint32_t>(0x100000000ull - value) : static_cast<uint32_t>(value);
   return true;
 }
 
