@@ -64,32 +64,38 @@ namespace {
 
 // What the read of the row will refuse or replace in a value written as
 // it is: the builders that keep their statuses say it in the diagnostic
-// (a mirror has refused such a value before writing it). Cheap: it runs
-// on every row written.
-VARO_ALWAYS_INLINE bool ReaderTakesText(const Field& field, size_t length) {
-  return !(field.fail.nonEmpty && length == 0) &&
-         (field.capacity == 0 || length < field.capacity) &&
-         !((field.checks & Field::kCheckLength) && length != field.exactLength);
+// (a mirror has refused such a value before writing it). It runs on every
+// row written: the first test is all a usual row costs, the rest is out of
+// line.
+VARO_ALWAYS_INLINE bool MayBeRefusedText(const Field& field, size_t length) {
+  return length == 0 || length >= field.capacity ||
+         (field.checks & Field::kCheckLength) != 0;  // empty, too long, or an exact length
 }
 
-VARO_ALWAYS_INLINE bool ReaderTakesNumber(const Field& field, uint32_t value) {
-  return !(field.checks & Field::kCheckRange) ||
-         (value >= field.minValue && value <= field.maxValue);
-}
+#if defined(_MSC_VER)
+#define VARO_OUT_OF_LINE __declspec(noinline)
+#else
+#define VARO_OUT_OF_LINE __attribute__((noinline, cold))
+#endif
 
-void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field, uint64_t value) {
+VARO_OUT_OF_LINE void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                                 uint64_t value) {
+  if (doc.report == nullptr) return;
   DiagnosticCause cause;
-  uint64_t limit;
+  uint64_t limit = 0;
   if (field.store != Store::Text) {
+    if (value >= field.minValue && value <= field.maxValue) return;
     cause = DiagnosticCause::OutOfRange;
     limit = value < field.minValue ? field.minValue : field.maxValue;
-  } else if (field.fail.nonEmpty && value == 0) {
+  } else if (value == 0) {
+    if (!field.fail.nonEmpty) return;
     cause = DiagnosticCause::Empty;
-    limit = 0;
   } else if (field.checks & Field::kCheckLength) {
+    if (value == field.exactLength) return;
     cause = DiagnosticCause::WrongLength;
     limit = field.exactLength;
   } else {
+    if (field.capacity == 0 || value < field.capacity) return;
     cause = DiagnosticCause::TooLong;
     limit = field.capacity;
   }
@@ -117,12 +123,10 @@ int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
-    if (doc.report != nullptr && !ReaderTakesText(field, length))
-      NoteUnread(doc, prefix, field, length);
+    if (MayBeRefusedText(field, length)) NoteUnread(doc, prefix, field, length);
   } else {
     const uint32_t value = FieldNumber(record, field);
-    if (doc.report != nullptr && !ReaderTakesNumber(field, value))
-      NoteUnread(doc, prefix, field, value);
+    if (field.checks & Field::kCheckRange) NoteUnread(doc, prefix, field, value);
     const WString number = XmlDocument::FormatInt(static_cast<int32_t>(value));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
@@ -419,6 +423,20 @@ struct BatchContext {
   const Field* const* fields;
 };
 
+// A value that its read may refuse: noted, then appended. Out of line, so
+// that the usual row of AppendValue ends in a tail call and saves nothing.
+VARO_OUT_OF_LINE void NoteAndAppend(const BatchContext& batch, const Field& field,
+                                    const WChar* text, size_t length, WString& out) {
+  NoteUnread(batch.doc, batch.prefix, field, length);
+  ProtocolDocument::AppendEscapedValue(text, length, out);
+}
+
+VARO_OUT_OF_LINE void NoteAndAppendInt(const BatchContext& batch, const Field& field,
+                                       uint32_t value, WString& out) {
+  NoteUnread(batch.doc, batch.prefix, field, value);
+  XmlDocument::AppendInt(static_cast<int32_t>(value), out);
+}
+
 void AppendValue(const void* context, size_t index, WString& out) {
   const BatchContext& batch = *static_cast<const BatchContext*>(context);
   const Field& field = *batch.fields[index];
@@ -431,13 +449,11 @@ void AppendValue(const void* context, size_t index, WString& out) {
     size_t length = 0;
     while (length < units && text[length] != 0)
       ++length;
-    if (batch.doc.report != nullptr && !ReaderTakesText(field, length))
-      NoteUnread(batch.doc, batch.prefix, field, length);
+    if (MayBeRefusedText(field, length)) return NoteAndAppend(batch, field, text, length, out);
     ProtocolDocument::AppendEscapedValue(text, length, out);
   } else {
     const uint32_t value = FieldNumber(batch.record, field);
-    if (batch.doc.report != nullptr && !ReaderTakesNumber(field, value))
-      NoteUnread(batch.doc, batch.prefix, field, value);
+    if (field.checks & Field::kCheckRange) return NoteAndAppendInt(batch, field, value, out);
     XmlDocument::AppendInt(static_cast<int32_t>(value), out);
   }
 }

@@ -27,15 +27,35 @@ bool HasAt(const WString& text, size_t at, const char* pattern) {
   return true;
 }
 
+// The length of the name of letters, digits and '#' after the '&' at
+// `amp`, when at most 9 units of it end in ';' (the shape of a reference:
+// "&x;", "&#;", "&AElig;"); npos otherwise ("&lang=", a lone '&').
+template <class Units>
+size_t ReferenceShape(const Units& text, size_t amp, size_t end) {
+  // Letters, digits and '#' of the ASCII range, by bit: a name's units.
+  static constexpr uint64_t kNameLow = 0x03FF000800000000ull;   // '#', '0'-'9'
+  static constexpr uint64_t kNameHigh = 0x07FFFFFE07FFFFFEull;  // 'A'-'Z', 'a'-'z'
+  const size_t stop = end < amp + 11 ? end : amp + 11;
+  for (size_t k = amp + 1; k < stop; ++k) {
+    const uint32_t c = static_cast<uint32_t>(text[k]);
+    if (c == ';') return k - amp - 1;
+    if (c >= 128 || !(((c < 64 ? kNameLow : kNameHigh) >> (c & 63)) & 1)) break;
+  }
+  return static_cast<size_t>(-1);
+}
+
 // The value's unescaping, in place: "&lt;", "&gt;", "&amp;", "&apos;" and
 // "&quot;" replaced in five passes in this order. Done here in one pass with
 // the same result: the first two passes and the last two find only what the
 // text held, except that an "&amp;" turned into '&' by the third pass can
 // start an "&apos;" or "&quot;" for the fourth or fifth ("&amp;apos;" gives
-// '\''), never an "&lt;" or "&gt;" (their passes came before).
-void UnescapeValue(WString& text) {
+// '\''), never an "&lt;" or "&gt;" (their passes came before). True when an
+// '&' stays in the value before a ';' as a reference name would (only then
+// can the text have held a reference that is none: "&x;" decodes to itself).
+bool UnescapeValue(WString& text) {
   size_t read = text.find('&');
-  if (read == WString::npos) return;
+  if (read == WString::npos) return false;
+  bool ampersand = false;
   size_t write = read;
   while (read < text.size()) {
     const WChar c = text[read];
@@ -59,7 +79,7 @@ void UnescapeValue(WString& text) {
         text[write++] = '"';
         read += 5;
       } else {
-        text[write++] = '&';
+        text[write++] = '&';  // from "&amp;": the value's own '&'
       }
     } else if (HasAt(text, read, "&apos;")) {
       text[write++] = '\'';
@@ -69,10 +89,12 @@ void UnescapeValue(WString& text) {
       read += 6;
     } else {
       text[write++] = '&';
+      ampersand = ampersand || ReferenceShape(text, read, text.size()) != size_t(-1);
       ++read;
     }
   }
   text.resize(write);
+  return ampersand;
 }
 
 // Maps a `type` attribute to its code; other letters leave `type` unchanged.
@@ -446,23 +468,7 @@ ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
   return branch_.pos;
 }
 
-namespace {
-
-// Whether "&name;" is one of the references that values carry all the time.
-bool CommonReference(const WChar* name, size_t length) {
-  static const char* const kNames[] = {"lt", "gt", "amp", "apos", "quot"};
-  for (const char* known : kNames) {
-    size_t k = 0;
-    while (k < length && known[k] != 0 && name[k] == static_cast<WChar>(known[k]))
-      ++k;
-    if (k == length && known[k] == 0) return true;
-  }
-  return length > 1 && name[0] == '#' && name[1] >= '0' && name[1] <= '9' &&
-         std::all_of(name + 1, name + length, [](WChar c) { return c >= '0' && c <= '9'; }) &&
-         length <= 8;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 // The path below data\param of the element at pos, as the reads name it
 // (the element's name alone when it stands elsewhere).
@@ -486,25 +492,22 @@ WString ProtocolDocument::ParamPathOf(ElementPos pos) {
 }
 
 // A reference that is none ("&x;", "&#;": a name and ';' that resolve to
-// nothing) stays in the value as text; worth a word once per value.
+// nothing) stays in the value as text; worth a word once per value. The
+// common references ("&amp;", "&lt;") resolve and are passed by the decoder.
 void ProtocolDocument::NoteBadReferences(ElementPos pos) {
   const ElementRecord& r = GetRecord(pos);
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return;
   const WChar* text = GetDocText().data();
   const WChar* first = text + r.offset + r.startTagLength;
   const WChar* last = text + r.offset + r.length - r.endTagLength;
-  constexpr ptrdiff_t kLongestName = 9;  // the decoder's: longer names are no reference
+  const size_t end = static_cast<size_t>(last - first);
   uint64_t bad = 0;
   const WChar* firstBad = nullptr;
   for (const WChar* amp = FindEither(first, last, '&', '&'); amp < last;
        amp = FindEither(amp + 1, last, '&', '&')) {
-    const WChar* end = amp + 1;
-    while (end < last && *end != ';' && *end != '&' && *end < 0x80 && end - amp <= kLongestName)
-      ++end;
-    if (end == last || *end != ';' || end - amp - 1 > kLongestName) continue;  // no reference
-    const size_t length = static_cast<size_t>(end - amp - 1);
-    if (CommonReference(amp + 1, length)) continue;
-    if (DecodeText(amp, length + 2)[0] != '&') continue;  // it names a character
+    const size_t length = ReferenceShape(first, static_cast<size_t>(amp - first), end);
+    if (length == static_cast<size_t>(-1)) continue;
+    if (DecodeText(amp, length + 2).size() != length + 2) continue;  // it names a character
     if (bad++ == 0) firstBad = amp;
   }
   if (bad == 0) return;
@@ -517,9 +520,9 @@ void ProtocolDocument::NoteBadReferences(ElementPos pos) {
 }
 
 int32_t ProtocolDocument::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
-  if (report != nullptr) NoteBadReferences(pos);
   ReadElementData(pos, buffers_.value);
-  UnescapeValue(buffers_.value);
+  // A reference that is none stays in the value as text: with its '&'.
+  if (UnescapeValue(buffers_.value) && report != nullptr) NoteBadReferences(pos);
   return HandOver(buffers_.value, buffer, capacity);
 }
 
