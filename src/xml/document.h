@@ -194,17 +194,21 @@ class XmlDocument {
     const WChar* name;
     uint32_t nameLength;
     uint32_t nameHash;    // as the records keep it
-    const WChar* letter;  // NUL-terminated
+    const WChar* letter;  // letterLength units
+    uint32_t letterLength;
+    uint32_t contentBound;  // the most units its content writer writes, and 8 more
   };
-  // Appends the content of child `index` (no markup) to `out`.
-  using ContentWriter = void (*)(const void* context, size_t index, WString& out);
+  // Writes the content of child `index` (no markup) at `out`, at most its
+  // contentBound units, and returns the end of what it wrote.
+  using ContentWriter = WChar* (*)(const void* context, size_t index, WChar* out);
   // Gives the element at `parent`, written <name .../> and childless, these
   // children in one splice: the text and the index are exactly those that
   // AddTypedElement child by child would leave. Leaves the navigation at the
   // top level. False, and no change, when `parent` is not such an element or
-  // a name is not plain.
+  // a name is not plain (`namesPlain`: the caller knows every name is, and
+  // they are not checked again).
   bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                        ContentWriter content, const void* context);
+                        ContentWriter content, const void* context, bool namesPlain = false);
 
   // ---- Text services ----
   // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities.
@@ -213,6 +217,9 @@ class XmlDocument {
   static WString FormatInt(int32_t value);
   // Appends it to `out`.
   static void AppendInt(int32_t value, WString& out);
+  // Writes it at `out` (at most kMaxIntUnits units) and returns the end.
+  static WChar* WriteInt(int32_t value, WChar* out);
+  static constexpr size_t kMaxIntUnits = 11;  // "-2147483648"
   // Value of `length` units of character data with references resolved.
   static WString DecodeText(const WChar* text, size_t length);
   // Appends one code point as UTF-16 (no range check).
@@ -329,10 +336,11 @@ class XmlDocument {
                          const WString& markup);
   ElementPos CreateLinked(ElementPos parent, ElementPos after, WString& markup,
                           const NewElement& shape);
-  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count) const;
-  static void TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                  size_t count, ContentWriter content, const void* context,
-                                  WString& markup, std::vector<uint32_t>& starts);
+  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                          bool namesPlain) const;
+  static size_t TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
+                                    size_t count, ContentWriter content, const void* context,
+                                    WString& markup, std::vector<uint32_t>& starts);
   ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
