@@ -12,7 +12,6 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
-#include "varo/codepage.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -256,7 +255,8 @@ int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const ch
   try {
     const char* const texts[4] = {manu, type, sn, mac};
     for (int i = 0; i < 4; ++i)
-      wide[i] = varo::AnsiToWide(texts[i], std::char_traits<char>::length(texts[i]));
+      wide[i] =
+          varo::platform::AnsiToWideString(texts[i], std::char_traits<char>::length(texts[i]));
   } catch (...) {
     return PTC_ERR_MEMORY;
   }

@@ -247,13 +247,18 @@ class XmlDocument {
   int32_t GetUsedRecords() const { return usedRecords_; }
   int32_t GetRecordCapacity() const { return recordCapacity_; }
   // True for a position of a live element (not retired, inside the store).
-  bool IsLivePos(ElementPos pos) const;
+  bool IsLivePos(ElementPos pos) const {
+    return pos > 0 && pos < usedRecords_ && (records_[pos].flags & kRecRetired) == 0;
+  }
   // True for 0 and every position below GetUsedRecords().
-  bool InStore(ElementPos pos) const;
+  bool InStore(ElementPos pos) const { return pos >= 0 && pos < usedRecords_; }
   // The record at pos; pos must be 0 or a position below GetUsedRecords().
+  // A position is the record's index in the store (one array), so that a
+  // record costs one load; records never move in the index, only in memory
+  // when the store grows.
   const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
-  ElementRecord& Rec(ElementPos pos) { return segments_[pos >> 16][pos & 0xFFFF]; }
-  const ElementRecord& Rec(ElementPos pos) const { return segments_[pos >> 16][pos & 0xFFFF]; }
+  ElementRecord& Rec(ElementPos pos) { return records_[pos]; }
+  const ElementRecord& Rec(ElementPos pos) const { return records_[pos]; }
   // Tag name of the element at pos (empty for 0).
   WString GetElementName(ElementPos pos) const;
   // The start tag's name as the parser scans it (up to white space, '/' or
@@ -269,7 +274,10 @@ class XmlDocument {
     return NameTokenEndsAt(tag[length]);
   }
   static bool NameTokenEndsAt(WChar c);
-  // Enlarges the record store (0: by half of the used count); always true.
+  // Makes room for at least `requested` records (0: half as many again as
+  // are used); the store at least doubles when it grows, so that filling it
+  // record by record copies each record a bounded number of times. Always
+  // true (std::bad_alloc when memory runs out, the store as it was).
   bool GrowRecords(int32_t requested);
   // Finds the attribute `name` in the start tag of the element at pos. Sets
   // the value range [valueStart, valueEnd), whether the value was quoted (with
@@ -372,12 +380,11 @@ class XmlDocument {
   ElementPos childPos_ = 0;
   int32_t usedRecords_ = 0;
   int32_t currentKind_ = 0;
-  uint64_t version_ = 0;                // see StructureVersion
-  uint64_t textVersion_ = 0;            // see TextVersion
-  ElementRecord** segments_ = nullptr;  // segment table
-  int32_t segmentSlots_ = 0;            // slots in the segment table
-  int32_t recordCapacity_ = 0;          // records allocated
-  EngineScratch* scratch_ = nullptr;    // parser stack, reused between parses
+  uint64_t version_ = 0;              // see StructureVersion
+  uint64_t textVersion_ = 0;          // see TextVersion
+  ElementRecord* records_ = nullptr;  // the record store, indexed by position
+  int32_t recordCapacity_ = 0;        // records allocated
+  EngineScratch* scratch_ = nullptr;  // parser stack, reused between parses
 };
 
 }  // namespace detail

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "catalogue_view.h"
+#include "platform/platform.h"
 
 namespace varo_msg {
 namespace {
@@ -218,7 +219,7 @@ const std::map<std::string, Read>& ExplicitReads() {
     r["GetRequestUsers"] = listing(&CCltProtocol::GetRequestUsers, "GetRequestUsers");
     r["GetRequestMacs"] = listing(&CCltProtocol::GetRequestMacs, "GetRequestMacs");
     r["GetHeartBeatInfo"] = [](Context& c) {
-      const std::string bytes = varo::WideToAnsi(c.m.text.data(), c.m.text.size());
+      const std::string bytes = varo::platform::WideToAnsiString(c.m.text.data(), c.m.text.size());
       varo::WString manu, type, sn, mac;
       c.clt.GetHeartBeatInfo(bytes.c_str(), static_cast<uint32_t>(bytes.size()), manu, type, sn,
                              mac);

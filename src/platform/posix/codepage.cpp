@@ -28,8 +28,10 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/platform.h"
@@ -144,13 +146,14 @@ size_t NonAsciiUnits(const WChar* text, size_t length) {
 // One conversion descriptor of iconv, reset before each conversion.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : cd_(Open(to, from)) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // False when iconv does not know the code page.
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all `length` bytes of `in`; the number of bytes written to
@@ -177,6 +180,17 @@ class Converter {
   }
 
  private:
+  // iconv_open fails with EINVAL for a conversion it does not know; any other
+  // failure is a want of memory (or of descriptors), which throws: the tables
+  // are built once for the whole program and must not be built without the
+  // code page for a failure of the moment. The next conversion tries again.
+  static iconv_t Open(const char* to, const char* from) {
+    errno = 0;
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1) && errno != EINVAL) throw std::bad_alloc();
+    return cd;
+  }
+
   iconv_t cd_;
 };
 
