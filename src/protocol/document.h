@@ -36,6 +36,8 @@ class ProtocolDocument : public XmlDocument {
   // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
   // not well formed (the document then holds it anyway).
   int32_t ParseMessage(const WChar* text);
+  // The same for a text of `length` units that holds no NUL before them.
+  int32_t ParseMessage(const WChar* text, size_t length);
   // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
   int32_t GetCmd(int32_t& cmd);
   // Reads the `result` element of the root; PTC_ERR_NODE if absent.
@@ -202,6 +204,9 @@ constexpr CommandCheck Expect(int32_t code) {
 // document holds the message either way); else PTC_OK. `cmd`, when not null,
 // receives the code whenever it was read.
 int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd);
+// ReceiveMessage's steps after the parse: the command code read (into `cmd`
+// when not null) and checked.
+int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd);
 // The same for a reply, whose result code is read instead (`result` left as
 // it was when it is absent).
 int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);
