@@ -58,6 +58,10 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
+  // Writes the same escaped form to `out` and returns its end. `out` needs
+  // room for kEscapedUnitsPerUnit units per unit of the value and 8 more.
+  static WChar* WriteEscapedValue(const WChar* text, size_t length, WChar* out);
+  static constexpr size_t kEscapedUnitsPerUnit = 8;  // '<' as "&amp;lt;"
   // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);

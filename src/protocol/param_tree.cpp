@@ -9,6 +9,7 @@
 #include "protocol/document.h"
 #include "protocol/keys.h"
 #include "xml/chars.h"
+#include "xml/escape_scan.h"
 
 namespace varo {
 namespace detail {
@@ -123,33 +124,57 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
 
 }  // namespace
 
+namespace {
+
+// The wire's entity for one of the five units that a value escapes: '<' and
+// '>' escaped once more ("&amp;lt;"), so that the reader's decoding of the
+// element text leaves the entity for the value's own unescaping.
+struct ValueEntity {
+  const WChar* text;
+  size_t length;
+};
+
+ValueEntity EntityOf(WChar c) {
+  switch (c) {
+    case '<':
+      return {VARO_W("&amp;lt;"), 8};
+    case '>':
+      return {VARO_W("&amp;gt;"), 8};
+    case '&':
+      return {VARO_W("&amp;"), 5};
+    case '\'':
+      return {VARO_W("&apos;"), 6};
+    default:
+      return {VARO_W("&quot;"), 6};
+  }
+}
+
+}  // namespace
+
 // The value's escape for the wire: the five markup characters as entities,
-// '<' and '>' once more ("&amp;lt;"), appended to `out`.
+// appended to `out`.
 void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
-    const WChar c = text[i];
-    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != '\'' && c != '"')) continue;
+    if (!scan::Escapable(text[i])) continue;
     out.append(text + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '<':
-        out.append(VARO_W("&amp;lt;"));
-        break;
-      case '>':
-        out.append(VARO_W("&amp;gt;"));
-        break;
-      case '&':
-        out.append(VARO_W("&amp;"));
-        break;
-      case '\'':
-        out.append(VARO_W("&apos;"));
-        break;
-      default:
-        out.append(VARO_W("&quot;"));
-    }
+    const ValueEntity entity = EntityOf(text[i]);
+    out.append(entity.text, entity.length);
   }
   out.append(text + run, length - run);
+}
+
+// The same, a block at a time up to each unit to escape.
+WChar* ProtocolDocument::WriteEscapedValue(const WChar* text, size_t length, WChar* out) {
+  const WChar* end = text + length;
+  for (const WChar* p = scan::CopyUntilEscapable(text, end, out); p != end;
+       p = scan::CopyUntilEscapable(p + 1, end, out)) {
+    const ValueEntity entity = EntityOf(*p);
+    for (size_t k = 0; k < entity.length; ++k)
+      *out++ = entity.text[k];
+  }
+  return out;
 }
 
 WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {

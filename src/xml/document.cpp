@@ -12,12 +12,6 @@
 namespace varo {
 namespace detail {
 
-namespace {
-
-constexpr int32_t kSegmentSize = 65536;
-
-}  // namespace
-
 // ---- Lifetime ----
 
 XmlDocument::XmlDocument() {
@@ -51,69 +45,34 @@ EngineScratch& XmlDocument::Scratch() {
 // ---- Record store ----
 
 void XmlDocument::FreeStore() {
-  const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
-  for (int32_t s = 0; s < segments; ++s)
-    delete[] segments_[s];
-  delete[] segments_;
-  segments_ = nullptr;
-  segmentSlots_ = 0;
+  delete[] records_;
+  records_ = nullptr;
   recordCapacity_ = 0;
 }
+
+namespace {
+
+constexpr int64_t kMaxRecords = 0x7FFFFFFF;  // every position is a positive int32_t
+
+}  // namespace
 
 bool XmlDocument::GrowRecords(int32_t requested) {
   int64_t n = requested;
   if (n <= 0) n = static_cast<int64_t>(usedRecords_) + usedRecords_ / 2;
   if (recordCapacity_ >= n) return true;
-  const int32_t last = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize;
-  int64_t newLast = (n - 1) / kSegmentSize;
-  if (newLast > last + 1) {  // at most one new segment per call, then filled
-    newLast = last + 1;
-    n = (newLast + 1) * kSegmentSize;
-  }
-  if (newLast >= segmentSlots_) {
-    const int32_t slots = static_cast<int32_t>(newLast * 2 + 4);
-    ElementRecord** table = new ElementRecord*[slots]();
-    for (int32_t s = 0; s < segmentSlots_; ++s)
-      table[s] = segments_[s];
-    delete[] segments_;
-    segments_ = table;
-    segmentSlots_ = slots;
-  }
-  const int32_t heldInLast = recordCapacity_ - last * kSegmentSize;
-  if (newLast > last && heldInLast < kSegmentSize) {
-    ElementRecord* full = new ElementRecord[kSegmentSize];
-    if (segments_[last] != nullptr)
-      std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
-    delete[] segments_[last];
-    segments_[last] = full;
-  }
-  const int64_t newCount = n - newLast * kSegmentSize;
-  ElementRecord* segment = new ElementRecord[newCount];
-  if (newLast == last && segments_[last] != nullptr)
-    std::memcpy(segment, segments_[last], heldInLast * sizeof(ElementRecord));
-  delete[] segments_[newLast];
-  segments_[newLast] = segment;
+  n = std::min(std::max(n, static_cast<int64_t>(recordCapacity_) * 2), kMaxRecords);
+  ElementRecord* store = new ElementRecord[static_cast<size_t>(n)];
+  const int32_t kept = std::min(usedRecords_, recordCapacity_);  // the parse asks with 1 used
+  if (kept > 0) std::memcpy(store, records_, static_cast<size_t>(kept) * sizeof(ElementRecord));
+  delete[] records_;
+  records_ = store;
   recordCapacity_ = static_cast<int32_t>(n);
   return true;
 }
 
 ElementPos XmlDocument::NewRecord() {
-  if (usedRecords_ >= recordCapacity_) GrowRecords(0);
-  if (usedRecords_ >= recordCapacity_) GrowRecords(recordCapacity_ + 8);
-  const int32_t index = usedRecords_++;
-  return ((index / kSegmentSize) << 16) | (index % kSegmentSize);
-}
-
-bool XmlDocument::InStore(ElementPos pos) const {
-  if (pos < 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_;
-}
-
-bool XmlDocument::IsLivePos(ElementPos pos) const {
-  if (pos <= 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
+  if (usedRecords_ >= recordCapacity_) GrowRecords(usedRecords_ + 1);
+  return usedRecords_++;
 }
 
 // Everything that can fail is made first, so that a failing allocation
@@ -123,23 +82,10 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   WString text = source.text_;
   WString parseError = source.parseError_;
   const int32_t capacity = std::max(source.usedRecords_, 8);
-  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
-  std::unique_ptr<ElementRecord*[]> table(new ElementRecord*[segments]());
-  struct Segments {  // frees what was made if a later allocation fails
-    ElementRecord** table;
-    int32_t count;
-    ~Segments() {
-      for (int32_t s = 0; table != nullptr && s < count; ++s)
-        delete[] table[s];
-    }
-  } made{table.get(), segments};
-  for (int32_t s = 0; s < segments; ++s) {
-    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
-    table[s] = new ElementRecord[count];
-    const int32_t copied = std::min(count, source.usedRecords_ - s * kSegmentSize);
-    if (copied > 0) std::memcpy(table[s], source.segments_[s], copied * sizeof(ElementRecord));
-  }
-  made.table = nullptr;  // from here on nothing fails
+  std::unique_ptr<ElementRecord[]> store(new ElementRecord[static_cast<size_t>(capacity)]);
+  std::memcpy(store.get(), source.records_,
+              static_cast<size_t>(source.usedRecords_) * sizeof(ElementRecord));
+  // From here on nothing fails.
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
     scratch_->cursors.Clear();
@@ -153,8 +99,7 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   usedRecords_ = source.usedRecords_;
   currentKind_ = source.currentKind_;
   FreeStore();
-  segments_ = table.release();
-  segmentSlots_ = segments;
+  records_ = store.release();
   recordCapacity_ = capacity;
 }
 
