@@ -207,11 +207,11 @@ def hostile_section(shapes):
     """The table of the hostile shapes: time per item by size and the ratio, with the goal."""
     out = ["## Hostile shapes: time per item from 10^3 to 10^5", "",
            "`hostile_bench` at 10^3, 10^4 and 10^5 items: the processor time per item of each read",
-           "(µs), and the largest over the smallest. Goal: at most "
+           "(µs), and 10^5 items over 10^3. Goal: at most "
            f"{HOSTILE_GOAL:.0f}× for every read, in any order of reads, whatever names the message holds. "
            "For the failing reads, the heap kept after that many calls on one object (bytes, counted "
            "as a page at least in the ratio): nothing kept reads as 1×.", "",
-           "| read | " + " | ".join(f"{n:,}" for n in HOSTILE_SIZES) + " | largest / smallest | goal |",
+           "| read | " + " | ".join(f"{n:,}" for n in HOSTILE_SIZES) + " | 10^5 / 10^3 | goal |",
            "|---|" + "---:|" * (len(HOSTILE_SIZES) + 1) + "---|"]
     for shape in list(HOSTILE_READS) + sorted(set(shapes) - set(HOSTILE_READS)):
         sizes = shapes.get(shape)
