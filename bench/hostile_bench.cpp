@@ -19,6 +19,7 @@
 //   BackwardReads    items lacking their optional keys (every read notes
 //                    the defaults) read from the last to the first
 //   RangeReads       GetIPSeg of every range of a long destination list
+//   ChildReads       GetParamChild of every child of a long section
 //   FailingReads*    memory across many failing reads: kept_bytes (heap in
 //                    use after the calls over before them, glibc's count)
 //                    and kept_per_call; x_smallest compares what was kept
@@ -438,6 +439,24 @@ void BM_RangeReads(benchmark::State& state) {
   });
 }
 
+// GetParamChild of every child of a long section, first to last.
+void BM_ChildReads(benchmark::State& state) {
+  const size_t n = Size(state);
+  const WString text = shapes::ItemList(n);
+  CPtcParse doc;
+  doc.ParseMessage(text.c_str());
+  ItemShape(state, "ChildReads", n, [&] {
+    size_t sum = 0;
+    varo::WChar name[32], value[64];
+    for (size_t i = 0; i < n; ++i) {
+      uint8_t type = 0;
+      sum += static_cast<size_t>(doc.GetParamChild(VARO_W("prm_emul"), static_cast<int32_t>(i),
+                                                   name, 32, type, value, 64));
+    }
+    return sum;
+  });
+}
+
 // ---- Memory across failing reads ----
 
 // Bytes of the heap in use (glibc's count; 0 elsewhere).
@@ -561,6 +580,7 @@ BENCHMARK(BM_CollidingDecoys)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_ForwardReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_BackwardReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_RangeReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
+BENCHMARK(BM_ChildReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsMemory)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsBase)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsParseInit)->Unit(benchmark::kMillisecond)->Apply(Sizes);

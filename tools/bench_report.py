@@ -66,6 +66,7 @@ HOSTILE_READS = {
     "ForwardReads": "items lacking optional keys, read first to last",
     "BackwardReads": "items lacking optional keys, read last to first",
     "RangeReads": "GetIPSeg of every range",
+    "ChildReads": "GetParamChild of every child",
     "FailingReadsMemory": "failing memory reads (no ram_type): heap kept",
     "FailingReadsBase": "failing base reads (no ie_version): heap kept",
     "FailingReadsParseInit": "ParseInit(nullptr): heap kept",
