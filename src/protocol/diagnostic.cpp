@@ -89,6 +89,14 @@ const char* DescribeCause(DiagnosticCause cause) {
       return "cannot be converted";
     case DiagnosticCause::More:
       return "more entries left out";
+    case DiagnosticCause::Skipped:
+      return "bytes that start no message, skipped";
+    case DiagnosticCause::SizeWordDiffers:
+      return "size word differs from the message";
+    case DiagnosticCause::NoSizeWord:
+      return "message without its size word";
+    case DiagnosticCause::Torn:
+      return "message torn off";
   }
   return "unknown cause";
 }
@@ -143,6 +151,11 @@ std::string Figures(const DiagnosticEntry& e) {
       return value + " kept as " + limit;
     case DiagnosticCause::More:
       return value + " more";
+    case DiagnosticCause::Skipped:
+    case DiagnosticCause::Torn:
+      return value + " bytes";
+    case DiagnosticCause::SizeWordDiffers:
+      return "the word says " + value + " bytes, the message has " + limit;
     default:
       return "";
   }
@@ -171,6 +184,8 @@ std::string EntryLine(const DiagnosticEntry& e) {
             " (offset " + std::to_string(e.offset);
     if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
     line += ")";
+  } else if (e.byteOffset >= 0) {
+    line += ", at byte " + std::to_string(e.byteOffset);  // a place in a stream of bytes
   }
   return line;
 }

@@ -108,7 +108,7 @@ class KeyCursor {
     if (branch_ == 0) return 0;
     if (seen_.Has(field.keyHash)) return FromFirst(field);
     for (ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
-      const uint32_t hash = doc_.GetRecord(e).nameHash;
+      const uint32_t hash = doc_.NameHashAt(e);
       seen_.Add(hash);
       if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
         next_ = doc_.GetRecord(e).nextSibling;
@@ -123,8 +123,7 @@ class KeyCursor {
   ElementPos FromFirst(const Field& field) const {
     for (ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
          e = doc_.GetRecord(e).nextSibling)
-      if (doc_.GetRecord(e).nameHash == field.keyHash &&
-          doc_.PlainNameIs(e, field.key, field.keyLength))
+      if (doc_.NameHashAt(e) == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength))
         return e;
     return 0;
   }

@@ -52,7 +52,10 @@ bool ProtocolDocument::CheckEnvelope() {
 }
 
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
-  const size_t length = text != nullptr ? scan::TerminatedLength(text) : 0;
+  return ParseMessage(text, text != nullptr ? scan::TerminatedLength(text) : 0);
+}
+
+int32_t ProtocolDocument::ParseMessage(const WChar* text, size_t length) {
   switch (SetDocText(text, length)) {
     case TextTaken::WellFormed:
       return PTC_OK;
@@ -119,10 +122,14 @@ int32_t ReadEnvelopeCode(ProtocolDocument& doc, const PlainName& name, int32_t& 
 }  // namespace
 
 int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd) {
-  int32_t status = doc.ParseMessage(text);
+  const int32_t status = doc.ParseMessage(text);
   if (status != PTC_OK) return status;
+  return CheckCommand(doc, check, cmd);
+}
+
+int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd) {
   int32_t code = 0;
-  status = doc.GetCmd(code);
+  const int32_t status = doc.GetCmd(code);
   if (status != PTC_OK) return status;
   if (cmd != nullptr) *cmd = code;
   if (check.any || code == check.expected) return PTC_OK;

@@ -340,9 +340,18 @@ int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
   const size_t length = WideLength(rest);
-  for (int32_t k = 0; k <= index; ++k)
-    if (!FindChildElementN(rest, length)) return PTC_ERR_PATH;
-  IntoElement();
+  if (GetCurrentPos() == 0) return PTC_ERR_PATH;  // no root: no search finds anything
+  // The occurrence `index` of the last segment, as that many searches from
+  // the first child reach it; a failed search leaves the last match it
+  // found as the current child.
+  ElementPos last = 0;
+  const ElementPos found =
+      positions_.Nth(*this, GetCurrentPos(), rest, length, static_cast<uint32_t>(index), last);
+  if (found == 0) {
+    if (last != 0) SelectChildAt(last);
+    return PTC_ERR_PATH;
+  }
+  MoveTo(found);  // as the search that found it, then IntoElement
   return PTC_OK;
 }
 
@@ -436,10 +445,21 @@ int32_t ProtocolDocument::GetParam(const WChar* path, uint8_t& type, WChar* buff
 uint32_t ProtocolDocument::CountChildren(const WChar* path) {
   ResetPos();
   if (FindPath(path, 0) != PTC_OK) return 0;
-  uint32_t count = 0;
-  while (FindChildElement())
-    ++count;
+  return CountChildrenHere();
+}
+
+uint32_t ProtocolDocument::CountChildrenHere() {
+  // One step along the sibling links per child; the last child becomes the
+  // current child, as a search that walked past it leaves it.
+  const ElementPos list = GetCurrentPos();
+  const uint32_t count = CountChildElements(*this, list);
+  if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
   return count;
+}
+
+void ProtocolDocument::SelectChildAt(ElementPos child) {
+  MoveTo(child);
+  OutOfElement();
 }
 
 int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WChar* name,

@@ -163,6 +163,11 @@ bool TokenMatches(const varo::WChar* token, size_t tokenLength, const varo::WCha
 
 }  // namespace
 
+uint32_t XmlDocument::HashName(ElementPos pos) const {
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
+  return records_[pos].nameHash = NameHash(token.begin, token.length);
+}
+
 WString XmlDocument::GetElementName(ElementPos pos) const {
   if (pos == 0 || !IsLivePos(pos)) return WString();
   const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
@@ -216,36 +221,41 @@ ElementPos XmlDocument::FindRequested(ElementPos parent, ElementPos after,
     return found;
   if (!scratch.names.Empty() && scratch.names.Find(*this, parent, after, request, found))
     return found;
-  // A plain walk. Siblings are told apart by the name hash in their records;
-  // only a hash that matches is compared with the text. A walk from the
-  // first child leaves a cursor behind for the next search.
-  SiblingCursors::Summary upto;
+  // A plain walk. A plain name is compared with the text at once (most
+  // siblings differ in their first unit); other requests compare the name
+  // hashes first. A walk from the first child leaves a cursor behind for the
+  // next search, with a summary of the names it passed, which are hashed
+  // only then.
   ElementPos walked = 0;
-  bool firstOfName = false;
   int steps = 0;
   for (; e != 0; e = Rec(e).nextSibling, ++steps) {
-    const uint32_t hash = Rec(e).nameHash;
-    if (after == 0) {
-      firstOfName = !upto.Has(hash);
-      upto.Add(hash);
-      walked = e;
-    }
-    bool match = false;
-    for (int k = 0; k < request.count && !match; ++k)
-      match = hash == request.hash[k] && (request.plain ? PlainNameIs(e, name, request.size[k])
-                                                        : NameIs(e, name, request.size[k]));
-    if (!match && request.overflow) {
-      const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
-      match = TokenMatches(token.begin, token.length, name, nameLength);
-    }
-    if (match) break;
+    walked = e;
+    if (request.plain ? PlainNameIs(e, name, nameLength) : Matches(e, request)) break;
   }
   // Short walks are cheaper than keeping a cursor for them.
-  if (after == 0 && steps >= SiblingCursors::kLearnAfter)
+  if (after == 0 && steps >= SiblingCursors::kLearnAfter) {
+    SiblingCursors::Summary upto;
+    bool firstOfName = false;
+    for (ElementPos c = Rec(parent).firstChild;; c = Rec(c).nextSibling) {
+      const uint32_t hash = NameHashAt(c);
+      firstOfName = !upto.Has(hash);
+      upto.Add(hash);
+      if (c == walked) break;
+    }
     scratch.cursors.Learn(parent, walked, firstOfName, upto);
+  }
   if (steps > ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;
+}
+
+bool XmlDocument::Matches(ElementPos e, const NameRequest& request) const {
+  const uint32_t hash = NameHashAt(e);
+  for (int k = 0; k < request.count; ++k)
+    if (hash == request.hash[k] && NameIs(e, request.name, request.size[k])) return true;
+  if (!request.overflow) return false;
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
+  return TokenMatches(token.begin, token.length, request.name, request.length);
 }
 
 bool XmlDocument::FindElementN(const WChar* name, size_t nameLength) {

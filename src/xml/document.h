@@ -37,7 +37,7 @@ struct ElementRecord {
   ElementPos firstChild;    // 0 when none
   ElementPos nextSibling;   // 0 for the last child
   ElementPos prevSibling;   // for the first child: the last child
-  uint32_t nameHash;        // hash of the name token, for quick sibling search
+  uint32_t nameHash;        // NameHash of the name token; 0 until a lookup needs it
 };
 
 // Record taken out of the index by an edit; its position reads nothing.
@@ -72,7 +72,6 @@ struct ScanToken {
   bool empty = false;      // start tag written as an empty element "/>"
   int32_t nameStart = 0;   // element or processing-instruction name
   int32_t nameLength = 0;  //   (offset and length in the scanned text)
-  uint32_t nameHash = 0;   // hash of an element's name token
   ScanError error = ScanError::None;
   int32_t errorOffset = 0;            // the N of the "Incorrect ..." messages
   const char* unterminatedWord = "";  // the word of an "unterminated" message
@@ -259,6 +258,12 @@ class XmlDocument {
   const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
   ElementRecord& Rec(ElementPos pos) { return records_[pos]; }
   const ElementRecord& Rec(ElementPos pos) const { return records_[pos]; }
+  // The NameHash of the name token of the live element at pos, computed when
+  // first asked for and kept in its record (the parse hashes no name).
+  uint32_t NameHashAt(ElementPos pos) const {
+    const uint32_t hash = records_[pos].nameHash;
+    return hash != 0 ? hash : HashName(pos);
+  }
   // Tag name of the element at pos (empty for 0).
   WString GetElementName(ElementPos pos) const;
   // The start tag's name as the parser scans it (up to white space, '/' or
@@ -306,6 +311,8 @@ class XmlDocument {
   ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
                               size_t nameLength);
   ElementPos FindRequested(ElementPos parent, ElementPos after, const NameRequest& request);
+  // Whether the name token of the live element at e matches the request.
+  bool Matches(ElementPos e, const NameRequest& request) const;
 
   // Working storage reused between calls (parser stack, reader buffers).
   EngineScratch& Scratch();
@@ -315,6 +322,7 @@ class XmlDocument {
 
   ElementPos NewRecord();
   void FreeStore();
+  uint32_t HashName(ElementPos pos) const;  // NameHashAt's first call
   struct Splice {
     uint32_t offset = 0;  // where the new element starts, or the content start
     int32_t growth = 0;   // change of the text length
