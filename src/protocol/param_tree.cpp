@@ -9,6 +9,7 @@
 #include "protocol/document.h"
 #include "protocol/keys.h"
 #include "xml/chars.h"
+#include "xml/escape_scan.h"
 
 namespace varo {
 namespace detail {
@@ -123,33 +124,57 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
 
 }  // namespace
 
+namespace {
+
+// The wire's entity for one of the five units that a value escapes: '<' and
+// '>' escaped once more ("&amp;lt;"), so that the reader's decoding of the
+// element text leaves the entity for the value's own unescaping.
+struct ValueEntity {
+  const WChar* text;
+  size_t length;
+};
+
+ValueEntity EntityOf(WChar c) {
+  switch (c) {
+    case '<':
+      return {VARO_W("&amp;lt;"), 8};
+    case '>':
+      return {VARO_W("&amp;gt;"), 8};
+    case '&':
+      return {VARO_W("&amp;"), 5};
+    case '\'':
+      return {VARO_W("&apos;"), 6};
+    default:
+      return {VARO_W("&quot;"), 6};
+  }
+}
+
+}  // namespace
+
 // The value's escape for the wire: the five markup characters as entities,
-// '<' and '>' once more ("&amp;lt;"), appended to `out`.
+// appended to `out`.
 void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
-    const WChar c = text[i];
-    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != '\'' && c != '"')) continue;
+    if (!scan::Escapable(text[i])) continue;
     out.append(text + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '<':
-        out.append(VARO_W("&amp;lt;"));
-        break;
-      case '>':
-        out.append(VARO_W("&amp;gt;"));
-        break;
-      case '&':
-        out.append(VARO_W("&amp;"));
-        break;
-      case '\'':
-        out.append(VARO_W("&apos;"));
-        break;
-      default:
-        out.append(VARO_W("&quot;"));
-    }
+    const ValueEntity entity = EntityOf(text[i]);
+    out.append(entity.text, entity.length);
   }
   out.append(text + run, length - run);
+}
+
+// The same, a block at a time up to each unit to escape.
+WChar* ProtocolDocument::WriteEscapedValue(const WChar* text, size_t length, WChar* out) {
+  const WChar* end = text + length;
+  for (const WChar* p = scan::CopyUntilEscapable(text, end, out); p != end;
+       p = scan::CopyUntilEscapable(p + 1, end, out)) {
+    const ValueEntity entity = EntityOf(*p);
+    for (size_t k = 0; k < entity.length; ++k)
+      *out++ = entity.text[k];
+  }
+  return out;
 }
 
 WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {
@@ -315,9 +340,18 @@ int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
   const size_t length = WideLength(rest);
-  for (int32_t k = 0; k <= index; ++k)
-    if (!FindChildElementN(rest, length)) return PTC_ERR_PATH;
-  IntoElement();
+  if (GetCurrentPos() == 0) return PTC_ERR_PATH;  // no root: no search finds anything
+  // The occurrence `index` of the last segment, as that many searches from
+  // the first child reach it; a failed search leaves the last match it
+  // found as the current child.
+  ElementPos last = 0;
+  const ElementPos found =
+      positions_.Nth(*this, GetCurrentPos(), rest, length, static_cast<uint32_t>(index), last);
+  if (found == 0) {
+    if (last != 0) SelectChildAt(last);
+    return PTC_ERR_PATH;
+  }
+  MoveTo(found);  // as the search that found it, then IntoElement
   return PTC_OK;
 }
 
@@ -411,10 +445,21 @@ int32_t ProtocolDocument::GetParam(const WChar* path, uint8_t& type, WChar* buff
 uint32_t ProtocolDocument::CountChildren(const WChar* path) {
   ResetPos();
   if (FindPath(path, 0) != PTC_OK) return 0;
-  uint32_t count = 0;
-  while (FindChildElement())
-    ++count;
+  return CountChildrenHere();
+}
+
+uint32_t ProtocolDocument::CountChildrenHere() {
+  // One step along the sibling links per child; the last child becomes the
+  // current child, as a search that walked past it leaves it.
+  const ElementPos list = GetCurrentPos();
+  const uint32_t count = CountChildElements(*this, list);
+  if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
   return count;
+}
+
+void ProtocolDocument::SelectChildAt(ElementPos child) {
+  MoveTo(child);
+  OutOfElement();
 }
 
 int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WChar* name,

@@ -12,12 +12,6 @@
 namespace varo {
 namespace detail {
 
-namespace {
-
-constexpr int32_t kSegmentSize = 65536;
-
-}  // namespace
-
 // ---- Lifetime ----
 
 XmlDocument::XmlDocument() {
@@ -51,69 +45,34 @@ EngineScratch& XmlDocument::Scratch() {
 // ---- Record store ----
 
 void XmlDocument::FreeStore() {
-  const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
-  for (int32_t s = 0; s < segments; ++s)
-    delete[] segments_[s];
-  delete[] segments_;
-  segments_ = nullptr;
-  segmentSlots_ = 0;
+  delete[] records_;
+  records_ = nullptr;
   recordCapacity_ = 0;
 }
+
+namespace {
+
+constexpr int64_t kMaxRecords = 0x7FFFFFFF;  // every position is a positive int32_t
+
+}  // namespace
 
 bool XmlDocument::GrowRecords(int32_t requested) {
   int64_t n = requested;
   if (n <= 0) n = static_cast<int64_t>(usedRecords_) + usedRecords_ / 2;
   if (recordCapacity_ >= n) return true;
-  const int32_t last = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize;
-  int64_t newLast = (n - 1) / kSegmentSize;
-  if (newLast > last + 1) {  // at most one new segment per call, then filled
-    newLast = last + 1;
-    n = (newLast + 1) * kSegmentSize;
-  }
-  if (newLast >= segmentSlots_) {
-    const int32_t slots = static_cast<int32_t>(newLast * 2 + 4);
-    ElementRecord** table = new ElementRecord*[slots]();
-    for (int32_t s = 0; s < segmentSlots_; ++s)
-      table[s] = segments_[s];
-    delete[] segments_;
-    segments_ = table;
-    segmentSlots_ = slots;
-  }
-  const int32_t heldInLast = recordCapacity_ - last * kSegmentSize;
-  if (newLast > last && heldInLast < kSegmentSize) {
-    ElementRecord* full = new ElementRecord[kSegmentSize];
-    if (segments_[last] != nullptr)
-      std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
-    delete[] segments_[last];
-    segments_[last] = full;
-  }
-  const int64_t newCount = n - newLast * kSegmentSize;
-  ElementRecord* segment = new ElementRecord[newCount];
-  if (newLast == last && segments_[last] != nullptr)
-    std::memcpy(segment, segments_[last], heldInLast * sizeof(ElementRecord));
-  delete[] segments_[newLast];
-  segments_[newLast] = segment;
+  n = std::min(std::max(n, static_cast<int64_t>(recordCapacity_) * 2), kMaxRecords);
+  ElementRecord* store = new ElementRecord[static_cast<size_t>(n)];
+  const int32_t kept = std::min(usedRecords_, recordCapacity_);  // the parse asks with 1 used
+  if (kept > 0) std::memcpy(store, records_, static_cast<size_t>(kept) * sizeof(ElementRecord));
+  delete[] records_;
+  records_ = store;
   recordCapacity_ = static_cast<int32_t>(n);
   return true;
 }
 
 ElementPos XmlDocument::NewRecord() {
-  if (usedRecords_ >= recordCapacity_) GrowRecords(0);
-  if (usedRecords_ >= recordCapacity_) GrowRecords(recordCapacity_ + 8);
-  const int32_t index = usedRecords_++;
-  return ((index / kSegmentSize) << 16) | (index % kSegmentSize);
-}
-
-bool XmlDocument::InStore(ElementPos pos) const {
-  if (pos < 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_;
-}
-
-bool XmlDocument::IsLivePos(ElementPos pos) const {
-  if (pos <= 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
+  if (usedRecords_ >= recordCapacity_) GrowRecords(usedRecords_ + 1);
+  return usedRecords_++;
 }
 
 // Everything that can fail is made first, so that a failing allocation
@@ -123,23 +82,10 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   WString text = source.text_;
   WString parseError = source.parseError_;
   const int32_t capacity = std::max(source.usedRecords_, 8);
-  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
-  std::unique_ptr<ElementRecord*[]> table(new ElementRecord*[segments]());
-  struct Segments {  // frees what was made if a later allocation fails
-    ElementRecord** table;
-    int32_t count;
-    ~Segments() {
-      for (int32_t s = 0; table != nullptr && s < count; ++s)
-        delete[] table[s];
-    }
-  } made{table.get(), segments};
-  for (int32_t s = 0; s < segments; ++s) {
-    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
-    table[s] = new ElementRecord[count];
-    const int32_t copied = std::min(count, source.usedRecords_ - s * kSegmentSize);
-    if (copied > 0) std::memcpy(table[s], source.segments_[s], copied * sizeof(ElementRecord));
-  }
-  made.table = nullptr;  // from here on nothing fails
+  std::unique_ptr<ElementRecord[]> store(new ElementRecord[static_cast<size_t>(capacity)]);
+  std::memcpy(store.get(), source.records_,
+              static_cast<size_t>(source.usedRecords_) * sizeof(ElementRecord));
+  // From here on nothing fails.
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
     scratch_->cursors.Clear();
@@ -153,8 +99,7 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   usedRecords_ = source.usedRecords_;
   currentKind_ = source.currentKind_;
   FreeStore();
-  segments_ = table.release();
-  segmentSlots_ = segments;
+  records_ = store.release();
   recordCapacity_ = capacity;
 }
 
@@ -218,6 +163,11 @@ bool TokenMatches(const varo::WChar* token, size_t tokenLength, const varo::WCha
 
 }  // namespace
 
+uint32_t XmlDocument::HashName(ElementPos pos) const {
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
+  return records_[pos].nameHash = NameHash(token.begin, token.length);
+}
+
 WString XmlDocument::GetElementName(ElementPos pos) const {
   if (pos == 0 || !IsLivePos(pos)) return WString();
   const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
@@ -271,36 +221,41 @@ ElementPos XmlDocument::FindRequested(ElementPos parent, ElementPos after,
     return found;
   if (!scratch.names.Empty() && scratch.names.Find(*this, parent, after, request, found))
     return found;
-  // A plain walk. Siblings are told apart by the name hash in their records;
-  // only a hash that matches is compared with the text. A walk from the
-  // first child leaves a cursor behind for the next search.
-  SiblingCursors::Summary upto;
+  // A plain walk. A plain name is compared with the text at once (most
+  // siblings differ in their first unit); other requests compare the name
+  // hashes first. A walk from the first child leaves a cursor behind for the
+  // next search, with a summary of the names it passed, which are hashed
+  // only then.
   ElementPos walked = 0;
-  bool firstOfName = false;
   int steps = 0;
   for (; e != 0; e = Rec(e).nextSibling, ++steps) {
-    const uint32_t hash = Rec(e).nameHash;
-    if (after == 0) {
-      firstOfName = !upto.Has(hash);
-      upto.Add(hash);
-      walked = e;
-    }
-    bool match = false;
-    for (int k = 0; k < request.count && !match; ++k)
-      match = hash == request.hash[k] && (request.plain ? PlainNameIs(e, name, request.size[k])
-                                                        : NameIs(e, name, request.size[k]));
-    if (!match && request.overflow) {
-      const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
-      match = TokenMatches(token.begin, token.length, name, nameLength);
-    }
-    if (match) break;
+    walked = e;
+    if (request.plain ? PlainNameIs(e, name, nameLength) : Matches(e, request)) break;
   }
   // Short walks are cheaper than keeping a cursor for them.
-  if (after == 0 && steps >= SiblingCursors::kLearnAfter)
+  if (after == 0 && steps >= SiblingCursors::kLearnAfter) {
+    SiblingCursors::Summary upto;
+    bool firstOfName = false;
+    for (ElementPos c = Rec(parent).firstChild;; c = Rec(c).nextSibling) {
+      const uint32_t hash = NameHashAt(c);
+      firstOfName = !upto.Has(hash);
+      upto.Add(hash);
+      if (c == walked) break;
+    }
     scratch.cursors.Learn(parent, walked, firstOfName, upto);
+  }
   if (steps > ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;
+}
+
+bool XmlDocument::Matches(ElementPos e, const NameRequest& request) const {
+  const uint32_t hash = NameHashAt(e);
+  for (int k = 0; k < request.count; ++k)
+    if (hash == request.hash[k] && NameIs(e, request.name, request.size[k])) return true;
+  if (!request.overflow) return false;
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
+  return TokenMatches(token.begin, token.length, request.name, request.length);
 }
 
 bool XmlDocument::FindElementN(const WChar* name, size_t nameLength) {

@@ -10,6 +10,7 @@
 #include "xml/chars.h"
 #include "xml/document.h"
 #include "xml/engine_scratch.h"
+#include "xml/escape_scan.h"
 
 namespace varo {
 namespace detail {
@@ -465,8 +466,8 @@ void XmlDocument::ClimbToTop() {
 
 // Whether `parent` can take AddTypedChildren's children: a childless
 // "<name .../>" element, and children with plain, non-empty names.
-bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* children,
-                                     size_t count) const {
+bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+                                     bool namesPlain) const {
   if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
   const ElementRecord& p = Rec(parent);
   const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
@@ -476,140 +477,120 @@ bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* childr
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
     if (c.nameLength == 0) return false;
+    if (namesPlain) continue;
     for (uint32_t i = 0; i < c.nameLength; ++i)
       if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
   }
   return true;
 }
 
-// Appends to `out` the text that replaces the '/' of the parent's "/>": ">",
-// then each child on a line of its own, then the parent's end tag up to its
-// final '>'. `starts` receives, per child, its offset from the first unit
-// appended and the length of its content.
-void XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                      size_t count, ContentWriter content, const void* context,
-                                      WString& out, std::vector<uint32_t>& starts) {
-  const size_t base = out.size();
-  out.append(VARO_W(">\r\n"));
-  starts.clear();
-  // Each tag is composed in a small buffer and appended whole: one append
-  // instead of five for the names that fit (all the protocol's keys).
-  constexpr size_t kTagRoom = 96;
-  WChar tag[kTagRoom];
-  for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
-    starts.push_back(static_cast<uint32_t>(out.size() - base));
-    size_t letterLength = 0;
-    while (c.letter[letterLength] != 0)
-      ++letterLength;
-    const bool fits = c.nameLength + letterLength + 10 <= kTagRoom;
-    if (fits) {
-      size_t n = 0;
-      tag[n++] = '<';
-      for (uint32_t i = 0; i < c.nameLength; ++i)
-        tag[n++] = c.name[i];
-      for (const WChar ch : VARO_W(" type=\""))
-        if (ch != 0) tag[n++] = ch;
-      for (size_t i = 0; i < letterLength; ++i)
-        tag[n++] = c.letter[i];
-      tag[n++] = '"';
-      tag[n++] = '>';
-      out.append(tag, n);
-    } else {
-      out.push_back('<');
-      out.append(c.name, c.nameLength);
-      out.append(VARO_W(" type=\""));
-      out.append(c.letter, letterLength);
-      out.append(VARO_W("\">"));
-    }
-    const size_t before = out.size();
-    content(context, k, out);
-    starts.push_back(static_cast<uint32_t>(out.size() - before));
-    if (fits) {
-      size_t n = 0;
-      tag[n++] = '<';
-      tag[n++] = '/';
-      for (uint32_t i = 0; i < c.nameLength; ++i)
-        tag[n++] = c.name[i];
-      tag[n++] = '>';
-      tag[n++] = '\r';
-      tag[n++] = '\n';
-      out.append(tag, n);
-    } else {
-      out.append(VARO_W("</"));
-      out.append(c.name, c.nameLength);
-      out.append(VARO_W(">\r\n"));
-    }
-  }
-  out.append(VARO_W("</"));
-  out += parentName;
-}
-
 namespace {
 
-// Zeroes the units a scratch text holds when it goes out of scope, however
-// the scope is left: what it held may be a password.
-class WipeOnExit {
- public:
-  explicit WipeOnExit(WString& text) : text_(text) {}
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-  ~WipeOnExit() { std::fill(text_.begin(), text_.end(), WChar(0)); }
+WChar* Put(WChar* out, const WChar* units, size_t n) {
+  std::memcpy(out, units, n * sizeof(WChar));
+  return out + n;
+}
 
- private:
-  WString& text_;
-};
+// The start tag's fixed units around the name and the letter: "<", " type=\"",
+// "\">"; the end tag's: "</", ">" and the line break.
+constexpr uint32_t kTypedTagUnits = 10;
+constexpr uint32_t kEndTagUnits = 5;
 
 }  // namespace
 
+// Writes into `out` (cleared first) the text that replaces the '/' of the
+// parent's "/>": ">", then each child on a line of its own, then the
+// parent's end tag up to its final '>'; returns its length. `starts`
+// receives, per child, its offset from the first unit and the length of its
+// content. Everything is composed in the one buffer, sized once from the
+// children's bounds.
+size_t XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
+                                        size_t count, ContentWriter content, const void* context,
+                                        WString& out, std::vector<uint32_t>& starts) {
+  size_t bound = 3 + 2 + parentName.size();
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    bound +=
+        2 * size_t{c.nameLength} + c.letterLength + kTypedTagUnits + kEndTagUnits + c.contentBound;
+  }
+  if (out.size() < bound) out.resize(bound + bound / 2);
+  starts.resize(2 * count);
+  WChar* const base = &out[0];
+  WChar* p = base;
+  *p++ = '>';
+  *p++ = '\r';
+  *p++ = '\n';
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    starts[2 * k] = static_cast<uint32_t>(p - base);
+    *p++ = '<';
+    p = Put(p, c.name, c.nameLength);
+    p = Put(p, VARO_W(" type=\""), 7);
+    p = Put(p, c.letter, c.letterLength);
+    *p++ = '"';
+    *p++ = '>';
+    WChar* const value = p;
+    p = content(context, k, p);
+    starts[2 * k + 1] = static_cast<uint32_t>(p - value);
+    *p++ = '<';
+    *p++ = '/';
+    p = Put(p, c.name, c.nameLength);
+    *p++ = '>';
+    *p++ = '\r';
+    *p++ = '\n';
+  }
+  *p++ = '<';
+  *p++ = '/';
+  p = Put(p, parentName.data(), parentName.size());
+  return static_cast<size_t>(p - base);
+}
+
 bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                                   ContentWriter content, const void* context) {
-  if (!TakesTypedChildren(parent, children, count)) return false;
+                                   ContentWriter content, const void* context, bool namesPlain) {
+  if (!TakesTypedChildren(parent, children, count, namesPlain)) return false;
   // The end tag repeats the name as the parser scans it, as every editor
   // writes it, so that the text parses again with the same names.
   const WString parentName = ScannedTagName(parent);
   std::vector<uint32_t>& starts = Scratch().starts;
-  // The children are written straight into the text in place of the '/':
-  // the text behind it (usually only the end tags of the ancestors) waits in
-  // the scratch text meanwhile and comes back behind them.
+  // The children are composed in the scratch text, then take the place of
+  // the parent's '/' in one move; the scratch text is wiped however the
+  // scope is left (the values may hold a password).
+  WString& markup = Scratch().batch;
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
-  const size_t before = text_.size();
-  WString& tail = Scratch().markup;
-  tail.assign(text_, slash + 1, WString::npos);
-  const WipeOnExit wipeTail(tail);
-  text_.resize(slash);
-  TypedChildrenMarkup(parentName, children, count, content, context, text_, starts);
-  const size_t written = text_.size() - slash;
-  if (written > kMaxTextUnits - before) {  // as RoomFor(written) before the splice
-    // Too long: the text goes back as it was, and what was written is wiped
-    // first (the values may hold a password).
-    std::fill(text_.begin() + slash, text_.end(), WChar(0));
-    text_.resize(slash);
-    text_.push_back('/');
-    text_ += tail;
-    TextChanged();
-    return false;
-  }
-  text_ += tail;
-  TextChanged();
+  const size_t written =
+      TypedChildrenMarkup(parentName, children, count, content, context, markup, starts);
+  struct WipeMarkup {
+    WString& text;
+    size_t used;
+    ~WipeMarkup() { scan::ZeroUnits(&text[0], used); }
+  } wipe{markup, written};
+  if (written > kMaxTextUnits - text_.size()) return false;  // as RoomFor(written)
+  ReplaceText(slash, 1, markup.data(), written);
   const int32_t growth = static_cast<int32_t>(written) - 1;
-  ElementPos previous = 0;
+  // Childless, the parent takes the children linked in order: the first
+  // names the last as its previous sibling, as LinkElement leaves them.
+  ElementPos first = 0, previous = 0;
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
     const ElementPos pos = NewRecord();
     ElementRecord& r = Rec(pos);
-    const uint32_t letterLength = static_cast<uint32_t>(WideLength(c.letter));
     r.offset = slash + starts[2 * k];
-    r.startTagLength = c.nameLength + letterLength + 10;  // <name type="x">
+    r.startTagLength = c.nameLength + c.letterLength + kTypedTagUnits;  // <name type="x">
     r.endTagLength = c.nameLength + 3;
     r.length = static_cast<int32_t>(r.startTagLength + starts[2 * k + 1] + r.endTagLength);
-    r.flags = 0;
+    r.flags = previous == 0 ? REC_FIRST_CHILD : 0;
+    r.parent = parent;
     r.firstChild = 0;
+    r.nextSibling = 0;
+    r.prevSibling = previous;
     r.nameHash = c.nameHash;
-    LinkElement(parent, previous, pos);
+    if (previous != 0) Rec(previous).nextSibling = pos;
+    if (first == 0) first = pos;
     previous = pos;
   }
+  Rec(first).prevSibling = previous;
   ElementRecord& p = Rec(parent);
+  p.firstChild = first;
   p.startTagLength -= 1;
   p.endTagLength = static_cast<uint32_t>(parentName.size() + 3);
   p.length += growth;
