@@ -124,7 +124,7 @@ bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, 
 // then the table) give exactly these values, no diagnostic entry, and the
 // navigation on the last value, which this leaves too. False, with nothing
 // changed, for any other message.
-bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values) {
+bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (&units)[4]) {
   const ElementPos root = doc.GetRecord(0).firstChild;
   if (root == 0) return false;
   const ElementPos cmd = FirstNamed(doc, root, kCmdName);
@@ -175,22 +175,27 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values) {
                                           kHeartBeatFields[k].offset);
     std::memcpy(out, texts[k], lengths[k] * sizeof(WChar));
     out[lengths[k]] = 0;
+    units[k] = lengths[k];
   }
   doc.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
   return true;
 }
 
 // Parses the heartbeat (`length` units, no NUL among them) into the own
-// document and reads its values: the usual shape in one walk, any other
-// through the general reads.
+// document and reads its values (and the units of each): the usual shape in
+// one walk, any other through the general reads.
 int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, size_t length,
-                      HeartBeatValues& values) {
+                      HeartBeatValues& values, size_t (&units)[4]) {
   int32_t status = doc.ParseMessage(text, length);
   if (status != PTC_OK) return status;
-  if (ReadUsualHeartBeat(doc, values)) return PTC_OK;
+  if (ReadUsualHeartBeat(doc, values, units)) return PTC_OK;
   status = CheckCommand(doc, Expect(CMD_HEARTBEAT), nullptr);
   if (status != PTC_OK) return status;
-  return ReadFields(doc, WString(), &values, kHeartBeatTable);
+  status = ReadFields(doc, WString(), &values, kHeartBeatTable);
+  for (size_t k = 0; k < 4; ++k)
+    units[k] = WideLength(reinterpret_cast<const WChar*>(
+        reinterpret_cast<const unsigned char*>(&values) + kHeartBeatFields[k].offset));
+  return status;
 }
 
 }  // namespace
@@ -248,6 +253,7 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
     // is the count of units, with one the text ends at the first.
     const bool whole = std::memchr(text, 0, length) == nullptr;
     HeartBeatValues values{};
+    size_t lengths[4] = {};
     int32_t status;
     ProtocolDocument& doc = Own(*this);
     if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
@@ -269,7 +275,8 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
           doc.KeepText(units);
           received = doc.GetDocText().c_str();  // parsed where it is
         }
-        status = ReadHeartBeat(doc, received, whole ? units : WideLength(received), values);
+        status =
+            ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
       } catch (...) {  // the document is recovered under the lock, as it was parsed
         doc.Recover(true);
         status = PTC_ERR_MEMORY;
@@ -278,10 +285,10 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
       doc.report = saved;
     }
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
-    manu = values.manu;
-    type = values.type;
-    sn = values.sn;
-    mac = values.mac;
+    manu.assign(values.manu, lengths[0]);
+    type.assign(values.type, lengths[1]);
+    sn.assign(values.sn, lengths[2]);
+    mac.assign(values.mac, lengths[3]);
     return PTC_OK;
   });
 }

@@ -19,6 +19,7 @@ namespace varo {
 namespace detail {
 
 class SharedLock;
+struct Field;
 
 // What the protocol object adds to its document: the lock shared with its
 // copies, the flag that GetHeartBeatInfo holds while it has the lock, and the
@@ -144,6 +145,19 @@ class ProtocolDocument : public XmlDocument {
   int32_t FindDestList();
   // Notes that destination `index` is not in the list (of however many it holds).
   void NoteNoPosition(int64_t index);
+
+  // ---- The write plan of the last table written in one splice ----
+  // The plan of the table `table` (WriteFields), made once for its first
+  // item and kept for the next: the rows written in one splice and their
+  // tags. Holds nothing of the document.
+  struct TablePlan {
+    const void* table = nullptr;       // the table's first row; null: no plan
+    size_t rows = 0;                   // the table's row count
+    bool batch = false;                // the table's keys can be written in one splice
+    std::vector<const Field*> fields;  // the written rows, in order
+    TypedChildrenPlan children;
+  };
+  TablePlan tablePlan;
 
   // ---- The protocol object owning this document ----
   ObjectState object;

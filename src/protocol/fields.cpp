@@ -395,42 +395,61 @@ const WChar* TypeLetter(uint8_t type, uint32_t& length) {
   return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
 }
 
-bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
-                    FieldTable table) {
-  const Field* fields[kMaxBatchKeys];
-  uint32_t lengths[kMaxBatchKeys];
+// The table's plan: its written rows, when their keys are plain and
+// distinct and at most kMaxBatchKeys, and their tags.
+void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
+  plan.table = nullptr;  // until it is whole
+  plan.batch = false;
+  plan.fields.clear();
   XmlDocument::TypedChild children[kMaxBatchKeys];
-  size_t count = 0;
   uint64_t seen = 0;  // a filter of the key hashes so far
+  bool batch = true;
   for (const Field& field : table) {
     if (!field.written) continue;
-    // A key of keyLength units is plain (PlainKeyLength): the engine need
-    // not check its units again.
-    if (field.keyLength == 0 || count == kMaxBatchKeys) return false;
+    if (field.keyLength == 0 || plan.fields.size() == kMaxBatchKeys) {
+      batch = false;
+      break;
+    }
     const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
     if (seen & bit) {
-      for (size_t k = 0; k < count; ++k)
-        if (fields[k]->keyHash == field.keyHash) return false;  // a key twice, or a collision
+      for (const void* f : plan.fields)
+        if (static_cast<const Field*>(f)->keyHash == field.keyHash)
+          batch = false;  // a key twice, or a collision
     }
+    if (!batch) break;
     seen |= bit;
-    fields[count] = &field;
-    XmlDocument::TypedChild& child = children[count];
+    XmlDocument::TypedChild& child = children[plan.fields.size()];
     child.name = field.key;
     child.nameLength = field.keyLength;
     child.nameHash = field.keyHash;
     child.letter = TypeLetter(field.WrittenType(), child.letterLength);
-    if (field.literal != nullptr || field.store == Store::Text) {
-      lengths[count] = TextLength(record, field);
-      child.contentBound =
-          lengths[count] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
-    } else {
-      child.contentBound = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
-    }
-    ++count;
+    plan.fields.push_back(&field);
   }
-  if (count == 0) return false;
-  const BatchContext context{record, fields, lengths};
-  return doc.AddTypedChildren(branch, children, count, WriteValue, &context, true);
+  plan.batch = batch && !plan.fields.empty() &&
+               XmlDocument::PlanTypedChildren(children, plan.fields.size(), plan.children);
+  plan.rows = table.count;
+  plan.table = table.fields;
+}
+
+bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
+                    FieldTable table) {
+  ProtocolDocument::TablePlan& plan = doc.tablePlan;
+  if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
+  if (!plan.batch) return false;
+  const size_t count = plan.fields.size();
+  uint32_t lengths[kMaxBatchKeys];
+  uint32_t bounds[kMaxBatchKeys];
+  for (size_t k = 0; k < count; ++k) {
+    const Field& field = *plan.fields[k];
+    if (field.literal != nullptr || field.store == Store::Text) {
+      lengths[k] = TextLength(record, field);
+      bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
+    } else {
+      bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
+    }
+  }
+  const BatchContext context{record, plan.fields.data(), lengths};
+  return doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "xml/engine_scratch.h"
 #include "xml/entities.h"
 #include "xml/numbers.h"
+#include "xml/references.h"
 
 namespace varo {
 namespace detail {
@@ -317,55 +318,17 @@ void XmlDocument::AppendCodePoint(uint32_t value, WString& out) {
 
 namespace {
 
-// The C library's long conversion over [p, end), saturating like a 32-bit
-// long; no digits give 0. Names are at most 9 units, so the 32-bit range is
-// never left in practice.
-int32_t ReferenceNumber(const WChar* p, const WChar* end, int base) {
-  return ToSigned32(base == 16 ? ScanNumber<16, true>(p, end, 0x80000000ull)
-                               : ScanNumber<10, true>(p, end, 0x80000000ull));
-}
-
-// Value of the reference whose name is [name, name + length), or 0.
-uint32_t ReferenceValue(const varo::WChar* name, size_t length) {
-  if (length > 0 && name[0] == '#') {
-    if (length > 1 && (name[1] == 'x' || name[1] == 'X'))
-      return static_cast<uint32_t>(ReferenceNumber(name + 2, name + length, 16));
-    return static_cast<uint32_t>(ReferenceNumber(name + 1, name + length, 10));
-  }
-  return LookupEntity(name, length);
-}
-
-constexpr size_t kMaxReferenceName = 9;
+// Where DecodeReferences writes: a string it appends to.
+struct StringSink {
+  varo::WString& out;
+  void Reserve(size_t n) { out.reserve(out.size() + n); }
+  void Append(const varo::WChar* from, const varo::WChar* to) { out.append(from, to); }
+  void Push(varo::WChar c) { out.push_back(c); }
+};
 
 void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
-  out.reserve(out.size() + length);
-  size_t i = 0;
-  // The first unit at or after `stop` that ends a reference name (';' or a
-  // unit of 0x80 or above), found once for every '&' before it, so that a run
-  // of '&' costs one pass.
-  size_t stop = 0;
-  while (i < length) {
-    const varo::WChar* amp = FindEither(text + i, text + length, '&', '&');
-    out.append(text + i, amp);
-    i = static_cast<size_t>(amp - text);
-    if (i >= length) break;
-    // The name runs up to ';': ASCII only, at most 9 units, inside the range.
-    if (stop <= i) {
-      stop = i + 1;
-      while (stop < length && text[stop] != ';' && text[stop] < 0x80)
-        ++stop;
-    }
-    const size_t n = stop - i - 1;
-    const bool collected = stop < length && text[stop] == ';' && n <= kMaxReferenceName;
-    const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
-    if (value == 0) {
-      out.push_back('&');
-      ++i;
-      continue;
-    }
-    XmlDocument::AppendCodePoint(value, out);
-    i += n + 2;
-  }
+  StringSink sink{out};
+  DecodeReferences(text, length, sink);
 }
 
 }  // namespace

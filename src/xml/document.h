@@ -192,22 +192,37 @@ class XmlDocument {
   struct TypedChild {
     const WChar* name;
     uint32_t nameLength;
-    uint32_t nameHash;    // as the records keep it
-    const WChar* letter;  // letterLength units
+    uint32_t nameHash;  // as the records keep it
+    const WChar* letter;
     uint32_t letterLength;
-    uint32_t contentBound;  // the most units its content writer writes, and 8 more
   };
-  // Writes the content of child `index` (no markup) at `out`, at most its
-  // contentBound units, and returns the end of what it wrote.
+  // The children's tags, composed once for every element that takes the
+  // same children (each item of a table): per child its start tag and its
+  // end tag with the line break, each followed by 8 units of padding so that
+  // they are copied eight units a step.
+  struct TypedChildrenPlan {
+    struct Child {
+      uint32_t open, openLength;    // "<name type=\"x\">" in `tags`
+      uint32_t close, closeLength;  // "</name>\r\n" in `tags`
+      uint32_t nameHash;
+    };
+    WString tags;
+    std::vector<Child> children;
+  };
+  // Makes the plan of these children; false (the plan empty) when a name is
+  // empty or not plain. May allocate (std::bad_alloc).
+  static bool PlanTypedChildren(const TypedChild* children, size_t count, TypedChildrenPlan& plan);
+  // Writes the content of child `index` (no markup) at `out`, at most the
+  // child's bound, and returns the end of what it wrote.
   using ContentWriter = WChar* (*)(const void* context, size_t index, WChar* out);
-  // Gives the element at `parent`, written <name .../> and childless, these
-  // children in one splice: the text and the index are exactly those that
-  // AddTypedElement child by child would leave. Leaves the navigation at the
-  // top level. False, and no change, when `parent` is not such an element or
-  // a name is not plain (`namesPlain`: the caller knows every name is, and
-  // they are not checked again).
-  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                        ContentWriter content, const void* context, bool namesPlain = false);
+  // Gives the element at `parent`, written <name .../> and childless, the
+  // planned children in one splice: the text and the index are exactly those
+  // that AddTypedElement child by child would leave. `bounds` holds, per
+  // child, the units its content writer may write at most (its scratch
+  // included). Leaves the navigation at the top level. False, and no change,
+  // when `parent` is not such an element or the plan has no child.
+  bool AddTypedChildren(ElementPos parent, const TypedChildrenPlan& plan, const uint32_t* bounds,
+                        ContentWriter content, const void* context);
 
   // ---- Text services ----
   // Escapes < & > (and ' " with ESCAPE_QUOTES) as the predefined entities.
@@ -344,11 +359,11 @@ class XmlDocument {
                          const WString& markup);
   ElementPos CreateLinked(ElementPos parent, ElementPos after, WString& markup,
                           const NewElement& shape);
-  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                          bool namesPlain) const;
-  static size_t TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                    size_t count, ContentWriter content, const void* context,
-                                    WString& markup, std::vector<uint32_t>& starts);
+  bool TakesTypedChildren(ElementPos parent) const;
+  static size_t TypedChildrenMarkup(const WString& parentName, const TypedChildrenPlan& plan,
+                                    const uint32_t* bounds, ContentWriter content,
+                                    const void* context, WString& markup,
+                                    std::vector<uint32_t>& starts);
   ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);

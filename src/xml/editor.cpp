@@ -465,23 +465,13 @@ void XmlDocument::ClimbToTop() {
 }
 
 // Whether `parent` can take AddTypedChildren's children: a childless
-// "<name .../>" element, and children with plain, non-empty names.
-bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                                     bool namesPlain) const {
-  if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
+// "<name .../>" element.
+bool XmlDocument::TakesTypedChildren(ElementPos parent) const {
+  if (parent == 0 || !IsLivePos(parent)) return false;
   const ElementRecord& p = Rec(parent);
   const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
-  if (!bare || p.firstChild != 0 || (p.flags & REC_UNENDED) || p.length < 3 ||
-      text_[p.offset + p.length - 2] != '/')
-    return false;
-  for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
-    if (c.nameLength == 0) return false;
-    if (namesPlain) continue;
-    for (uint32_t i = 0; i < c.nameLength; ++i)
-      if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
-  }
-  return true;
+  return bare && p.firstChild == 0 && (p.flags & REC_UNENDED) == 0 && p.length >= 3 &&
+         text_[p.offset + p.length - 2] == '/';
 }
 
 namespace {
@@ -491,53 +481,86 @@ WChar* Put(WChar* out, const WChar* units, size_t n) {
   return out + n;
 }
 
-// The start tag's fixed units around the name and the letter: "<", " type=\"",
-// "\">"; the end tag's: "</", ">" and the line break.
-constexpr uint32_t kTypedTagUnits = 10;
-constexpr uint32_t kEndTagUnits = 5;
+// Eight units of padding after each tag of a plan.
+constexpr size_t kTagPadding = 8;
+
+// Copies a tag of a plan: eight units a step, reading into the tag's
+// padding and writing up to seven units past the copy (room the bounds
+// leave for it).
+WChar* PutTag(WChar* out, const WChar* tag, size_t n) {
+#if VARO_SCAN_SSE2
+  for (size_t k = 0; k < n; k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), scan::Load8(tag + k));
+  return out + n;
+#else
+  return Put(out, tag, n);
+#endif
+}
 
 }  // namespace
 
-// Writes into `out` (cleared first) the text that replaces the '/' of the
-// parent's "/>": ">", then each child on a line of its own, then the
-// parent's end tag up to its final '>'; returns its length. `starts`
-// receives, per child, its offset from the first unit and the length of its
-// content. Everything is composed in the one buffer, sized once from the
-// children's bounds.
-size_t XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                        size_t count, ContentWriter content, const void* context,
-                                        WString& out, std::vector<uint32_t>& starts) {
-  size_t bound = 3 + 2 + parentName.size();
+bool XmlDocument::PlanTypedChildren(const TypedChild* children, size_t count,
+                                    TypedChildrenPlan& plan) {
+  plan.tags.clear();
+  plan.children.clear();
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
-    bound +=
-        2 * size_t{c.nameLength} + c.letterLength + kTypedTagUnits + kEndTagUnits + c.contentBound;
+    if (c.nameLength == 0) return false;
+    for (uint32_t i = 0; i < c.nameLength; ++i)
+      if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
   }
+  plan.children.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    TypedChildrenPlan::Child& planned = plan.children[k];
+    planned.nameHash = c.nameHash;
+    planned.open = static_cast<uint32_t>(plan.tags.size());
+    plan.tags.push_back('<');
+    plan.tags.append(c.name, c.nameLength);
+    plan.tags.append(VARO_W(" type=\""));
+    plan.tags.append(c.letter, c.letterLength);
+    plan.tags.append(VARO_W("\">"));
+    planned.openLength = static_cast<uint32_t>(plan.tags.size()) - planned.open;
+    plan.tags.append(kTagPadding, WChar(0));
+    planned.close = static_cast<uint32_t>(plan.tags.size());
+    plan.tags.append(VARO_W("</"));
+    plan.tags.append(c.name, c.nameLength);
+    plan.tags.append(VARO_W(">\r\n"));
+    planned.closeLength = static_cast<uint32_t>(plan.tags.size()) - planned.close;
+    plan.tags.append(kTagPadding, WChar(0));
+  }
+  return true;
+}
+
+// Writes into `out` the text that replaces the '/' of the parent's "/>":
+// ">", then each child on a line of its own, then the parent's end tag up
+// to its final '>'; returns its length. `starts` receives, per child, its
+// offset from the first unit and the length of its content. Everything is
+// composed in the one buffer, sized once from the tags and the bounds.
+size_t XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChildrenPlan& plan,
+                                        const uint32_t* bounds, ContentWriter content,
+                                        const void* context, WString& out,
+                                        std::vector<uint32_t>& starts) {
+  const size_t count = plan.children.size();
+  size_t bound = 3 + 2 + parentName.size() + plan.tags.size();
+  for (size_t k = 0; k < count; ++k)
+    bound += bounds[k];
   if (out.size() < bound) out.resize(bound + bound / 2);
   starts.resize(2 * count);
+  const WChar* const tags = plan.tags.data();
   WChar* const base = &out[0];
   WChar* p = base;
   *p++ = '>';
   *p++ = '\r';
   *p++ = '\n';
   for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
+    const TypedChildrenPlan::Child& c = plan.children[k];
     starts[2 * k] = static_cast<uint32_t>(p - base);
-    *p++ = '<';
-    p = Put(p, c.name, c.nameLength);
-    p = Put(p, VARO_W(" type=\""), 7);
-    p = Put(p, c.letter, c.letterLength);
-    *p++ = '"';
-    *p++ = '>';
+    p = PutTag(p, tags + c.open, c.openLength);
     WChar* const value = p;
     p = content(context, k, p);
     starts[2 * k + 1] = static_cast<uint32_t>(p - value);
-    *p++ = '<';
-    *p++ = '/';
-    p = Put(p, c.name, c.nameLength);
-    *p++ = '>';
-    *p++ = '\r';
-    *p++ = '\n';
+    p = PutTag(p, tags + c.close, c.closeLength);
   }
   *p++ = '<';
   *p++ = '/';
@@ -545,9 +568,11 @@ size_t XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedCh
   return static_cast<size_t>(p - base);
 }
 
-bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                                   ContentWriter content, const void* context, bool namesPlain) {
-  if (!TakesTypedChildren(parent, children, count, namesPlain)) return false;
+bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChildrenPlan& plan,
+                                   const uint32_t* bounds, ContentWriter content,
+                                   const void* context) {
+  const size_t count = plan.children.size();
+  if (count == 0 || !TakesTypedChildren(parent)) return false;
   // The end tag repeats the name as the parser scans it, as every editor
   // writes it, so that the text parses again with the same names.
   const WString parentName = ScannedTagName(parent);
@@ -558,7 +583,7 @@ bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children
   WString& markup = Scratch().batch;
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
   const size_t written =
-      TypedChildrenMarkup(parentName, children, count, content, context, markup, starts);
+      TypedChildrenMarkup(parentName, plan, bounds, content, context, markup, starts);
   struct WipeMarkup {
     WString& text;
     size_t used;
@@ -571,12 +596,12 @@ bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children
   // names the last as its previous sibling, as LinkElement leaves them.
   ElementPos first = 0, previous = 0;
   for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
+    const TypedChildrenPlan::Child& c = plan.children[k];
     const ElementPos pos = NewRecord();
     ElementRecord& r = Rec(pos);
     r.offset = slash + starts[2 * k];
-    r.startTagLength = c.nameLength + c.letterLength + kTypedTagUnits;  // <name type="x">
-    r.endTagLength = c.nameLength + 3;
+    r.startTagLength = c.openLength;     // <name type="x">
+    r.endTagLength = c.closeLength - 2;  // </name>, without the line break
     r.length = static_cast<int32_t>(r.startTagLength + starts[2 * k + 1] + r.endTagLength);
     r.flags = previous == 0 ? REC_FIRST_CHILD : 0;
     r.parent = parent;

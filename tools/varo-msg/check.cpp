@@ -358,18 +358,54 @@ bool DeclaresGb2312(const WString& text) {
   return name == "gb2312";
 }
 
-// iconv's strict decoder of GB2312.
-class Gb2312Decoder {
+// The units whose bytes, as the library writes them, iconv's strict GB2312
+// decoder refuses; each unit is asked once.
+class Gb2312Units {
  public:
-  Gb2312Decoder() : cd_(iconv_open("UTF-16LE", "GB2312")) {}
-  ~Gb2312Decoder() {
+  Gb2312Units() : cd_(iconv_open("UTF-16LE", "GB2312")) {}
+  ~Gb2312Units() {
     if (known()) iconv_close(cd_);
   }
-  Gb2312Decoder(const Gb2312Decoder&) = delete;
-  Gb2312Decoder& operator=(const Gb2312Decoder&) = delete;
+  Gb2312Units(const Gb2312Units&) = delete;
+  Gb2312Units& operator=(const Gb2312Units&) = delete;
 
   // False when this iconv lacks GB2312.
   bool known() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // "喆 U+5586 (86 B4)" for each unit of `value` that GB2312 lacks, each one
+  // once; empty when there is none.
+  std::string Outside(const WString& value) {
+    std::string found;
+    ++value_;
+    for (const WChar unit : value) {
+      const auto u = static_cast<uint16_t>(unit);
+      if (u < 0x80 || listed_[u] == value_ || !Lacks(u)) continue;
+      listed_[u] = value_;
+      const std::string bytes = varo::platform::WideToAnsiString(&unit, 1);
+      char code[16];
+      std::snprintf(code, sizeof code, " U+%04X (", static_cast<unsigned>(u));
+      found += (found.empty() ? "" : ", ") + Utf8(WString(1, unit)) + code;
+      for (size_t k = 0; k < bytes.size(); ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", k == 0 ? "" : " ",
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[k])));
+        found += hex;
+      }
+      found += ")";
+    }
+    return found;
+  }
+
+ private:
+  enum Verdict : uint8_t { kUnasked, kHeld, kLacked };
+
+  bool Lacks(uint16_t u) {
+    if (verdicts_[u] == kUnasked) {
+      const WChar unit = static_cast<WChar>(u);
+      verdicts_[u] = Decodes(varo::platform::WideToAnsiString(&unit, 1)) ? kHeld : kLacked;
+    }
+    return verdicts_[u] == kLacked;
+  }
 
   // Whether all of `bytes` decode.
   bool Decodes(const std::string& bytes) {
@@ -382,35 +418,13 @@ class Gb2312Decoder {
     return iconv(cd_, &in, &left, &o, &room) != static_cast<size_t>(-1) && left == 0;
   }
 
- private:
   iconv_t cd_;
+  std::vector<uint8_t> verdicts_ = std::vector<uint8_t>(0x10000, kUnasked);
+  std::vector<uint32_t> listed_ = std::vector<uint32_t>(0x10000, 0);  // the value that listed it
+  uint32_t value_ = 0;
 };
 
-// "喆 U+5586 (86 B4)" for each character of `value` whose bytes GB2312 lacks,
-// each one once; empty when there is none.
-std::string OutsideGb2312(Gb2312Decoder& gb2312, const WString& value) {
-  std::string found;
-  WString seen;
-  for (const WChar unit : value) {
-    if (unit < 0x80 || seen.find(unit) != WString::npos) continue;
-    seen.push_back(unit);
-    const std::string bytes = varo::platform::WideToAnsiString(&unit, 1);
-    if (gb2312.Decodes(bytes)) continue;
-    char code[16];
-    std::snprintf(code, sizeof code, " U+%04X (", static_cast<unsigned>(unit));
-    found += (found.empty() ? "" : ", ") + Utf8(WString(1, unit)) + code;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%s%02X", k == 0 ? "" : " ",
-                    static_cast<unsigned>(static_cast<unsigned char>(bytes[k])));
-      found += hex;
-    }
-    found += ")";
-  }
-  return found;
-}
-
-void Gb2312Values(Gb2312Decoder& gb2312, const Message& m, const Piece* piece,
+void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
                   const std::vector<Node>& nodes, std::vector<WString>& path,
                   std::vector<Finding>& out) {
   for (const Node& n : nodes) {
@@ -418,7 +432,7 @@ void Gb2312Values(Gb2312Decoder& gb2312, const Message& m, const Piece* piece,
     if (n.branch) {
       Gb2312Values(gb2312, m, piece, n.children, path, out);
     } else {
-      const std::string found = OutsideGb2312(gb2312, n.value);
+      const std::string found = gb2312.Outside(n.value);
       if (!found.empty())
         out.push_back({Severity::Warning,
                        Utf8(JoinPath(path)) + ": " + found +
@@ -435,7 +449,7 @@ void Gb2312Values(Gb2312Decoder& gb2312, const Message& m, const Piece* piece,
 // destination list and the other children of data by theirs below data.
 void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out) {
   if (!DeclaresGb2312(m.text)) return;
-  Gb2312Decoder gb2312;
+  Gb2312Units gb2312;
   if (!gb2312.known()) {
     out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
     return;
