@@ -48,7 +48,7 @@ trap '[ -n "${VARO_KEEP:-}" ] || rm -rf "$work"' EXIT
 # tshark without the user's preferences and personal plugins.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
-if tshark -G protocols 2>/dev/null | cut -f3 | grep -qx varo; then
+if tshark -G protocols 2>/dev/null | cut -f3 | grep -x varo >/dev/null; then
   skip "a varo dissector is installed in a Wireshark plugin folder already (tshark -G folders)"
 fi
 

@@ -213,19 +213,19 @@ local CHARSET_NAMES = {
 }
 local LIBRARY_CHARSET = CHARSETS[CATALOGUE.codepage:lower()] or ENC_GB18030
 
+-- The code page preference: "declared" (the declaration's, else the
+-- library's), or one for every message (tshark -o varo.codepage:gb18030).
 local CODEPAGE_CHOICES = {
-  {1, "As declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. ")", 0},
-  {2, "GB18030 (GB2312, GBK, CP936)", ENC_GB18030},
-  {3, "UTF-8", ENC_UTF_8},
-  {4, "Windows-1252", ENC_WINDOWS_1252},
-  {5, "ISO-8859-1", ENC_ISO_8859_1},
+  {1, "declared", 0}, {2, "gb18030", ENC_GB18030}, {3, "utf-8", ENC_UTF_8},
+  {4, "windows-1252", ENC_WINDOWS_1252}, {5, "iso-8859-1", ENC_ISO_8859_1},
 }
 
 varo.prefs.tcp_port = Pref.uint("TCP port", 0, "A TCP port whose traffic is always VARO (0: none; "
                                 .. "messages are found by content on every port)")
 varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are always VARO (0: none)")
-varo.prefs.codepage = Pref.enum("ANSI code page", 1, "How the bytes of a message are decoded",
-                                CODEPAGE_CHOICES, false)
+varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
+                                .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
+                                .. "or in one code page", CODEPAGE_CHOICES, false)
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -945,12 +945,9 @@ local function operations(e)
 end
 
 local function charset_for(doc)
-  local choice = varo.prefs.codepage
   local declared = doc.decl and (doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*\"([^\"]*)\"")
                                  or doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*'([^']*)'"))
-  for _, c in ipairs(CODEPAGE_CHOICES) do
-    if c[1] == choice and c[3] ~= 0 then return c[3], declared end
-  end
+  if varo.prefs.codepage ~= 0 then return varo.prefs.codepage, declared end
   return declared and CHARSETS[declared:lower()] or LIBRARY_CHARSET, declared
 end
 
