@@ -80,6 +80,11 @@ enum class DiagnosticCause : uint8_t {
   CannotConvert,   ///< input bytes that cannot be taken over (`value` units against `limit`)
   More,            ///< `value` more entries were left out (a call keeps at most 10,000
                    ///< entries, this one included)
+  // ---- Framing of a stream (varo::StreamReader) ----
+  Skipped,          ///< `value` bytes that start no message were passed over
+  SizeWordDiffers,  ///< the size word says `value` bytes, the message has `limit`
+  NoSizeWord,       ///< a message without the size word that the stream requires
+  Torn,  ///< a message cut off after `value` bytes: the stream ended, or another message started
   // ---- What a builder writes ----
   NotAName,    ///< a name to write (an element of a path, a section) is not an XML name: `path`
                ///< holds what was given, `value` the offset in units of its first unit that no

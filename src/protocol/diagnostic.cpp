@@ -1,7 +1,7 @@
 // Words for diagnostics.
 #include <string>
 
-#include "varo/codepage.h"
+#include "protocol/utf8.h"
 #include "varo/codes.h"
 #include "varo/diagnostic.h"
 
@@ -89,6 +89,14 @@ const char* DescribeCause(DiagnosticCause cause) {
       return "cannot be converted";
     case DiagnosticCause::More:
       return "more entries left out";
+    case DiagnosticCause::Skipped:
+      return "bytes that start no message, skipped";
+    case DiagnosticCause::SizeWordDiffers:
+      return "size word differs from the message";
+    case DiagnosticCause::NoSizeWord:
+      return "message without its size word";
+    case DiagnosticCause::Torn:
+      return "message torn off";
     case DiagnosticCause::NotAName:
       return "not an XML name";
     case DiagnosticCause::NotCarried:
@@ -147,6 +155,11 @@ std::string Figures(const DiagnosticEntry& e) {
       return value + " kept as " + limit;
     case DiagnosticCause::More:
       return value + " more";
+    case DiagnosticCause::Skipped:
+    case DiagnosticCause::Torn:
+      return value + " bytes";
+    case DiagnosticCause::SizeWordDiffers:
+      return "the word says " + value + " bytes, the message has " + limit;
     case DiagnosticCause::Negative:
       return "-" + value;
     case DiagnosticCause::BadReference:
@@ -159,32 +172,40 @@ std::string Figures(const DiagnosticEntry& e) {
   }
 }
 
+// The line of FormatDiagnosticEntry; throws when memory runs out, so that
+// a whole diagnostic never holds an entry that lost its words.
+std::string EntryLine(const DiagnosticEntry& e) {
+  std::string line;
+  if (!e.path.empty()) line = detail::EncodeUtf8(e.path.data(), e.path.size());
+  if (e.field != nullptr && e.field[0] != 0)
+    line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
+  if (!line.empty()) line += ": ";
+  line += DescribeCause(e.cause);
+  const std::string figures = Figures(e);
+  if (!figures.empty()) line += ", " + figures;
+  const char* effect = DescribeEffect(e.effect);
+  if (effect[0] != 0) {
+    line += std::string(", ") + effect;
+    const bool number =
+        e.effect == DiagnosticEffect::Defaulted || e.effect == DiagnosticEffect::Replaced;
+    if (number) line += " " + std::to_string(e.stored);
+  }
+  if (e.offset != DiagnosticEntry::kNowhere) {
+    line += ", at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+            " (offset " + std::to_string(e.offset);
+    if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
+    line += ")";
+  } else if (e.byteOffset >= 0) {
+    line += ", at byte " + std::to_string(e.byteOffset);  // a place in a stream of bytes
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string FormatDiagnosticEntry(const DiagnosticEntry& e) {
   try {
-    std::string line;
-    if (!e.path.empty()) line = WideToUtf8(e.path.data(), e.path.size());
-    if (e.field != nullptr && e.field[0] != 0)
-      line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
-    if (!line.empty()) line += ": ";
-    line += DescribeCause(e.cause);
-    const std::string figures = Figures(e);
-    if (!figures.empty()) line += ", " + figures;
-    const char* effect = DescribeEffect(e.effect);
-    if (effect[0] != 0) {
-      line += std::string(", ") + effect;
-      const bool number =
-          e.effect == DiagnosticEffect::Defaulted || e.effect == DiagnosticEffect::Replaced;
-      if (number) line += " " + std::to_string(e.stored);
-    }
-    if (e.offset != DiagnosticEntry::kNowhere) {
-      line += ", at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
-              " (offset " + std::to_string(e.offset);
-      if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
-      line += ")";
-    }
-    return line;
+    return EntryLine(e);
   } catch (...) {
     return std::string();
   }
@@ -252,7 +273,7 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   try {
     std::string line = std::string(diagnostic.operation) + ": " + DescribeOutcome(diagnostic);
     for (const DiagnosticEntry& e : diagnostic.entries)
-      line += "; " + FormatDiagnosticEntry(e);
+      line += "; " + EntryLine(e);
     return line;
   } catch (...) {
     return std::string();

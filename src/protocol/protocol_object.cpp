@@ -8,7 +8,7 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "protocol/report.h"
-#include "varo/codepage.h"
+#include "protocol/utf8.h"
 #include "varo/varo_protocol.h"
 #include "xml/chars.h"
 
@@ -235,7 +235,7 @@ int32_t CVAROProtocol::ParseInitAnsi(const char* bytes, uint32_t length) {
 
 int32_t CVAROProtocol::ParseInitUtf8(const char* bytes, uint32_t length) {
   return ParseBytes(*this, "ParseInitUtf8", bytes, length, true,
-                    [](const char* b, uint32_t n) { return varo::Utf8ToWide(b, n); });
+                    [](const char* b, uint32_t n) { return varo::detail::DecodeUtf8(b, n); });
 }
 
 int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers) {

@@ -6,7 +6,6 @@
 
 #include "platform/platform.h"
 #include "protocol/document.h"
-#include "varo/codepage.h"
 #include "xml/scanner_simd.h"
 
 namespace varo {
@@ -238,30 +237,56 @@ void PlaceAll(std::vector<DiagnosticEntry>& entries, ProtocolDocument& doc) {
     if (Placed(e, doc)) LineOf(doc, e);
 }
 
+// The UTF-8 bytes of the character at text[i] (a pair taken whole, a lone
+// half as U+FFFD, as the library's conversion writes them) into `out`;
+// their count. `i` moves past the character.
+size_t Utf8Of(const WChar* text, size_t units, size_t& i, unsigned char (&out)[4]) {
+  uint32_t c = static_cast<uint32_t>(text[i++]) & 0xFFFF;
+  if (c >= 0xD800 && c < 0xDC00 && i < units && (text[i] & 0xFC00) == 0xDC00) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i++]) & 0x3FF);
+  } else if (c >= 0xD800 && c < 0xE000) {
+    c = 0xFFFD;
+  }
+  if (c < 0x80) {
+    out[0] = static_cast<unsigned char>(c);
+    return 1;
+  }
+  const size_t n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  static const unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t k = n - 1; k > 0; --k, c >>= 6)
+    out[k] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  out[0] = static_cast<unsigned char>(kLead[n] | c);
+  return n;
+}
+
 // Whether `units` units of text, converted as the received bytes were,
 // give back exactly the bytes at `bytes`; `*used` receives the bytes they
-// take. The text is converted in pieces of at most kPiece units (never
-// between the two halves of a pair), compared piece by piece.
+// take. Nothing is allocated (the diagnostic of a call that ran out of
+// memory is placed too): the ANSI text is converted in pieces of at most
+// kPiece units on the stack (never between the two halves of a pair), the
+// UTF-8 one character at a time.
 bool ConvertsBack(const WChar* text, size_t units, const char* bytes, size_t available, bool utf8,
                   size_t* used) {
+  size_t taken = 0;
+  if (utf8) {
+    for (size_t i = 0; i < units;) {
+      unsigned char piece[4];
+      const size_t n = Utf8Of(text, units, i, piece);
+      if (n > available - taken || std::memcmp(piece, bytes + taken, n) != 0) return false;
+      taken += n;
+    }
+    *used = taken;
+    return true;
+  }
   constexpr size_t kPiece = 512;
-  size_t done = 0, taken = 0;
-  while (done < units) {
+  for (size_t done = 0; done < units;) {
     size_t n = std::min(kPiece, units - done);
     if (done + n < units && (text[done + n - 1] & 0xFC00) == 0xD800) --n;
     char piece[kPiece * 4];
-    size_t length;
-    if (utf8) {
-      const std::string back = WideToUtf8(text + done, n);
-      length = back.size();
-      if (length > available - taken || std::memcmp(back.data(), bytes + taken, length) != 0)
-        return false;
-    } else {
-      length = platform::WideToAnsi(text + done, n, piece, sizeof piece);
-      if (length > sizeof piece || length > available - taken ||
-          std::memcmp(piece, bytes + taken, length) != 0)
-        return false;
-    }
+    const size_t length = platform::WideToAnsi(text + done, n, piece, sizeof piece);
+    if (length > sizeof piece || length > available - taken ||
+        std::memcmp(piece, bytes + taken, length) != 0)
+      return false;
     taken += length;
     done += n;
   }

@@ -26,6 +26,7 @@
 #include "check.h"
 #include "input.h"
 #include "json_form.h"
+#include "lua_dissector.h"
 #include "message.h"
 #include "samples.h"
 #include "show.h"
@@ -227,15 +228,20 @@ int Diff(const std::string& a, const std::string& b, const Options& o) {
   return differ ? kProblems : kOk;
 }
 
-int CatalogueCommand(const std::string& which, bool json, bool markdown) {
+int CatalogueCommand(const std::string& which, bool json, bool markdown, bool lua,
+                     const std::string& output) {
+  if (lua) {
+    WriteFile(output, LuaDissector());
+    return kOk;
+  }
   std::vector<const CatalogueEntry*> entries = AllEntries();
   if (!which.empty()) {
     entries = FindEntries(which);
     if (entries.empty()) throw Failure{"no message of the catalogue is named " + which};
   }
-  std::cout << (json       ? CatalogueJson(entries)
-                : markdown ? CatalogueMarkdown(entries)
-                           : CatalogueText(entries));
+  WriteFile(output, json       ? CatalogueJson(entries)
+                    : markdown ? CatalogueMarkdown(entries)
+                               : CatalogueText(entries));
   return kOk;
 }
 
@@ -299,7 +305,7 @@ int main(int argc, char** argv) {
   app.failure_message(CLI::FailureMessage::help);
   Options o;
   std::string file, file2, output = "-", which, dir;
-  bool sizeWord = false, json = false, markdown = false, quiet = false;
+  bool sizeWord = false, json = false, markdown = false, quiet = false, lua = false;
 
   CLI::App* show = app.add_subcommand("show", "Show the envelope, destinations and parameters");
   show->add_option("FILE", file, "Message file, or - for standard input")->required();
@@ -330,9 +336,13 @@ int main(int argc, char** argv) {
 
   CLI::App* catalogue =
       app.add_subcommand("catalogue", "Every message the library knows, with its keys");
-  catalogue->add_option("CMD", which, "A message name or a command code");
+  auto* cmdOption = catalogue->add_option("CMD", which, "A message name or a command code");
   auto* jsonFlag = catalogue->add_flag("--json", json, "As JSON");
-  catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
+  auto* markdownFlag =
+      catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
+  catalogue->add_flag("--lua", lua, "As a Wireshark dissector (Lua) of every message")
+      ->excludes(jsonFlag, markdownFlag, cmdOption);
+  catalogue->add_option("-o,--output", output, "Where it goes (default: standard output)");
 
   CLI::App* demo = app.add_subcommand("demo", "Write one sample of every message into DIR");
   demo->add_option("DIR", dir, "Folder to write into (made when missing)")->required();
@@ -348,7 +358,7 @@ int main(int argc, char** argv) {
     if (*build) return Build(file, output, sizeWord);
     if (*check) return Check(file, o, quiet);
     if (*diff) return Diff(file, file2, o);
-    if (*catalogue) return CatalogueCommand(which, json, markdown);
+    if (*catalogue) return CatalogueCommand(which, json, markdown, lua, output);
     if (*demo) return Demo(dir);
   } catch (const Failure& f) {
     std::cerr << "varo-msg: " << f.message << "\n";
