@@ -176,10 +176,18 @@ inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& la
 }
 
 // The terminator of a text of unknown length. The units are read one at a
-// time, four a round (WideLength): a vector read would take units past the
-// terminator, outside the caller's text, which no C++ program may read.
+// time, each only once the one before it is known not to be NUL, sixteen a
+// round: a vector read would take units past the terminator, outside the
+// caller's text, which no C++ program may read.
 inline size_t TerminatedLength(const WChar* text) {
-  return WideLength(text);
+  for (size_t n = 0;; n += 16) {
+    const WChar* p = text + n;
+#if defined(__GNUC__)
+#pragma GCC unroll 16
+#endif
+    for (size_t k = 0; k < 16; ++k)
+      if (p[k] == 0) return n + k;
+  }
 }
 
 }  // namespace scan
