@@ -145,7 +145,7 @@ BlockAnswers Answer(const WChar* p, const WChar* b) {
 
 // The scalar twin, over blocks of another width: the answers of its blocks
 // side by side.
-BlockAnswers ScalarAnswer(const WChar* p, const WChar* b, int units) {
+[[maybe_unused]] BlockAnswers ScalarAnswer(const WChar* p, const WChar* b, int units) {
   BlockAnswers all{0, 0, 0};
   for (int k = 0; k < units; k += vec::ScalarOps::kUnits) {
     const BlockAnswers part = Answer<vec::ScalarOps>(p + k, b + k);
