@@ -17,7 +17,9 @@
 // A name of at most this many units (then a stop) is read a block at a time.
 constexpr int32_t kMaxName = 32;
 // What one step may read past the '<' it starts at: a name, its end or its
-// type attribute (ten units), or an end tag's name and its '>'.
+// type attribute (ten units), or an end tag's name and its '>'; and, from
+// the end of a start tag (at most kMaxName + 12 units on), a block of
+// content.
 constexpr int32_t kRoom = kMaxName + 32;
 
 // The units of a start tag's name: the units before the first that
@@ -92,7 +94,12 @@ inline FastStop FastRun(FastState& s) {
   FastStop stop = FastStop::General;
   for (;;) {
     if (text[p] != '<') {
-      p = SkipData(ops, text, p, end);
+      // Most often the line break between two tags: two units, looked at
+      // one by one (sooner known than a block's mask).
+      if (text[p] == '\r' && text[p + 1] == '\n' && text[p + 2] == '<')
+        p += 2;
+      else
+        p = SkipData(ops, text, p, end);
       if (text[p] != '<') break;  // the end of the text (or a NUL in it)
     }
     if (p > last) break;
@@ -130,11 +137,31 @@ inline FastStop FastRun(FastState& s) {
     const ElementPos r = used++;
     NewChildRecord(records, r, open, static_cast<uint32_t>(p), length);
     if (first == 0) first = r;
-    if (!empty) {
-      stack[depth++] = {p + 1, n, r, 0};
-      open = r;
+    const int32_t content = p + length;
+    if (empty) {
+      p = content;
+      continue;
     }
-    p += length;
+    // A value, or nothing, then the element's own end tag (the common
+    // element: <n type="x">value</n>): closed at once, never pushed.
+    // A value of one unit, the most common, is seen without a block's mask.
+    uint32_t hits = 1;
+    int32_t at = content + 1;
+    if (text[content] == '<' || text[content] == 0 || text[at] != '<') {
+      hits = ops.LtOrNul(text + content);
+      at = hits != 0 ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
+    }
+    if (hits != 0 && at <= last && text[at] == '<' && text[at + 1] == '/' &&
+        text[at + 2 + n] == '>' && SameUnits(text + at + 2, text + p + 1, n)) {
+      ElementRecord& rec = records[r];
+      rec.length = at + n + 3 - p;
+      rec.endTagLength = static_cast<uint32_t>(n + 3);
+      p = at + n + 3;
+      continue;
+    }
+    stack[depth++] = {p + 1, n, r, 0};
+    open = r;
+    p = at;  // past the character data seen
   }
   s.p = p;
   s.used = used;
