@@ -213,19 +213,19 @@ local CHARSET_NAMES = {
 }
 local LIBRARY_CHARSET = CHARSETS[CATALOGUE.codepage:lower()] or ENC_GB18030
 
+-- The code page preference: "declared" (the declaration's, else the
+-- library's), or one for every message (tshark -o varo.codepage:gb18030).
 local CODEPAGE_CHOICES = {
-  {1, "As declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. ")", 0},
-  {2, "GB18030 (GB2312, GBK, CP936)", ENC_GB18030},
-  {3, "UTF-8", ENC_UTF_8},
-  {4, "Windows-1252", ENC_WINDOWS_1252},
-  {5, "ISO-8859-1", ENC_ISO_8859_1},
+  {1, "declared", 0}, {2, "gb18030", ENC_GB18030}, {3, "utf-8", ENC_UTF_8},
+  {4, "windows-1252", ENC_WINDOWS_1252}, {5, "iso-8859-1", ENC_ISO_8859_1},
 }
 
 varo.prefs.tcp_port = Pref.uint("TCP port", 0, "A TCP port whose traffic is always VARO (0: none; "
                                 .. "messages are found by content on every port)")
 varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are always VARO (0: none)")
-varo.prefs.codepage = Pref.enum("ANSI code page", 1, "How the bytes of a message are decoded",
-                                CODEPAGE_CHOICES, false)
+varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
+                                .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
+                                .. "or in one code page", CODEPAGE_CHOICES, false)
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -340,9 +340,10 @@ end
 
 -- Where the message whose text starts at `text` ends, by what comes first
 -- up to `limit`: its NUL, the end tag of its root, or the start of another
--- message. Returns the last byte of the message and the first byte after it
--- (and its NUL), or nil when nothing in the bytes says it yet. Unless
--- `final`, the NUL after the end tag is waited for.
+-- message. Returns the last byte of the message, the first byte after it
+-- (and its NUL) and whether the next message ended it, or nil when nothing
+-- in the bytes says it yet. Unless `final`, the NUL after the end tag is
+-- waited for.
 local function message_end(s, text, width, limit, max, final)
   local nul = find_unit(s, width == 1 and "\0" or "\0\0", text, width)
   local close = find_unit(s, END_TAG[width], text, width)
@@ -352,7 +353,7 @@ local function message_end(s, text, width, limit, max, final)
   if other and other > limit then other = nil end
   local first = math.min(nul or math.huge, close or math.huge, other or math.huge)
   if first == math.huge then return nil end
-  if first == other and first ~= nul then return other - 1, other end -- cut by the next one
+  if first == other and first ~= nul then return other - 1, other, true end -- cut by the next one
   if first == close and first ~= nul then
     local stop = close + #END_TAG[width] - 1
     local tail = s:match(width == 1 and "^[\r\n]*" or "^[\r\n]?%z?[\r\n]?%z?", stop + 1)
@@ -404,7 +405,7 @@ local function frame_at(s, i, final, max)
     end
   end
   local limit = math.min(#s, i + max)
-  f.stop, f.next = message_end(s, text, width, limit, max, final)
+  f.stop, f.next, f.by_next = message_end(s, text, width, limit, max, final)
   if f.stop then return f end
   if not final and #s - i + 1 <= max then return {more = 0} end
   f.stop, f.next = limit, limit + 1
@@ -547,27 +548,29 @@ local function reader(tvb, body, width, charset)
     if b < a then return tvb(body - 1 + (a - 1) * width, 0) end
     return tvb(body - 1 + (a - 1) * width, (b - a + 1) * width)
   end
-  -- Wireshark 4.0 gives at most as many bytes of UTF-8 as it decodes of
-  -- GB18030, which cuts every text holding Chinese short: the decoding
-  -- takes the bytes after the text as well (room for what the text can
-  -- grow to, 3 bytes of UTF-8 for each byte of it from 0x80 up), and ends
-  -- where the markup that follows it starts.
-  local function gb18030(a, b, markup)
-    local first = body - 1 + (a - 1)
-    local length = b - a + 1
-    local high = select(2, tvb:raw(first, length):gsub("[\128-\255]", ""))
-    if high == 0 then return tvb(first, length):string(ENC_ASCII) end
-    local room = math.min(length + 2 * high + #markup, tvb:len() - first)
-    local t = tvb(first, room):string(ENC_GB18030)
-    local stop = t:find(markup, 1, true)
+  -- Wireshark 4.0 gives a decoded text as long in bytes of UTF-8 as the
+  -- bytes it decodes, which cuts any text that grows in UTF-8 (Chinese from
+  -- GB18030 or UTF-16) short. So the decoding takes the bytes after the
+  -- text too, as many as the text can grow by, and the text ends where the
+  -- markup that follows it starts (no text holds that markup).
+  local function decode(first, room, encoding, markup)
+    room = math.min(room, tvb:len() - first)
+    local t = tvb(first, room):string(encoding)
+    local stop = t:find(markup, 1, true) or t:find("\0", 1, true)
     return stop and t:sub(1, stop - 1) or t
   end
   -- The text of the units a to b, followed in the message by `markup`.
   function r.text(a, b, markup)
     if b < a then return "" end
-    if width == 2 then return r.range(a, b):string(ENC_UTF_16 + ENC_LITTLE_ENDIAN) end
-    if charset == ENC_GB18030 then return gb18030(a, b, markup) end
-    return r.range(a, b):string(charset)
+    local first = body - 1 + (a - 1) * width
+    local length = (b - a + 1) * width
+    if width == 2 then
+      return decode(first, 2 * length + 2 * #markup, ENC_UTF_16 + ENC_LITTLE_ENDIAN, markup)
+    end
+    local high = select(2, tvb:raw(first, length):gsub("[\128-\255]", ""))
+    if high == 0 then return tvb:raw(first, length) end
+    -- A byte from 0x80 up gives at most 3 bytes of UTF-8.
+    return decode(first, length + 2 * high + #markup, charset, markup)
   end
   -- An element's data: its text decoded, with CDATA as it is; none when it
   -- holds elements.
@@ -810,7 +813,7 @@ local function check_rows(m, findings)
       if cap > 0 and utf16_units(node.value) >= cap then
         local fails = node.row.fail == "fail"
         findings[#findings + 1] = {node = node, expert = fails and E.too_long or E.replaced,
-          text = node.row.path .. ": " .. utf16_units(node.value) .. " units, capacity "
+          text = node.path .. ": " .. utf16_units(node.value) .. " units, capacity "
                  .. cap .. " with the NUL (" .. node.row.rule .. ")"}
       end
     end
@@ -942,12 +945,9 @@ local function operations(e)
 end
 
 local function charset_for(doc)
-  local choice = varo.prefs.codepage
   local declared = doc.decl and (doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*\"([^\"]*)\"")
                                  or doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*'([^']*)'"))
-  for _, c in ipairs(CODEPAGE_CHOICES) do
-    if c[1] == choice and c[3] ~= 0 then return c[3], declared end
-  end
+  if varo.prefs.codepage ~= 0 then return varo.prefs.codepage, declared end
   return declared and CHARSETS[declared:lower()] or LIBRARY_CHARSET, declared
 end
 
@@ -969,7 +969,7 @@ local function show_message(tvb, tree, s, f)
   local findings = {}
   for _, p in ipairs(f.problems) do findings[#findings + 1] = {expert = p[1], text = p[2]} end
   check_envelope(m, doc, findings)
-  check_rows(m, findings)
+  if not doc.cut then check_rows(m, findings) end
   local by_node = {}
   local general = {}
   for _, fd in ipairs(findings) do
@@ -1053,6 +1053,12 @@ local function max_size()
   return math.max(varo.prefs.max_size, 64)
 end
 
+local function show_skipped(tvb, tree, first, stop)
+  local item = tree:add(varo, tvb(first - 1, stop - first + 1))
+  item:set_text("VARO Protocol, " .. plural(stop - first + 1, "byte", "bytes") .. " skipped")
+  item:add_proto_expert_info(E.skipped, (stop - first + 1) .. " bytes start no message")
+end
+
 -- Dissects every message of the buffer; in a stream, asks for more bytes
 -- when the last one is not complete. Returns the bytes taken (0: none of
 -- the buffer is a message).
@@ -1060,28 +1066,44 @@ local function dissect(tvb, pinfo, tree, stream)
   local s = tvb:raw()
   local n = #s
   local final = not stream or pinfo.can_desegment == 0
-  local infos = {}
-  local i = 1
   local max = max_size()
+  local parts = {} -- frames, and {skip = first, stop = last} for bytes of none
+  local i = 1
   while i <= n do
     local j = s:find("[^%z \t\r\n]", i) or n + 1
     if j > n then break end
     local f = frame_at(s, j, final, max)
     if f.more then
+      -- TCP takes a request for more bytes from the start of the buffer's
+      -- last segment as one for more of the whole buffer: what the next
+      -- message (or junk) ended waits for that message, not to be shown twice.
+      while #parts > 0 and (parts[#parts].by_next or parts[#parts].skip) do
+        j = parts[#parts].first
+        parts[#parts] = nil
+      end
       pinfo.desegment_offset = j - 1
       pinfo.desegment_len = f.more > 0 and f.more or DESEGMENT_ONE_MORE_SEGMENT
       break
     end
-    if f.none then
-      if #infos == 0 and f.none == nil then return 0 end
-      local stop = f.none and f.none - 1 or n
-      local item = tree:add(varo, tvb(j - 1, stop - j + 1))
-      item:set_text("VARO Protocol, " .. plural(stop - j + 1, "byte", "bytes") .. " skipped")
-      item:add_proto_expert_info(E.skipped, (stop - j + 1) .. " bytes start no message")
-      i = stop + 1
-    else
-      infos[#infos + 1] = show_message(tvb, tree, s, f)
+    if f.none == nil and f.first == nil then
+      if #parts == 0 then return 0 end
+      parts[#parts + 1] = {skip = true, first = j, stop = n}
+      break
+    end
+    if f.first then
+      parts[#parts + 1] = f
       i = f.next
+    else
+      parts[#parts + 1] = {skip = true, first = j, stop = f.none - 1}
+      i = f.none
+    end
+  end
+  local infos = {}
+  for _, part in ipairs(parts) do
+    if part.skip then
+      show_skipped(tvb, tree, part.first, part.stop)
+    else
+      infos[#infos + 1] = show_message(tvb, tree, s, part)
     end
   end
   if #infos > 0 then
