@@ -66,7 +66,23 @@ class ProtocolDocument : public XmlDocument {
   // room for kEscapedUnitsPerUnit units per unit of the value and 8 more.
   static WChar* WriteEscapedValue(const WChar* text, size_t length, WChar* out);
   static constexpr size_t kEscapedUnitsPerUnit = 8;  // '<' as "&amp;lt;"
-  // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
+  // Where a value of `length` units stops travelling as it is: the offset of
+  // the first unit that its reader would not give back (a NUL, half a
+  // surrogate pair, a character the ANSI code page lacks, entity text that
+  // the read's unescaping turns into its character), or kCarried.
+  static constexpr size_t kCarried = ~size_t{0};
+  static size_t FirstUnitNotCarried(const WChar* text, size_t length);
+  // Whether `length` units form an XML name (NameStartChar, then NameChar);
+  // `bad` receives the offset of the first unit that does not fit there.
+  static bool IsXmlName(const WChar* name, size_t length, size_t& bad);
+  // Whether every backslash-separated segment of `path` is an XML name (an
+  // empty segment is none); notes NotAName for the path when not.
+  bool CheckNames(const WChar* path);
+  bool CheckNames(const WChar* path, size_t length);
+  // Whether `name` (null: the empty name) is one XML name; notes it when not.
+  bool CheckName(const WChar* name);
+  // Writes a typed value at data\param\<path>, creating branches; PTC_OK,
+  // PTC_ERR_PARAM (nothing written) when a segment is no XML name, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);
@@ -162,6 +178,16 @@ class ProtocolDocument : public XmlDocument {
   // ---- The protocol object owning this document ----
   ObjectState object;
 
+  // The item list the last item-level builder left (SetItem): while the
+  // text is as it left it (its TextVersion, unique in the process), the
+  // next item of the same list continues that message without a second look.
+  struct Continuation {
+    uint64_t version = ~uint64_t{0};
+    int32_t cmd = 0;
+    const WChar* section = nullptr;
+  };
+  Continuation continued;
+
   // ---- Diagnostics ----
   DiagnosticState diagnostics;        // of the object owning this document
   DiagnosticState* report = nullptr;  // where the call in progress on this document records
@@ -181,6 +207,14 @@ class ProtocolDocument : public XmlDocument {
                           const WChar* text, size_t textLength);
   // Reads the element's data, unescaped, into the caller's buffer.
   int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  // Notes a name given to write (`length` units) that is no XML name.
+  void NoteNotAName(const WChar* given, size_t length, size_t bad);
+  // Notes the references of the element's value that resolve to nothing:
+  // by looking at its text, or `count` of them, the first at `first`.
+  void NoteBadReferences(ElementPos pos);
+  void NoteBadReference(ElementPos pos, uint64_t count, const WChar* first);
+  // The path below data\param of the element at pos (its name elsewhere).
+  WString ParamPathOf(ElementPos pos);
 
   // Buffers reused between calls; the value buffers are wiped after each use,
   // since a value may be a password.

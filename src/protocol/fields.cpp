@@ -63,7 +63,53 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, const Field& field) {
+// What the read of the row will refuse or replace in a value written as
+// it is: the builders that keep their statuses say it in the diagnostic
+// (a mirror has refused such a value before writing it). It runs on every
+// row written: the first test is all a usual row costs, the rest is out of
+// line.
+VARO_ALWAYS_INLINE bool MayBeRefusedText(const Field& field, size_t length) {
+  return length == 0 || length >= field.capacity ||
+         (field.checks & Field::kCheckLength) != 0;  // empty, too long, or an exact length
+}
+
+#if defined(_MSC_VER)
+#define VARO_OUT_OF_LINE __declspec(noinline)
+#else
+#define VARO_OUT_OF_LINE __attribute__((noinline, cold))
+#endif
+
+VARO_OUT_OF_LINE void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                                 uint64_t value) {
+  if (doc.report == nullptr) return;
+  DiagnosticCause cause;
+  uint64_t limit = 0;
+  if (field.store != Store::Text) {
+    if (value >= field.minValue && value <= field.maxValue) return;
+    cause = DiagnosticCause::OutOfRange;
+    limit = value < field.minValue ? field.minValue : field.maxValue;
+  } else if (value == 0) {
+    if (!field.fail.nonEmpty) return;
+    cause = DiagnosticCause::Empty;
+  } else if (field.checks & Field::kCheckLength) {
+    if (value == field.exactLength) return;
+    cause = DiagnosticCause::WrongLength;
+    limit = field.exactLength;
+  } else {
+    if (field.capacity == 0 || value < field.capacity) return;
+    cause = DiagnosticCause::TooLong;
+    limit = field.capacity;
+  }
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Noted)) {
+    SetPath(*e, prefix, field.key);
+    e->field = field.member;
+    e->value = value;
+    e->limit = limit;
+  }
+}
+
+int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch, const void* record,
+                const Field& field) {
   const WChar* text;
   size_t length;
   WChar digits[12];
@@ -78,8 +124,11 @@ int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, co
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
+    if (MayBeRefusedText(field, length)) NoteUnread(doc, prefix, field, length);
   } else {
-    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    const uint32_t value = FieldNumber(record, field);
+    if (field.checks & Field::kCheckRange) NoteUnread(doc, prefix, field, value);
+    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(value));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
@@ -230,6 +279,7 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
       cause = DiagnosticCause::TrailingText;
     } else if (n.negative && n.magnitude != 0) {
       cause = DiagnosticCause::Negative;
+      value = n.magnitude;  // what the digits say; `stored` what the field received
     } else if (field.store == Store::Flag) {
       cause = DiagnosticCause::NotAFlag;
     } else {
@@ -350,7 +400,7 @@ VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, con
 // found or made once, then the value is written below them.
 int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
                    const Field& field) {
-  return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
+  return WriteAt(doc, prefix, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
 namespace {
@@ -431,25 +481,45 @@ void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
   plan.table = table.fields;
 }
 
-bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
-                    FieldTable table) {
+// The rows of a plan written in one splice that their read may refuse.
+VARO_OUT_OF_LINE void NoteUnreadRows(ProtocolDocument& doc, const WString& prefix,
+                                     const void* record, const ProtocolDocument::TablePlan& plan,
+                                     const uint32_t* lengths) {
+  for (size_t k = 0; k < plan.fields.size(); ++k) {
+    const Field& field = *static_cast<const Field*>(plan.fields[k]);
+    if (field.literal != nullptr) continue;
+    if (field.store == Store::Text) {
+      if (MayBeRefusedText(field, lengths[k])) NoteUnread(doc, prefix, field, lengths[k]);
+    } else if (field.checks & Field::kCheckRange) {
+      NoteUnread(doc, prefix, field, FieldNumber(record, field));
+    }
+  }
+}
+
+bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                    const void* record, FieldTable table) {
   ProtocolDocument::TablePlan& plan = doc.tablePlan;
   if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
   if (!plan.batch) return false;
   const size_t count = plan.fields.size();
   uint32_t lengths[kMaxBatchKeys];
   uint32_t bounds[kMaxBatchKeys];
+  bool suspect = false;  // a value its read may refuse: looked at once written
   for (size_t k = 0; k < count; ++k) {
     const Field& field = *plan.fields[k];
     if (field.literal != nullptr || field.store == Store::Text) {
       lengths[k] = TextLength(record, field);
+      suspect = suspect || (field.literal == nullptr && MayBeRefusedText(field, lengths[k]));
       bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
     } else {
       bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
+      suspect = suspect || (field.checks & Field::kCheckRange) != 0;
     }
   }
   const BatchContext context{record, plan.fields.data(), lengths};
-  return doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context);
+  if (!doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
+  if (suspect) NoteUnreadRows(doc, prefix, record, plan, lengths);
+  return true;
 }
 
 }  // namespace
@@ -461,9 +531,9 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
     if (!field.written) continue;
     if (branch == 0) {
       branch = doc.MakeParamBranch(prefix.c_str());
-      if (WriteNewBranch(doc, branch, record, table)) return PTC_OK;
+      if (WriteNewBranch(doc, prefix, branch, record, table)) return PTC_OK;
     }
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;
@@ -540,6 +610,38 @@ int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   return doc.SetParamBranch(section);
 }
 
+namespace {
+
+// An item after the first continues whatever message the document holds:
+// worth a word when that is no message, a message of another command, or
+// one without the section. Skipped when the document is as the item before
+// left it (the usual case), so that a list costs one check.
+void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
+  const ProtocolDocument::Continuation& last = doc.continued;
+  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (!doc.CheckEnvelope() || doc.report == nullptr) return;
+  DiagnosticState* const report = doc.report;
+  doc.report = nullptr;  // the reads below are the builder's own business
+  int32_t found = 0;
+  const bool hasCmd = doc.GetCmd(found) == PTC_OK;
+  const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
+  doc.report = report;
+  const int32_t expected = static_cast<int8_t>(cmd & 0xFF);  // as StartMessage writes it
+  if (hasCmd && found != expected) {
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Noted)) {
+      SetPath(*e, VARO_W("cmd"));
+      e->value = static_cast<uint32_t>(found);
+      e->limit = static_cast<uint32_t>(expected);
+    }
+  } else if (!hasSection) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Noted))
+      SetPath(*e, section);
+  }
+}
+
+}  // namespace
+
 int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
@@ -547,9 +649,11 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     const int32_t status = StartSection(doc, cmd, section);
     if (status != PTC_OK) return status;
   } else {
-    doc.CheckEnvelope();  // a continuation of nothing is worth a word
+    CheckContinuation(doc, cmd, section);
   }
-  return WriteFields(doc, ItemPrefix(section, item), record, table);
+  const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
+  doc.continued = {doc.TextVersion(), cmd, section};
+  return status;
 }
 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
@@ -656,15 +760,18 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
     ++length;
   const bool exact = (field.checks & Field::kCheckLength) != 0;
   const bool empty = length == 0 && field.fail.nonEmpty;
-  if (!empty && (exact ? length == field.exactLength : length < field.capacity)) return true;
-  const DiagnosticCause cause = empty   ? DiagnosticCause::Empty
+  const bool fits = !empty && (exact ? length == field.exactLength : length < field.capacity);
+  const size_t changed = fits ? ProtocolDocument::FirstUnitNotCarried(text, length) : 0;
+  if (fits && changed == ProtocolDocument::kCarried) return true;
+  const DiagnosticCause cause = fits    ? DiagnosticCause::NotCarried
+                                : empty ? DiagnosticCause::Empty
                                 : exact ? DiagnosticCause::WrongLength
                                         : DiagnosticCause::TooLong;
   if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Failed)) {
     SetPath(*e, prefix, field.key);
     e->field = field.member;
-    e->value = length;
-    e->limit = exact ? field.exactLength : field.capacity;
+    e->value = fits ? changed : length;
+    e->limit = fits ? 0 : exact ? field.exactLength : field.capacity;
   }
   return false;
 }
@@ -674,11 +781,16 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
 bool TakeValue(ProtocolDocument& doc, const WString& prefix, const Field& row, const WString& value,
                ItemValue& item) {
   std::fill(std::begin(item.value), std::end(item.value), WChar{0});
-  if (value.size() >= sizeof item.value / sizeof(WChar)) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+  const size_t nul = value.find(WChar{0});  // the record would end the value there
+  if (value.size() >= sizeof item.value / sizeof(WChar) || nul != WString::npos) {
+    const bool tooLong = nul == WString::npos;
+    if (DiagnosticEntry* e =
+            NewEntry(doc, tooLong ? DiagnosticCause::TooLong : DiagnosticCause::NotCarried,
+                     DiagnosticEffect::Failed)) {
       SetPath(*e, prefix, row.key);
-      e->value = value.size();
-      e->limit = row.capacity;
+      e->field = row.member;
+      e->value = tooLong ? value.size() : nul;
+      e->limit = tooLong ? row.capacity : 0;
     }
     return false;
   }
@@ -723,7 +835,7 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
                     FieldTable table) {
   const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
   for (const Field& field : table) {
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;
