@@ -112,8 +112,9 @@ udp_cases=(two_in_one other_code cut missing too_long fits not_a_number utf16 si
   bad_size_word skipped)
 for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
 # One TCP stream: a message cut off by the next one (its first segment too
-# short to say what it is), then a message in three segments, then two
-# messages in one segment with size words.
+# short to say what it is), then a message in three segments, two messages
+# in one segment with size words, and a message without its NUL, which
+# follows in the next segment.
 head -c 3 "$demo/desktop_policy.msg" >tcp0.bin
 head -c 400 "$demo/desktop_policy.msg" | tail -c +4 >tcp1.bin
 head -c 60 "$demo/kill_process.msg" >tcp2.bin
@@ -121,7 +122,10 @@ tail -c +61 "$demo/kill_process.msg" | head -c 50 >tcp3.bin
 tail -c +111 "$demo/kill_process.msg" >tcp4.bin
 { size_word "$(stat -c %s "$demo/shutdown.msg")"; cat "$demo/shutdown.msg"
   size_word "$(stat -c %s "$demo/message.msg")"; cat "$demo/message.msg"; } >tcp5.bin
-for part in tcp0 tcp1 tcp2 tcp3 tcp4 tcp5; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap >/dev/null
+# A message whose NUL comes in a segment of its own.
+head -c -1 "$demo/search_command.msg" >tcp6.bin
+tail -c 1 "$demo/search_command.msg" >tcp7.bin
+for part in tcp0 tcp1 tcp2 tcp3 tcp4 tcp5 tcp6 tcp7; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap >/dev/null
 cd - >/dev/null
 
 # Messages that several entries could read: the dissector chooses the entry
@@ -168,7 +172,7 @@ echo "matching: $edge messages that several entries could read, each read as var
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"
   echo "== $(basename "$capture") (cases: $([ "$capture" = "$faults/udp.pcap" ] &&
-    echo "${udp_cases[*]}" || echo 'tcp0..1+tcp2..4 tcp5'))"
+    echo "${udp_cases[*]}" || echo 'tcp0..1+tcp2..4 tcp5 tcp6..7'))"
   ts -r "$capture" -Y varo -T fields -E occurrence=a -E 'aggregator=|' \
     -e frame.number -e varo.cmd -e varo.name -e _ws.expert.message
 done >"$work/faults.txt"
@@ -237,6 +241,8 @@ diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent 
   fail "the $count answers give $(grep -c . "$work/answers") varo messages: $(sort "$work/answers" | uniq -c)"
 echo "loopback: $count messages over TCP, $count answers, $count datagrams, each decoded as varo-msg reads it"
 
+stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
+[ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
 findings=$(ts -r "$pcap" -Y 'varo && _ws.expert' -T fields -e frame.number -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
 
