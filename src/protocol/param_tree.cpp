@@ -525,7 +525,7 @@ uint32_t ProtocolDocument::CountChildrenHere() {
   // One step along the sibling links per child; the last child becomes the
   // current child, as a search that walked past it leaves it.
   const ElementPos list = GetCurrentPos();
-  const uint32_t count = CountChildElements(*this, list);
+  const uint32_t count = positions_.Count(*this, list);
   if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
   return count;
 }
