@@ -17,8 +17,8 @@
 #
 #   run.sh VARO_MSG DISSECTOR [--update]   --update rewrites the expected texts
 #
-# Needs tshark and text2pcap (tools/setup.sh installs them), and for the
-# loopback part tcpdump, python3 and root. What is missing skips the test
+# Needs tshark, text2pcap and python3 (tools/setup.sh installs them), and for
+# the loopback part tcpdump and root. What is missing skips the test
 # (exit 77), or fails it under CI (CI set).
 set -euo pipefail
 
@@ -29,7 +29,7 @@ update=${3:-}
 started=$SECONDS
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $*" >&2
   exit 1
 }
 skip() {
@@ -38,7 +38,7 @@ skip() {
   exit 77
 }
 
-for program in tshark text2pcap; do
+for program in tshark text2pcap python3; do
   command -v "$program" >/dev/null 2>&1 || skip "$program is not installed"
 done
 [ -f "$lua" ] || fail "no dissector at $lua"
@@ -56,12 +56,13 @@ fi
 ts() {
   tshark -n -X "lua_script:$lua" "$@" 2>"$work/tshark.err"
   if grep -v '^Running as user' "$work/tshark.err" | grep -q .; then
-    cat "$work/tshark.err"
+    cat "$work/tshark.err" >&2
     fail "tshark $*: errors above"
   fi
 }
 lua_errors() {
-  if ts -r "$1" -V | grep -n 'Lua Error'; then fail "$1: Lua errors while dissecting"; fi
+  ts -r "$1" -V >"$work/decoded.txt"
+  if grep -n 'Lua Error' "$work/decoded.txt"; then fail "$1: Lua errors while dissecting"; fi
 }
 
 # Compares a text with its expected file (or rewrites that with --update).
@@ -94,8 +95,11 @@ cat "$demo/heartbeat.msg" "$demo/kill_process.msg" >two_in_one.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>9</cmd>|' "$demo/kill_process.msg" >other_code.bin
 head -c 300 "$demo/browser_policy.msg" >cut.bin
 LC_ALL=C grep -av '<manu ' "$demo/heartbeat.msg" >missing.bin
-LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghijklmnopqrstuvwxyz</sn>|' \
+# sn takes 19 units (a capacity of 20 with the NUL).
+LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghij</sn>|' \
   "$demo/heartbeat.msg" >too_long.bin
+LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghi</sn>|' \
+  "$demo/heartbeat.msg" >fits.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>abc</cmd>|' "$demo/kill_process.msg" >not_a_number.bin
 iconv -f GB18030 -t UTF-16LE "$demo/process_list.msg" >utf16.bin
 # A size word that counts the message, and one of 1000 before a shorter one
@@ -104,24 +108,71 @@ size_word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($
 { size_word "$(stat -c %s "$demo/routed.msg")"; cat "$demo/routed.msg"; } >size_word.bin
 { size_word 1000; cat "$demo/heartbeat.msg" "$demo/search_request.msg"; } >bad_size_word.bin
 { printf 'junk before'; cat "$demo/sync_command.msg"; } >skipped.bin
-udp_cases=(two_in_one other_code cut missing too_long not_a_number utf16 size_word bad_size_word
-  skipped)
-for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap
-# One TCP stream: a message cut off by the next one, then a message in
-# three segments, then two messages in one segment with size words.
-head -c 400 "$demo/desktop_policy.msg" >tcp1.bin
+udp_cases=(two_in_one other_code cut missing too_long fits not_a_number utf16 size_word
+  bad_size_word skipped)
+for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
+# One TCP stream: a message cut off by the next one (its first segment too
+# short to say what it is), then a message in three segments, two messages
+# in one segment with size words, and a message without its NUL, which
+# follows in the next segment.
+head -c 3 "$demo/desktop_policy.msg" >tcp0.bin
+head -c 400 "$demo/desktop_policy.msg" | tail -c +4 >tcp1.bin
 head -c 60 "$demo/kill_process.msg" >tcp2.bin
 tail -c +61 "$demo/kill_process.msg" | head -c 50 >tcp3.bin
 tail -c +111 "$demo/kill_process.msg" >tcp4.bin
 { size_word "$(stat -c %s "$demo/shutdown.msg")"; cat "$demo/shutdown.msg"
   size_word "$(stat -c %s "$demo/message.msg")"; cat "$demo/message.msg"; } >tcp5.bin
-for part in tcp1 tcp2 tcp3 tcp4 tcp5; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap
+# A message whose NUL comes in a segment of its own.
+head -c -1 "$demo/search_command.msg" >tcp6.bin
+tail -c 1 "$demo/search_command.msg" >tcp7.bin
+for part in tcp0 tcp1 tcp2 tcp3 tcp4 tcp5 tcp6 tcp7; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap >/dev/null
 cd - >/dev/null
+
+# Messages that several entries could read: the dissector chooses the entry
+# that varo-msg chooses (none, where varo-msg matches none).
+edges="$work/edges"
+mkdir -p "$edges"
+edge=0
+while IFS= read -r body; do
+  edge=$((edge + 1))
+  printf '<?xml version="1.0" encoding="gb2312"?><boot>\r\n<ver>1.0</ver>\r\n%s\r\n</boot>\r\n\0' \
+    "$body" >"$edges/$(printf %02d "$edge").msg"
+done <<'EDGES'
+<cmd>9</cmd><data><param><manu type="s">x</manu></param></data>
+<cmd>16</cmd><data><param><prm_base type="r"></prm_base></param></data>
+<cmd>16</cmd><result>0</result><data><param><prm_base type="r"></prm_base></param></data>
+<cmd>16</cmd><data><param><prm_hardware type="r"><cpu type="r"></cpu></prm_hardware></param></data>
+<cmd>7</cmd><data><param><pid type="s">12</pid></param></data>
+<cmd>7</cmd><result>0</result><data></data>
+<cmd>7</cmd><data><param><foo type="s">1</foo></param></data>
+<cmd>48</cmd><data><param></param></data>
+<cmd>32</cmd><data></data>
+<cmd>7</cmd><data><dest type="1"><id>1</id></dest><param><pid type="i">5</pid></param></data>
+<cmd>40</cmd><data><param><item0 type="r"><pid type="i">1</pid></item0></param></data>
+<cmd>1</cmd><data><param></param></data>
+<cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><user type="s">u</user></item1></prm_x></param></data>
+<cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><mac type="s">u</mac></item1></prm_x></param></data>
+<cmd>-249</cmd><data><param><manu type="s">x</manu><type type="s">y</type></param></data>
+<cmd>7</cmd><data></data>
+<cmd>7</cmd><result>0</result><data><param><status type="i">1</status></param></data>
+<cmd>7</cmd><data><param><status type="i">1</status></param></data>
+<cmd>7</cmd><data><param><prm_emul type="r"><entry1 type="r"><name type="s">x</name></entry1></prm_emul></param></data>
+<cmd>7</cmd><data><param><prm_emul type="r"><item-2 type="r"><name type="s">x</name></item-2></prm_emul></param></data>
+EDGES
+for file in "$edges"/*.msg; do
+  "$tool" json "$file" | python3 -c 'import json, sys; print(json.load(sys.stdin).get("message", ""))'
+done >"$work/edges-expected"
+for file in "$edges"/*.msg; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$edges/edges.pcap" >/dev/null
+lua_errors "$edges/edges.pcap"
+ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
+diff -u "$work/edges-expected" "$work/edges-decoded" ||
+  fail "the entries chosen for the messages of $edges differ from varo-msg's"
+echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
 
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"
   echo "== $(basename "$capture") (cases: $([ "$capture" = "$faults/udp.pcap" ] &&
-    echo "${udp_cases[*]}" || echo 'tcp1+tcp2..4 tcp5'))"
+    echo "${udp_cases[*]}" || echo 'tcp0..1+tcp2..4 tcp5 tcp6..7'))"
   ts -r "$capture" -Y varo -T fields -E occurrence=a -E 'aggregator=|' \
     -e frame.number -e varo.cmd -e varo.name -e _ws.expert.message
 done >"$work/faults.txt"
@@ -129,9 +180,7 @@ expect faults.expected "$work/faults.txt"
 echo "faults: $(grep -c . "$work/faults.txt") lines as expected"
 
 # ---- Real loopback traffic ----
-for program in tcpdump python3; do
-  command -v "$program" >/dev/null 2>&1 || skip "$program is not installed (loopback capture)"
-done
+command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback capture)"
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
 # The traffic: tests/dissector/loopback_traffic.py (see there), from
@@ -141,7 +190,7 @@ capture_traffic() {
   tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$pcap" "port $port" 2>"$work/tcpdump.err" &
   local capturer=$!
   local waited=0
-  until grep -q 'listening on' "$work/tcpdump.err"; do
+  until grep -qs 'listening on' "$work/tcpdump.err"; do
     sleep 0.1
     waited=$((waited + 1))
     [ "$waited" -lt 100 ] || { kill "$capturer"; fail "tcpdump does not start: $(cat "$work/tcpdump.err")"; }
@@ -192,6 +241,8 @@ diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent 
   fail "the $count answers give $(grep -c . "$work/answers") varo messages: $(sort "$work/answers" | uniq -c)"
 echo "loopback: $count messages over TCP, $count answers, $count datagrams, each decoded as varo-msg reads it"
 
+stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
+[ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
 findings=$(ts -r "$pcap" -Y 'varo && _ws.expert' -T fields -e frame.number -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
 
