@@ -83,13 +83,13 @@ case $mode in
     } >"$work/capture.bin"
     "$tool" show --color=never "$work/capture.bin" >"$work/show.txt"
     status=$?
-    [ "$status" = 1 ] || fail "show of a torn capture exits $status, not 1"
+    [ "$status" = 2 ] || fail "show of a torn capture exits $status, not 2"
     grep -E '^message|^skipped' "$work/show.txt" | sed 's/torn: .*/torn/' >"$work/headings"
     cat >"$work/expected" <<'END'
-message 1 of 3: bytes 0 to 150, ANSI (CP936)
-message 2 of 3: bytes 156 to 511, ANSI (CP936), after a size word
-message 3 of 3: bytes 515 to 715, ANSI (CP936), torn
-skipped 4 bytes at offset 511: no message starts there
+message 1: bytes [0, 150), ANSI (CP936)
+message 2: bytes [156, 511), ANSI (CP936), after a size word
+skipped 4 bytes [511, 515): no message starts there
+message 3: bytes [515, 715), ANSI (CP936), torn
 END
     diff -u "$work/expected" "$work/headings" || fail "the capture is cut otherwise"
     grep -q 'pid .*4188' "$work/show.txt" || fail "the first message's value"
@@ -124,14 +124,17 @@ END
     }
     printf 'not a message at all' >"$work/garbage"
     printf '{"cmd": "x", "param": 3}' >"$work/bad.json"
-    expect 2 "cannot open" "$tool" show "$work/missing.msg"
-    expect 2 ".*no message found" "$tool" check "$work/garbage"
-    expect 2 ".*is a directory" "$tool" json "$work"
-    expect 2 ".*not valid JSON" "$tool" build "$work/garbage"
+    expect 3 "cannot open" "$tool" show "$work/missing.msg"
+    expect 3 ".*no message found" "$tool" check "$work/garbage"
+    expect 3 ".*is a directory" "$tool" json "$work"
+    expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
-    expect 2 "unknown code page" "$tool" show --codepage NO-SUCH-PAGE "$cases/kill_process.msg"
-    expect 2 "no message of the catalogue" "$tool" catalogue no_such_message
-    "$tool" nonsense >/dev/null 2>&1 && fail "an unknown subcommand exits 0"
+    expect 3 "unknown code page" "$tool" show --codepage NO-SUCH-PAGE "$cases/kill_process.msg"
+    expect 64 "no message of the catalogue" "$tool" catalogue no_such_message
+    "$tool" nonsense >/dev/null 2>&1
+    [ $? = 64 ] || fail "an unknown subcommand does not exit 64"
+    "$tool" show >/dev/null 2>&1
+    [ $? = 64 ] || fail "show without a file does not exit 64"
     for sub in show json build check diff catalogue demo; do
       "$tool" "$sub" --help | grep -q '^Usage:' || fail "$sub --help"
     done

@@ -3,11 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "samples.h"
+#include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
@@ -49,40 +53,73 @@ bool Items(const Block& b) {
   return b.layout == Layout::ItemsFromOne || b.layout == Layout::ItemsFromZero;
 }
 
+// A block as matching needs it, worked out once: its section's segments,
+// and its rows by key with the type letter each is written with.
+struct BlockIndex {
+  std::vector<WString> section;
+  bool anyName = false;  // a null section: any one name (the caller's)
+  bool items = false;
+  bool readsParams = false;  // rows that read values below data\param
+  std::unordered_map<WString, size_t> rows;
+  std::vector<WString> letters;
+};
+
+const BlockIndex& IndexOf(const Block& b) {
+  static std::unordered_map<const Block*, BlockIndex> indexes;
+  const auto found = indexes.find(&b);
+  if (found != indexes.end()) return found->second;
+  BlockIndex& index = indexes[&b];
+  index.section = SplitPath(b.section);
+  index.anyName = b.section == nullptr;
+  index.items = Items(b);
+  index.readsParams =
+      b.table != nullptr && b.root == Root::Param && b.layout != Layout::AnyChildren;
+  if (b.table != nullptr)
+    for (const Field& f : *b.table) {
+      index.rows.emplace(WString(f.key), index.letters.size());
+      index.letters.push_back(Wide(TypeLetter(f.WrittenType())));
+    }
+  return index;
+}
+
+using Path = std::vector<const WString*>;
+
 // How many segments of `path` the block's section (and item) takes, or -1
-// when the path does not lie below it. A null section is any one name.
-int SectionDepth(const Block& b, const std::vector<WString>& path) {
-  const std::vector<WString> section = SplitPath(b.section);
-  const size_t n = b.section == nullptr ? 1 : section.size();
+// when the path does not lie below it.
+int SectionDepth(const BlockIndex& b, const Path& path) {
+  const size_t n = b.anyName ? 1 : b.section.size();
   if (path.size() < n) return -1;
-  for (size_t i = 0; i < section.size(); ++i)
-    if (path[i] != section[i]) return -1;
-  if (!Items(b)) return static_cast<int>(n);
-  if (path.size() < n + 1 || !ItemName(path[n])) return -1;
+  for (size_t i = 0; i < b.section.size(); ++i)
+    if (*path[i] != b.section[i]) return -1;
+  if (!b.items) return static_cast<int>(n);
+  if (path.size() < n + 1 || !ItemName(*path[n])) return -1;
   return static_cast<int>(n + 1);
 }
 
-// The row of the block that reads the value at `path`, or null.
-const Field* RowFor(const Block& b, const std::vector<WString>& path) {
-  if (b.table == nullptr || b.root != Root::Param || b.layout == Layout::AnyChildren)
-    return nullptr;
+// The row of the block that reads the value at `path` (its index in the
+// table), or -1.
+long RowFor(const BlockIndex& b, const Path& path, WString& key) {
+  if (!b.readsParams) return -1;
   const int depth = SectionDepth(b, path);
-  if (depth < 0 || static_cast<size_t>(depth) >= path.size()) return nullptr;
-  const WString key = JoinPath(std::vector<WString>(path.begin() + depth, path.end()));
-  for (const Field& f : *b.table)
-    if (key == f.key) return &f;
-  return nullptr;
+  if (depth < 0 || static_cast<size_t>(depth) >= path.size()) return -1;
+  key.clear();
+  for (size_t i = static_cast<size_t>(depth); i < path.size(); ++i) {
+    if (i > static_cast<size_t>(depth)) key.push_back(WChar('\\'));
+    key += *path[i];
+  }
+  const auto row = b.rows.find(key);
+  return row == b.rows.end() ? -1 : static_cast<long>(row->second);
 }
 
 struct Leaf {
   Node* node;
-  std::vector<WString> path;
+  Path path;
 };
 
-void Leaves(std::vector<Node>& nodes, std::vector<WString>& path, std::vector<Leaf>& out,
+void Leaves(std::vector<Node>& nodes, Path& path, std::vector<Leaf>& out,
             std::vector<Leaf>* branches) {
   for (Node& node : nodes) {
-    path.push_back(node.name);
+    path.push_back(&node.name);
     if (node.branch) {
       if (branches != nullptr) branches->push_back({&node, path});
       Leaves(node.children, path, out, branches);
@@ -93,8 +130,10 @@ void Leaves(std::vector<Node>& nodes, std::vector<WString>& path, std::vector<Le
   }
 }
 
-bool SameCommand(int32_t a, int32_t b) {
-  return static_cast<int8_t>(a & 0xFF) == static_cast<int8_t>(b & 0xFF);
+// The codes a deployment gives the entries whose code the caller chooses.
+std::map<const CatalogueEntry*, int32_t>& DeploymentCodes() {
+  static std::map<const CatalogueEntry*, int32_t> codes;
+  return codes;
 }
 
 // How well an entry reads a message (higher is better).
@@ -102,6 +141,8 @@ int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& le
           const std::vector<Leaf>& branches) {
   int score = 0;
   size_t matched = 0;
+  WString key;
+  std::vector<char> seen;
   for (const Block& b : e) {
     if (b.root == Root::Data) {
       if (b.layout == Layout::AnyChildren)
@@ -111,53 +152,62 @@ int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& le
       continue;
     }
     if (b.root != Root::Param) continue;
+    const BlockIndex& index = IndexOf(b);
     // The section present?
     bool present = b.section != nullptr && b.section[0] == 0 ? m.hasParam : false;
-    for (const Leaf& l : branches)
-      if (SectionDepth(b, l.path) == static_cast<int>(l.path.size())) present = true;
-    for (const Leaf& l : leaves)
-      if (SectionDepth(b, l.path) >= 0) present = true;
+    for (size_t i = 0; !present && i < branches.size(); ++i)
+      present = SectionDepth(index, branches[i].path) == static_cast<int>(branches[i].path.size());
+    for (size_t i = 0; !present && i < leaves.size(); ++i)
+      present = SectionDepth(index, leaves[i].path) >= 0;
     score += present ? 2 : -1;
     if (b.table == nullptr) continue;
-    for (const Field& f : *b.table) {
-      bool seen = false;
-      for (const Leaf& l : leaves)
-        if (RowFor(b, l.path) == &f) {
-          seen = true;
-          ++matched;
-          // Written with the row's own type letter.
-          if (l.node->type == Wide(TypeLetter(f.WrittenType()))) ++score;
-        }
-      // A row missing from a section that is there.
-      if (!seen && present) score -= 1;
+    seen.assign(index.letters.size(), 0);
+    for (const Leaf& l : leaves) {
+      const long row = RowFor(index, l.path, key);
+      if (row < 0) continue;
+      seen[static_cast<size_t>(row)] = 1;
+      ++matched;
+      // Written with the row's own type letter.
+      if (l.node->type == index.letters[static_cast<size_t>(row)]) ++score;
     }
+    // A row missing from a section that is there.
+    if (present)
+      for (const char s : seen)
+        score -= s == 0;
   }
   const int unknown = static_cast<int>(leaves.size()) - static_cast<int>(matched);
   score += 8 * static_cast<int>(matched) - 8 * std::max(unknown, 0);
   score += e.hasResult == m.hasResult ? 2 : -2;
-  if (!e.callerCommand) score += 3;
+  // The code decides between entries whose keys read the message alike; a
+  // code of another entry only loses a tie, so that a message carrying
+  // another's code is still known by its content.
+  int32_t code = 0;
+  if (EntryCode(e, code)) score += m.hasCmd && code == m.cmd ? 6 : -1;
   return score;
 }
 
 void Annotate(Message& m, const CatalogueEntry* e, std::vector<Leaf>& leaves,
               std::vector<Leaf>& branches) {
+  WString key;
   for (Leaf& l : leaves) {
     l.node->field = nullptr;
     l.node->block = nullptr;
     l.node->unknown = true;
     if (e == nullptr) continue;
-    for (const Block& b : *e)
-      if (const Field* f = RowFor(b, l.path)) {
-        l.node->field = f;
-        l.node->block = &b;
-        l.node->unknown = false;
-        break;
-      }
+    for (const Block& b : *e) {
+      const long row = RowFor(IndexOf(b), l.path, key);
+      if (row < 0) continue;
+      l.node->field = b.table->begin() + row;
+      l.node->block = &b;
+      l.node->unknown = false;
+      break;
+    }
   }
   for (Leaf& l : branches) {
     if (e == nullptr) break;
     for (const Block& b : *e)
-      if (b.root == Root::Param && Items(b) && SectionDepth(b, l.path) == int(l.path.size()))
+      if (b.root == Root::Param && Items(b) &&
+          SectionDepth(IndexOf(b), l.path) == static_cast<int>(l.path.size()))
         l.node->block = &b;
   }
   // The destination list and the other parts of data: the rows of whichever
@@ -189,25 +239,72 @@ std::string U8(const WChar* text) {
 
 void MatchCatalogue(Message& m, const char* forced) {
   std::vector<Leaf> leaves, branches;
-  std::vector<WString> path;
+  Path path;
   Leaves(m.params, path, leaves, &branches);
   const CatalogueEntry* best = nullptr;
-  if (forced != nullptr) {
-    best = varo::detail::FindMessage(forced);
-  } else {
-    int bestScore = 0;
-    for (const CatalogueEntry& e : varo::detail::Messages()) {
-      if (!e.callerCommand && (!m.hasCmd || !SameCommand(e.cmd, m.cmd))) continue;
-      const int score = Score(e, m, leaves, branches);
-      if (best == nullptr || score > bestScore) {
-        best = &e;
-        bestScore = score;
-      }
+  const CatalogueEntry* byCode = nullptr;  // the best of the entries that the code names
+  int bestScore = 0, byCodeScore = 0;
+  for (const CatalogueEntry& e : varo::detail::Messages()) {
+    const int score = Score(e, m, leaves, branches);
+    if (best == nullptr || score > bestScore) {
+      best = &e;
+      bestScore = score;
     }
-    if (best != nullptr && bestScore <= 0) best = nullptr;
+    int32_t code = 0;
+    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+        (byCode == nullptr || score > byCodeScore)) {
+      byCode = &e;
+      byCodeScore = score;
+    }
   }
+  if (best != nullptr && bestScore <= 0) best = nullptr;
+  if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
+  m.codeEntry = byCode != best ? byCode : nullptr;
   Annotate(m, best, leaves, branches);
+}
+
+bool EntryCode(const CatalogueEntry& e, int32_t& code) {
+  if (!e.callerCommand) {
+    code = e.cmd;
+    return true;
+  }
+  const auto given = DeploymentCodes().find(&e);
+  if (given == DeploymentCodes().end()) return false;
+  code = given->second;
+  return true;
+}
+
+std::string ReadCodes(const std::string& text) {
+  std::map<const CatalogueEntry*, int32_t> codes;
+  size_t line = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string content = text.substr(at, end - at);
+    at = end + 1;
+    ++line;
+    content = content.substr(0, content.find('#'));
+    const size_t first = content.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    const size_t nameEnd = content.find_first_of(" \t", first);
+    const std::string name =
+        content.substr(first, nameEnd == std::string::npos ? std::string::npos : nameEnd - first);
+    const std::string where = "line " + std::to_string(line) + ": ";
+    const CatalogueEntry* e = varo::detail::FindMessage(name.c_str());
+    if (e == nullptr) return where + "no message of the catalogue is named " + name;
+    if (!e->callerCommand) return where + name + " has the fixed code " + std::to_string(e->cmd);
+    const WString number = nameEnd == std::string::npos ? WString() : Wide(content.substr(nameEnd));
+    const varo::detail::NumberText read =
+        varo::detail::ScanNumber<10, false>(number.c_str(), nullptr, 0x80000000ull);
+    const WChar* rest = read.end;
+    while (rest != nullptr && varo::detail::IsNumberSpace(*rest))
+      ++rest;
+    if (!read.hasDigits || (rest != nullptr && *rest != 0))
+      return where + "expected \"<message name> <code>\"";
+    codes[e] = varo::detail::ToSigned32(read);
+  }
+  DeploymentCodes() = codes;
+  return std::string();
 }
 
 std::vector<const CatalogueEntry*> AllEntries() {
@@ -227,7 +324,7 @@ std::vector<const CatalogueEntry*> FindEntries(const std::string& word) {
   const long code = std::strtol(word.c_str(), &end, 0);
   if (word.empty() || end == nullptr || *end != '\0') return out;
   for (const CatalogueEntry& e : varo::detail::Messages())
-    if (!e.callerCommand && SameCommand(e.cmd, static_cast<int32_t>(code))) out.push_back(&e);
+    if (!e.callerCommand && e.cmd == code) out.push_back(&e);
   // A code that no entry fixes may be any of those whose code the caller chooses.
   if (out.empty())
     for (const CatalogueEntry& e : varo::detail::Messages())
