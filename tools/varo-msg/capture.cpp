@@ -1,6 +1,8 @@
 // Reading network captures (see capture.h).
 #include "capture.h"
 
+#include "show.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -63,8 +65,10 @@ constexpr int kNull = 0, kEthernet = 1, kRaw = 12, kRawOpenBsd = 14, kLinktypeRa
               kLoop = 108, kSll = 113, kIpv4 = 228, kIpv6 = 229, kSll2 = 276;
 
 // How much out-of-order data a direction may hold behind a gap before the
-// gap is given up on (the missing bytes will not come).
+// gap is given up on (the missing bytes will not come): in bytes, and in
+// segments (below the follower's own bound, past which it drops the stream).
 constexpr uint32_t kGapWindow = 256u << 10;
+constexpr size_t kGapSegments = 256;
 
 uint16_t Be16(const unsigned char* p) {
   return static_cast<uint16_t>(p[0] << 8 | p[1]);
@@ -294,16 +298,19 @@ class CaptureInput : public Input {
     Direction& d = Of(stream, client);
     d.reader.Feed(reinterpret_cast<const char*>(payload.data()), payload.size());
     Drain(d);
+    payload.clear();  // read: the follower keeps only what comes after
   }
 
   void OutOfOrder(Stream& stream, bool client) {
     Tins::TCPIP::Flow& flow = client ? stream.client_flow() : stream.server_flow();
-    if (flow.total_buffered_bytes() > kGapWindow) SkipGap(stream, client);
+    if (flow.total_buffered_bytes() > kGapWindow || flow.buffered_payload().size() > kGapSegments)
+      SkipGap(stream, client);
   }
 
   // Gives up on the bytes missing before the first segment held out of
-  // order: the message in progress is torn, the gap named, and the stream
-  // goes on after it.
+  // order: the message in progress is torn, the gap named, and the held
+  // segments that follow the gap without another are read. The follower is
+  // then moved past them (its own skip would drop the segment it skips to).
   bool SkipGap(Stream& stream, bool client) {
     Tins::TCPIP::Flow& flow = client ? stream.client_flow() : stream.server_flow();
     const auto& held = flow.buffered_payload();
@@ -317,13 +324,34 @@ class CaptureInput : public Input {
     const uint64_t at = d.missing + d.reader.Offset();
     d.pending.push_back({Note::Kind::Gap, true,
                          "the capture lacks " + std::to_string(missing) + " bytes of this TCP " +
-                             "stream at [" + std::to_string(at) + ", " +
-                             std::to_string(at + missing) +
-                             "): the message around the gap is torn"});
+                             "stream at " + Range(at, at + missing) +
+                             ": the message around the gap is torn"});
     d.reader.Finish();
     Drain(d);
     d.missing += missing;
-    flow.advance_sequence(next);  // the held segments come as data
+    // The bytes from `next` on, as far as the held segments reach without a gap.
+    std::vector<uint8_t> bytes;
+    uint32_t end = next;
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& segment : held) {
+        const uint32_t from = segment.first - expected,
+                       to = from + static_cast<uint32_t>(segment.second.size());
+        const uint32_t reached = end - expected;
+        if (from <= reached && to > reached) {
+          bytes.insert(bytes.end(), segment.second.begin() + (reached - from),
+                       segment.second.end());
+          end += to - reached;
+          grew = true;
+        }
+      }
+    }
+    if (!bytes.empty()) {
+      d.reader.Feed(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      Drain(d);
+    }
+    flow.advance_sequence(end);
+    Data(stream, client);  // whatever the follower gives on
     return true;
   }
 

@@ -342,7 +342,7 @@ void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
   int32_t code = 0;
   object.GetCmd(code);
   for (const DiagnosticEntry& e : object.LastDiagnostic().entries)
-    report.findings.push_back({Severity::Warning, "cmd: " + varo::FormatDiagnosticEntry(e)});
+    report.findings.push_back({Severity::Warning, varo::FormatDiagnosticEntry(e)});
   if (varo::detail::TravellingCommand(m.cmd) != m.cmd)
     report.findings.push_back(
         {Severity::Warning, "cmd " + std::to_string(m.cmd) +

@@ -187,12 +187,15 @@ int Demo(const std::string& dir) {
 
 void InputFlags(CLI::App* app, Options& o) {
   app->add_option("--encoding", o.encoding, "How the bytes are encoded")
+      ->type_name("NAME")
       ->check(CLI::IsMember({"detect", "ansi", "utf8", "utf16le"}))
       ->default_str("detect");
   app->add_option(
-      "--codepage", o.codepage,
-      "iconv name of the ANSI code page (default: the library's, " + CodePageName("") + ")");
+         "--codepage", o.codepage,
+         "iconv name of the ANSI code page (default: the library's, " + CodePageName("") + ")")
+      ->type_name("NAME");
   app->add_option("--as", o.as, "Read every message as this catalogue entry")
+      ->type_name("MESSAGE")
       ->check([](const std::string& name) {
         return varo::detail::FindMessage(name.c_str()) != nullptr
                    ? std::string()
@@ -201,11 +204,13 @@ void InputFlags(CLI::App* app, Options& o) {
   app->add_option("--port", o.port,
                   CapturesSupported()
                       ? "Captures: only the TCP and UDP traffic of this port"
-                      : "Captures: only this port's traffic (this build reads no captures)");
+                      : "Captures: only this port's traffic (this build reads no captures)")
+      ->type_name("PORT");
 }
 
 void ColorFlag(CLI::App* app, Options& o) {
   app->add_option("--color", o.color, "Colour: auto (on a terminal), always, never")
+      ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}))
       ->default_str("auto");
 }
@@ -236,44 +241,51 @@ int main(int argc, char** argv) {
   const char* kFiles = "Message files or captures, - for standard input";
 
   CLI::App* show = app.add_subcommand("show", "Show the envelope, destinations and parameters");
-  show->add_option("FILE", files, kFiles)->required();
+  show->add_option("FILE", files, kFiles)->required()->type_name("");
   InputFlags(show, o);
   ColorFlag(show, o);
 
   CLI::App* jsonCmd = app.add_subcommand("json", "Write the messages as JSON");
-  jsonCmd->add_option("FILE", files, kFiles)->required();
+  jsonCmd->add_option("FILE", files, kFiles)->required()->type_name("");
   jsonCmd->add_flag("--lines", lines, "One object a line, each written as it comes");
   InputFlags(jsonCmd, o);
 
   CLI::App* build = app.add_subcommand("build", "Write the messages that a JSON file describes");
-  build->add_option("FILE", file, "JSON file (from varo-msg json), or -")->required();
-  build->add_option("-o,--output", output, "Where the bytes go (default: standard output)");
+  build->add_option("FILE", file, "JSON file (from varo-msg json), or -")
+      ->required()
+      ->type_name("");
+  build->add_option("-o,--output", output, "Where the bytes go (default: standard output)")
+      ->type_name("FILE");
   build->add_flag("--size-word", sizeWord, "Precede each message by its 4-byte size word");
 
   CLI::App* check = app.add_subcommand(
       "check", "Read the messages as their receivers would; exit 0 clean, 1 warnings, 2 errors");
-  check->add_option("FILE", files, kFiles)->required();
+  check->add_option("FILE", files, kFiles)->required()->type_name("");
   check->add_flag("-q,--quiet", quiet, "Print nothing; the exit status says it");
-  check->add_option("--codes", o.codes,
-                    "File of the codes this deployment gives the messages whose code the caller "
-                    "chooses: one \"name code\" a line");
+  check
+      ->add_option("--codes", o.codes,
+                   "File of the codes this deployment gives the messages whose code the caller "
+                   "chooses: one \"name code\" a line")
+      ->type_name("FILE");
   InputFlags(check, o);
   ColorFlag(check, o);
 
   CLI::App* diff = app.add_subcommand("diff", "The values that differ between two inputs");
-  diff->add_option("A", file, "First message file")->required();
-  diff->add_option("B", file2, "Second message file")->required();
+  diff->add_option("A", file, "First message file")->required()->type_name("");
+  diff->add_option("B", file2, "Second message file")->required()->type_name("");
   InputFlags(diff, o);
   ColorFlag(diff, o);
 
   CLI::App* catalogue =
       app.add_subcommand("catalogue", "Every message the library knows, with its keys");
-  catalogue->add_option("CMD", which, "A message name or a command code");
+  catalogue->add_option("CMD", which, "A message name or a command code")->type_name("");
   auto* jsonFlag = catalogue->add_flag("--json", json, "As JSON");
   catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
 
   CLI::App* demo = app.add_subcommand("demo", "Write one sample of every message into DIR");
-  demo->add_option("DIR", dir, "Folder to write into (made when missing)")->required();
+  demo->add_option("DIR", dir, "Folder to write into (made when missing)")
+      ->required()
+      ->type_name("");
 
   try {
     app.parse(argc, argv);
