@@ -1,5 +1,6 @@
 // The conversion of long texts (which takes runs of ASCII several units at a
-// time) gives exactly the concatenation of its units' conversions.
+// time) gives exactly the concatenation of its units' conversions, and into a
+// buffer of any capacity it writes all of them or nothing.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -30,6 +31,33 @@ TEST(CodePageRuns, WholeTextEqualsItsUnits) {
     ASSERT_EQ(varo::platform::WideToAnsi(text.data(), text.size(), exact.data(), exact.size()),
               units.size());
     ASSERT_EQ(exact, units);
+  }
+}
+
+// Every capacity from none to twice the units: the bytes are written whole
+// when they fit (and not a byte past them), else nothing at all. The texts
+// hold units of two bytes (U+00D7 among them, below U+0100), non-ASCII
+// units of one ("?" and best fits) and ASCII, so that the one-pass test of the room (ASCII one
+// byte, the rest at most two) meets every case around its bound.
+TEST(CodePageRuns, AnyCapacityTakesAllOrNothing) {
+  std::mt19937 random(2);
+  const varo::WChar pool[] = {'a', 0x4E2D, 0x00B2, 0x00D7, 'x', 0x3000, 0xD800, 0xFFFF, '<'};
+  for (int round = 0; round < 3000; ++round) {
+    varo::WString text;
+    const size_t length = 1 + random() % 40;
+    for (size_t i = 0; i < length; ++i)
+      text.push_back(pool[random() % (round % 2 ? 9 : 4)]);
+    const std::string whole = varo::WideToAnsi(text.data(), text.size());
+    for (size_t capacity = 0; capacity <= 2 * length; ++capacity) {
+      std::string buffer(capacity + 16, '\x55');
+      const size_t needed =
+          varo::platform::WideToAnsi(text.data(), text.size(), &buffer[0], capacity);
+      ASSERT_EQ(needed, whole.size()) << round << " capacity " << capacity;
+      const size_t written = needed <= capacity ? needed : 0;
+      ASSERT_EQ(buffer.substr(0, written), whole.substr(0, written)) << round;
+      ASSERT_EQ(buffer.substr(written), std::string(buffer.size() - written, '\x55'))
+          << round << " capacity " << capacity;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,68 @@ TEST(HostileShapes, OddNumericReferences) {
   const WString data = doc.GetElementData(1);
   EXPECT_EQ(varo::WideToAnsi(data.data(), data.size()),
             "&#0;???&#000000000000000000000000000065;&#0;???&#000000000000000000000000000065;");
+}
+
+// Inserts `markup` before every occurrence of `before` in `text`.
+WString InsertBefore(const WString& text, const std::string& before,
+                     const std::function<std::string(size_t)>& markup) {
+  const WString key = W(before);
+  WString out;
+  size_t from = 0;
+  for (size_t at; (at = text.find(key, from)) != WString::npos; from = at + key.size()) {
+    out.append(text, from, at - from);
+    Append(out, markup(at));
+    out += key;
+  }
+  out.append(text, from, WString::npos);
+  return out;
+}
+
+// Items and keys among elements whose names collide with theirs in the quick
+// hash, read in the opposite order of the document: every record as the
+// message without the decoys gives it.
+TEST(HostileShapes, ItemsAmongCollidingNames) {
+  constexpr uint32_t kItems = 300;
+  CCltProtocol writer;
+  auto record = std::make_unique<IEParamInfo>();
+  for (uint32_t k = 1; k <= kItems; ++k) {
+    *record = IEParamInfo{};
+    const WString user = W("user" + std::to_string(k));
+    std::copy(user.begin(), user.end(), record->user);
+    record->b_key = static_cast<int32_t>(k % 2);
+    record->dnHint = k;
+    ASSERT_EQ(writer.SetIEItemParam(7, k, record.get()), PTC_OK);
+  }
+  const WString clean = writer.GetDocText();
+  WString hostile = clean;
+  for (uint32_t k = kItems; k >= 1; --k) {  // "item1" is a prefix of "item12": the longest first
+    std::string decoys;
+    for (const std::string& twin : varo_hostile::QuickHashTwins("item" + std::to_string(k)))
+      decoys += "<" + twin + " type=\"r\">\r\n<user type=\"s\">" + twin + "</user>\r\n</" + twin +
+                ">\r\n";
+    hostile = InsertBefore(hostile,
+                           "<item" + std::to_string(k) + " type=", [&](size_t) { return decoys; });
+  }
+  for (const char* key : {"<user ", "<b_key ", "<dnHint "}) {
+    std::string decoys;
+    const std::string name(key + 1, std::strlen(key) - 2);
+    for (const std::string& twin : varo_hostile::QuickHashTwins(name))
+      decoys += "<" + twin + " type=\"i\">9</" + twin + ">\r\n";
+    hostile = InsertBefore(hostile, key, [&](size_t) { return decoys; });
+  }
+  ASSERT_GT(hostile.size(), clean.size() + 200000);  // some 3,000 decoys
+  CCltProtocol plain, decoyed;
+  ASSERT_EQ(plain.ParseInit(clean.c_str(), 1), PTC_OK);
+  ASSERT_EQ(decoyed.ParseInit(hostile.c_str(), 1), PTC_OK);
+  auto want = std::make_unique<IEParamInfo>();
+  auto got = std::make_unique<IEParamInfo>();
+  for (uint32_t k = kItems + 1; k >= 1; --k) {
+    std::memset(want.get(), 0x5A, sizeof(IEParamInfo));
+    std::memset(got.get(), 0x5A, sizeof(IEParamInfo));
+    ASSERT_EQ(decoyed.GetIEParam(k, got.get()), plain.GetIEParam(k, want.get())) << k;
+    ASSERT_EQ(std::memcmp(got.get(), want.get(), sizeof(IEParamInfo)), 0) << k;
+  }
+  EXPECT_EQ(WString(got->user), W("user1"));
 }
 
 // A large message: read item by item and serialized whole.

@@ -3,13 +3,18 @@
 // first match in document order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "support/hostile_shapes.h"
 #include "support/index_check.h"
 #include "support/wide.h"
 #include "varo/ptc_xml.h"
+#include "xml/chars.h"
+#include "xml/document.h"
+#include "xml/engine_scratch.h"
 
 using testwide::U8;
 using testwide::W;
@@ -106,6 +111,79 @@ TEST(NameIndex, MatchesPlainWalkAfterRandomEdits) {
       ASSERT_TRUE(varo_test::CheckIndex(doc));
     }
   }
+}
+
+// A few hundred items, each after the names that collide with it in the
+// quick hash: every item and every twin is found where it stands, in any
+// order, and the child-name index settles each lookup itself.
+TEST(NameIndex, CollidingNamesAreFoundWhereTheyStand) {
+  using Doc = varo::detail::XmlDocument;
+  const varo::WString five = W("item5"), twin = W("iuEm5");
+  ASSERT_EQ(varo::detail::NameHash(five.data(), five.size()),
+            varo::detail::NameHash(twin.data(), twin.size()));
+  constexpr int kItems = 300;
+  std::string text = "<r>";
+  std::vector<std::string> names;
+  for (int k = 1; k <= kItems; ++k) {
+    const std::string item = "item" + std::to_string(k);
+    for (const std::string& decoy : varo_hostile::QuickHashTwins(item)) {
+      text += "<" + decoy + ">" + decoy + "</" + decoy + ">";
+      names.push_back(decoy);
+    }
+    text += "<" + item + ">" + item + "</" + item + ">";
+    names.push_back(item);
+  }
+  text += "</r>";
+  ASSERT_EQ(names.size(), 4u * kItems);  // three twins of each item
+  Doc doc;
+  ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
+  std::vector<size_t> order(names.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::mt19937 random(24);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 1) std::reverse(order.begin(), order.end());
+    if (pass == 2) std::shuffle(order.begin(), order.end(), random);
+    for (size_t i : order) {
+      doc.ResetPos();
+      doc.FindElement();
+      ASSERT_TRUE(doc.FindChildElement(W(names[i]).c_str())) << names[i];
+      ASSERT_EQ(U8(doc.GetElementData(doc.GetChildPos())), names[i]);
+      ASSERT_EQ(doc.GetChildPos(), static_cast<varo::ElementPos>(i + 2));
+    }
+  }
+  // The walks above indexed the root's children: no name sends a lookup
+  // back to a walk, whatever its quick hash.
+  varo::detail::ChildNameIndex& index = doc.Scratch().names;
+  ASSERT_TRUE(index.Indexed(1));
+  for (size_t i = 0; i < names.size(); ++i) {
+    const varo::WString name = W(names[i]);
+    varo::ElementPos found = -1;
+    ASSERT_TRUE(index.Find(doc, 1, 0, varo::detail::NameRequest(name.data(), name.size()), found))
+        << names[i];
+    EXPECT_EQ(found, static_cast<varo::ElementPos>(i + 2));
+  }
+  const varo::WString absent = W("item0");
+  varo::ElementPos none = -1;
+  EXPECT_TRUE(index.Find(doc, 1, 0, varo::detail::NameRequest(absent.data(), absent.size()), none));
+  EXPECT_EQ(none, 0);
+}
+
+// Two documents draw different keys for their indexes, and the keyed hash
+// tells apart what the quick hash does not.
+TEST(NameIndex, KeyedHashTellsQuickHashTwinsApart) {
+  const varo::WString five = W("item5"), twin = W("iuEm5");
+  const varo::detail::HashKey a = varo::detail::FreshHashKey(&five);
+  const varo::detail::HashKey b = varo::detail::FreshHashKey(&five);
+  EXPECT_FALSE(a.k0 == b.k0 && a.k1 == b.k1);
+  EXPECT_NE(varo::detail::KeyedHash(a, five.data(), five.size()),
+            varo::detail::KeyedHash(a, twin.data(), twin.size()));
+  EXPECT_NE(varo::detail::KeyedHash(a, five.data(), five.size()),
+            varo::detail::KeyedHash(b, five.data(), five.size()));
+  // Every length, the units of a last partial word included, counts.
+  const varo::WString longer = W("item5x");
+  EXPECT_NE(varo::detail::KeyedHash(a, longer.data(), 5),
+            varo::detail::KeyedHash(a, longer.data(), 6));
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ namespace {
 std::string Describe(const varo::detail::ScanToken& t, const varo::detail::ScanCursor& c) {
   return "kind " + std::to_string(t.kind) + " at " + std::to_string(t.offset) + "+" +
          std::to_string(t.length) + " empty " + std::to_string(t.empty) + " name " +
-         std::to_string(t.nameStart) + "+" + std::to_string(t.nameLength) + " hash " +
-         std::to_string(t.kind == NODE_ELEMENT ? t.nameHash : 0) + " message '" +
+         std::to_string(t.nameStart) + "+" + std::to_string(t.nameLength) + " message '" +
          testwide::U8(t.Message()) + "' next " + std::to_string(c.next) + " end-tag name " +
          std::to_string(c.nameStart) + "-" + std::to_string(c.nameEnd);
 }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "protocol/document.h"
 #include "support/wide.h"
@@ -45,6 +47,67 @@ TEST(Unescape, OnePassEqualsFivePasses) {
     ASSERT_EQ(varo::detail::ProtocolDocument::EscapeValue(testwide::W(text).c_str(), false),
               expected)
         << text;
+  }
+}
+
+// A value read from the text (references resolved and the wire's escapes
+// undone in one pass, straight into the caller's buffer) is what the two
+// passes give, the element's data and then its unescaping, at every
+// capacity around its length; the buffer holds the value and its NUL and
+// nothing else is written (PTC_ERR_BUFFER leaves it untouched).
+TEST(Unescape, ValueReadInOnePassEqualsTheTwoPasses) {
+  const char* const pieces[] = {"&amp;",
+                                "&lt;",
+                                "&amp;lt;",
+                                "&amp;amp;apos;",
+                                "&#38;",
+                                "&#x26;lt;",
+                                "&#60;",
+                                "&#128512;",
+                                "&bogus;",
+                                "&",
+                                ";",
+                                "a",
+                                "\xE4\xB8\xAD",
+                                "&AMP;",
+                                "&nbsp;",
+                                "&amp;quot;",
+                                "&#0;",
+                                "amp;",
+                                "&amp;&amp;",
+                                " ",
+                                "<!--c-->",
+                                "<![CDATA[&amp;]]>"};
+  constexpr size_t kPieces = sizeof pieces / sizeof pieces[0];
+  std::mt19937 random(23);
+  varo::detail::ProtocolDocument doc;
+  constexpr varo::WChar kUntouched = 0x7E57;
+  for (int round = 0; round < 20000; ++round) {
+    std::string content;
+    // Mostly plain character data; a comment or CDATA section now and then.
+    const size_t kinds = round % 8 == 0 ? kPieces : kPieces - 2;
+    for (int k = static_cast<int>(random() % 7); k > 0; --k)
+      content += pieces[random() % kinds];
+    ASSERT_TRUE(doc.SetDocText(testwide::W("<r><v>" + content + "</v></r>").c_str()));
+    const varo::WString raw = doc.GetElementData(2);
+    const varo::WString expected = varo::detail::ProtocolDocument::EscapeValue(raw.c_str(), false);
+    for (int capacity = static_cast<int>(expected.size()) - 1;
+         capacity <= static_cast<int>(expected.size()) + 2; ++capacity) {
+      if (capacity < 1) continue;
+      std::vector<varo::WChar> buffer(static_cast<size_t>(capacity) + 8, kUntouched);
+      const int32_t status = doc.ReadElementValue(2, buffer.data(), capacity);
+      SCOPED_TRACE(content + " capacity " + std::to_string(capacity));
+      if (expected.size() >= static_cast<size_t>(capacity)) {
+        ASSERT_EQ(status, PTC_ERR_BUFFER);
+        for (varo::WChar c : buffer)
+          ASSERT_EQ(c, kUntouched);
+        continue;
+      }
+      ASSERT_EQ(status, PTC_OK);
+      ASSERT_EQ(varo::WString(buffer.data()), expected);
+      for (size_t k = expected.size() + 1; k < buffer.size(); ++k)
+        ASSERT_EQ(buffer[k], kUntouched) << "unit " << k;
+    }
   }
 }
 

@@ -223,8 +223,9 @@ TEST(Parse, RecordStoreGrowth) {
   EXPECT_EQ(doc.GetRecordCapacity(), 8);
   Doc big;
   big.GrowRecords(300000);
-  EXPECT_EQ(big.GetRecordCapacity(), 131072);
-  // 70,000 elements span two segments; positions encode segment and index.
+  EXPECT_EQ(big.GetRecordCapacity(), 300000);
+  // A position is the record's index: past 65,536 records too, and the
+  // records keep their positions while the store grows under the parse.
   std::string text = "<r>";
   for (int i = 0; i < 70000; ++i)
     text += "<a/>";
@@ -232,26 +233,23 @@ TEST(Parse, RecordStoreGrowth) {
   ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
   EXPECT_EQ(doc.GetUsedRecords(), 70002);
   varo::ElementPos last = doc.GetRecord(doc.GetRecord(1).firstChild).prevSibling;
-  EXPECT_EQ(last, (1 << 16) | (70001 - 65536));
+  EXPECT_EQ(last, 70001);
   EXPECT_EQ(doc.GetRecord(last).offset, 3u + 4u * 69999u);
+  EXPECT_EQ(doc.GetRecord(70000).nextSibling, 70001);
 }
 
-TEST(Parse, GrowRecordsByHalf) {
+TEST(Parse, GrowRecordsDoubles) {
   Doc doc;  // 1 record used, 8 allocated
   ASSERT_TRUE(doc.SetDocText(W("<r><a/><a/><a/><a/><a/><a/></r>").c_str()));
   EXPECT_EQ(doc.GetUsedRecords(), 8);
   EXPECT_EQ(doc.GetRecordCapacity(), 8);
-  doc.GrowRecords(0);
-  EXPECT_EQ(doc.GetRecordCapacity(), 12);
-  std::string text = "<r>";
-  for (int i = 0; i < 65534; ++i)
-    text += "<a/>";
-  text += "</r>";
-  ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
-  ASSERT_EQ(doc.GetUsedRecords(), 65536);
-  doc.GrowRecords(65536);  // fill the first segment exactly
-  doc.GrowRecords(0);
-  EXPECT_EQ(doc.GetRecordCapacity(), 65536 + 32768);
+  doc.GrowRecords(9);  // at least twice what it held
+  EXPECT_EQ(doc.GetRecordCapacity(), 16);
+  doc.GrowRecords(0);  // room for half as many again as are used: there is
+  EXPECT_EQ(doc.GetRecordCapacity(), 16);
+  doc.GrowRecords(40);  // more than twice: what was asked for
+  EXPECT_EQ(doc.GetRecordCapacity(), 40);
+  EXPECT_EQ(Shape(doc), "r(a a a a a a)");
 }
 
 }  // namespace

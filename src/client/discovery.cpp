@@ -8,11 +8,12 @@
 // negative numbers and the reader's unsigned conversion restores them.
 #include "client/discovery.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
-#include "varo/codepage.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -94,11 +95,107 @@ class HeartBeatLock {
   ObjectState& object_;
 };
 
-// Parses the heartbeat into the own document and reads its values.
-int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, HeartBeatValues& values) {
-  const int32_t status = ReceiveMessage(doc, text, Expect(CMD_HEARTBEAT), nullptr);
+// The first child of `parent` that bears the plain name, as a search finds
+// it (for a plain name the record's hash only filters what the text says).
+ElementPos FirstNamed(const ProtocolDocument& doc, ElementPos parent, const PlainName& name) {
+  for (ElementPos e = doc.GetRecord(parent).firstChild; e != 0; e = doc.GetRecord(e).nextSibling)
+    if (doc.PlainNameIs(e, name.name, name.length)) return e;
+  return 0;
+}
+
+// The element's text when a read takes it as it stands (no children, no
+// reference, no markup): [text, text + length); false otherwise.
+bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, size_t& length) {
+  const ElementRecord& r = doc.GetRecord(pos);
+  if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return false;
+  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  if (FindEither(first, last, '&', '<') != last) return false;
+  text = first;
+  length = static_cast<size_t>(last - first);
+  return true;
+}
+
+// The heartbeat as it is usually written, read in one walk: the root's cmd
+// and data, data's param, and the four values among param's children, each
+// the first child of its name, plain text that fits its field (the three
+// required not empty), under a command code of plain digits that is the
+// heartbeat's. For such a message the general reads (the command code,
+// then the table) give exactly these values, no diagnostic entry, and the
+// navigation on the last value, which this leaves too. False, with nothing
+// changed, for any other message.
+bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (&units)[4]) {
+  const ElementPos root = doc.GetRecord(0).firstChild;
+  if (root == 0) return false;
+  const ElementPos cmd = FirstNamed(doc, root, kCmdName);
+  const ElementPos data = FirstNamed(doc, root, kDataName);
+  if (cmd == 0 || data == 0) return false;
+  const WChar* text;
+  size_t length;
+  if (!PlainText(doc, cmd, text, length) || length == 0 || length > 9) return false;
+  int32_t code = 0;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned digit = static_cast<unsigned>(text[i]) - '0';
+    if (digit > 9) return false;
+    code = code * 10 + static_cast<int32_t>(digit);
+  }
+  if (code != CMD_HEARTBEAT) return false;
+  const ElementPos param = FirstNamed(doc, data, kParamName);
+  if (param == 0) return false;
+  // One walk over param's children for the four keys.
+  constexpr size_t kKeys = 4;
+  static_assert(sizeof(kHeartBeatFields) / sizeof(kHeartBeatFields[0]) == kKeys, "four values");
+  static_assert(kHeartBeatFields[0].checks == 0 && kHeartBeatFields[1].checks == 0 &&
+                    kHeartBeatFields[2].checks == 0 && kHeartBeatFields[3].checks == 0,
+                "no rule beyond the failure rule");
+  ElementPos found[kKeys] = {};
+  size_t missing = kKeys;
+  for (ElementPos e = doc.GetRecord(param).firstChild; e != 0 && missing != 0;
+       e = doc.GetRecord(e).nextSibling) {
+    for (size_t k = 0; k < kKeys; ++k) {
+      const Field& f = kHeartBeatFields[k];
+      if (found[k] == 0 && doc.PlainNameIs(e, f.key, f.keyLength)) {
+        found[k] = e;
+        --missing;
+        break;
+      }
+    }
+  }
+  if (missing != 0) return false;
+  const WChar* texts[kKeys];
+  size_t lengths[kKeys];
+  for (size_t k = 0; k < kKeys; ++k) {
+    const Field& f = kHeartBeatFields[k];
+    if (!PlainText(doc, found[k], texts[k], lengths[k]) || lengths[k] >= f.capacity ||
+        (f.fail.nonEmpty && lengths[k] == 0))
+      return false;
+  }
+  for (size_t k = 0; k < kKeys; ++k) {
+    WChar* out = reinterpret_cast<WChar*>(reinterpret_cast<unsigned char*>(&values) +
+                                          kHeartBeatFields[k].offset);
+    std::memcpy(out, texts[k], lengths[k] * sizeof(WChar));
+    out[lengths[k]] = 0;
+    units[k] = lengths[k];
+  }
+  doc.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
+  return true;
+}
+
+// Parses the heartbeat (`length` units, no NUL among them) into the own
+// document and reads its values (and the units of each): the usual shape in
+// one walk, any other through the general reads.
+int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, size_t length,
+                      HeartBeatValues& values, size_t (&units)[4]) {
+  int32_t status = doc.ParseMessage(text, length);
   if (status != PTC_OK) return status;
-  return ReadFields(doc, WString(), &values, kHeartBeatTable);
+  if (ReadUsualHeartBeat(doc, values, units)) return PTC_OK;
+  status = CheckCommand(doc, Expect(CMD_HEARTBEAT), nullptr);
+  if (status != PTC_OK) return status;
+  status = ReadFields(doc, WString(), &values, kHeartBeatTable);
+  for (size_t k = 0; k < 4; ++k)
+    units[k] = WideLength(reinterpret_cast<const WChar*>(
+        reinterpret_cast<const unsigned char*>(&values) + kHeartBeatFields[k].offset));
+  return status;
 }
 
 }  // namespace
@@ -146,12 +243,17 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
     // into a buffer first, so that one that does not leaves the document be.
     const bool direct = length <= kHeartBeatUnits;
     WChar wide[kHeartBeatUnits + 1];
+    size_t units = 0;
     if (!direct) {
-      const size_t units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+      units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
       if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
       wide[units] = 0;
     }
+    // Only a NUL byte converts to a NUL unit: without one the text's length
+    // is the count of units, with one the text ends at the first.
+    const bool whole = std::memchr(text, 0, length) == nullptr;
     HeartBeatValues values{};
+    size_t lengths[4] = {};
     int32_t status;
     ProtocolDocument& doc = Own(*this);
     if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
@@ -169,10 +271,12 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
         const WChar* received = wide;
         if (direct) {
           WChar* room = doc.TextRoom(length);
-          doc.KeepText(varo::platform::AnsiToWide(text, length, room, length));
+          units = varo::platform::AnsiToWide(text, length, room, length);
+          doc.KeepText(units);
           received = doc.GetDocText().c_str();  // parsed where it is
         }
-        status = ReadHeartBeat(doc, received, values);
+        status =
+            ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
       } catch (...) {  // the document is recovered under the lock, as it was parsed
         doc.Recover(true);
         status = PTC_ERR_MEMORY;
@@ -181,10 +285,10 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
       doc.report = saved;
     }
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
-    manu = values.manu;
-    type = values.type;
-    sn = values.sn;
-    mac = values.mac;
+    manu.assign(values.manu, lengths[0]);
+    type.assign(values.type, lengths[1]);
+    sn.assign(values.sn, lengths[2]);
+    mac.assign(values.mac, lengths[3]);
     return PTC_OK;
   });
 }
@@ -256,7 +360,8 @@ int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const ch
   try {
     const char* const texts[4] = {manu, type, sn, mac};
     for (int i = 0; i < 4; ++i)
-      wide[i] = varo::AnsiToWide(texts[i], std::char_traits<char>::length(texts[i]));
+      wide[i] =
+          varo::platform::AnsiToWideString(texts[i], std::char_traits<char>::length(texts[i]));
   } catch (...) {
     return PTC_ERR_MEMORY;
   }

@@ -1,7 +1,7 @@
 // Words for diagnostics.
 #include <string>
 
-#include "varo/codepage.h"
+#include "protocol/utf8.h"
 #include "varo/codes.h"
 #include "varo/diagnostic.h"
 
@@ -161,34 +161,40 @@ std::string Figures(const DiagnosticEntry& e) {
   }
 }
 
+// The line of FormatDiagnosticEntry; throws when memory runs out, so that
+// a whole diagnostic never holds an entry that lost its words.
+std::string EntryLine(const DiagnosticEntry& e) {
+  std::string line;
+  if (!e.path.empty()) line = detail::EncodeUtf8(e.path.data(), e.path.size());
+  if (e.field != nullptr && e.field[0] != 0 && line.find(e.field) == std::string::npos)
+    line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
+  if (!line.empty()) line += ": ";
+  line += DescribeCause(e.cause);
+  const std::string figures = Figures(e);
+  if (!figures.empty()) line += ", " + figures;
+  const char* effect = DescribeEffect(e.effect);
+  if (effect[0] != 0) {
+    line += std::string(", ") + effect;
+    const bool number =
+        e.effect == DiagnosticEffect::Defaulted || e.effect == DiagnosticEffect::Replaced;
+    if (number) line += " " + std::to_string(e.stored);
+  }
+  if (e.offset != DiagnosticEntry::kNowhere) {
+    line += ", at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
+            " (offset " + std::to_string(e.offset);
+    if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
+    line += ")";
+  } else if (e.byteOffset >= 0) {
+    line += ", at byte " + std::to_string(e.byteOffset);  // a place in a stream of bytes
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string FormatDiagnosticEntry(const DiagnosticEntry& e) {
   try {
-    std::string line;
-    if (!e.path.empty()) line = WideToUtf8(e.path.data(), e.path.size());
-    if (e.field != nullptr && e.field[0] != 0 && line.find(e.field) == std::string::npos)
-      line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
-    if (!line.empty()) line += ": ";
-    line += DescribeCause(e.cause);
-    const std::string figures = Figures(e);
-    if (!figures.empty()) line += ", " + figures;
-    const char* effect = DescribeEffect(e.effect);
-    if (effect[0] != 0) {
-      line += std::string(", ") + effect;
-      const bool number =
-          e.effect == DiagnosticEffect::Defaulted || e.effect == DiagnosticEffect::Replaced;
-      if (number) line += " " + std::to_string(e.stored);
-    }
-    if (e.offset != DiagnosticEntry::kNowhere) {
-      line += ", at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) +
-              " (offset " + std::to_string(e.offset);
-      if (e.byteOffset >= 0) line += ", byte " + std::to_string(e.byteOffset);
-      line += ")";
-    } else if (e.byteOffset >= 0) {
-      line += ", at byte " + std::to_string(e.byteOffset);  // a place in a stream of bytes
-    }
-    return line;
+    return EntryLine(e);
   } catch (...) {
     return std::string();
   }
@@ -198,7 +204,7 @@ std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   try {
     std::string line = std::string(diagnostic.operation) + ": " + DescribeStatus(diagnostic.status);
     for (const DiagnosticEntry& e : diagnostic.entries)
-      line += "; " + FormatDiagnosticEntry(e);
+      line += "; " + EntryLine(e);
     return line;
   } catch (...) {
     return std::string();

@@ -12,12 +12,14 @@
 
 #include "protocol/report.h"
 #include "varo/varo_protocol.h"
+#include "xml/child_positions.h"
 #include "xml/document.h"
 
 namespace varo {
 namespace detail {
 
 class SharedLock;
+struct Field;
 
 // What the protocol object adds to its document: the lock shared with its
 // copies, the flag that GetHeartBeatInfo holds while it has the lock, and the
@@ -35,6 +37,8 @@ class ProtocolDocument : public XmlDocument {
   // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
   // not well formed (the document then holds it anyway).
   int32_t ParseMessage(const WChar* text);
+  // The same for a text of `length` units that holds no NUL before them.
+  int32_t ParseMessage(const WChar* text, size_t length);
   // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
   int32_t GetCmd(int32_t& cmd);
   // Reads the `result` element of the root; PTC_ERR_NODE if absent.
@@ -58,6 +62,10 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
+  // Writes the same escaped form to `out` and returns its end. `out` needs
+  // room for kEscapedUnitsPerUnit units per unit of the value and 8 more.
+  static WChar* WriteEscapedValue(const WChar* text, size_t length, WChar* out);
+  static constexpr size_t kEscapedUnitsPerUnit = 8;  // '<' as "&amp;lt;"
   // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
@@ -74,6 +82,12 @@ class ProtocolDocument : public XmlDocument {
   int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
   // Number of child elements at a full path; 0 when the path does not exist.
   uint32_t CountChildren(const WChar* path);
+  // Number of child elements of the current element, whose last child then
+  // becomes the current child (as CountChildren leaves them).
+  uint32_t CountChildrenHere();
+  // Makes `child`, a live element with a parent, the current child of its
+  // parent, which becomes the current element (as a search that found it).
+  void SelectChildAt(ElementPos child);
   // Name, type and raw value of child number `index` of data\param\<section>.
   int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
                         uint8_t& type, WChar* value, int32_t valueCapacity);
@@ -117,6 +131,12 @@ class ProtocolDocument : public XmlDocument {
   // PTC_ERR_NODE when there is none, PTC_ERR_BUFFER (buffer untouched) when
   // the text has `capacity` characters or more. `buffer` must not be null.
   int32_t ReadNextDest(WChar* buffer, int32_t capacity);
+  // Reads the `count` destinations after the list's current child (right
+  // after FindDestList: from the first) and appends each as the server's
+  // number to `values`: the reads and the statuses of ReadNextDest one after
+  // the other, a missing one noted (NoteNoPosition); the first failing
+  // status ends it. The last destination read becomes the current child.
+  int32_t ReadDestNumbers(uint32_t count, DWordArray& values);
   // Appends data\summary with total and succ; PTC_ERR_PATH without data.
   int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
@@ -125,6 +145,19 @@ class ProtocolDocument : public XmlDocument {
   int32_t FindDestList();
   // Notes that destination `index` is not in the list (of however many it holds).
   void NoteNoPosition(int64_t index);
+
+  // ---- The write plan of the last table written in one splice ----
+  // The plan of the table `table` (WriteFields), made once for its first
+  // item and kept for the next: the rows written in one splice and their
+  // tags. Holds nothing of the document.
+  struct TablePlan {
+    const void* table = nullptr;       // the table's first row; null: no plan
+    size_t rows = 0;                   // the table's row count
+    bool batch = false;                // the table's keys can be written in one splice
+    std::vector<const Field*> fields;  // the written rows, in order
+    TypedChildrenPlan children;
+  };
+  TablePlan tablePlan;
 
   // ---- The protocol object owning this document ----
   ObjectState object;
@@ -165,6 +198,8 @@ class ProtocolDocument : public XmlDocument {
     uint64_t version = ~uint64_t{0};
   };
   BranchCache branch_;
+  // The n-th child that FindPath and GetDest reach, without a walk per call.
+  ChildPositions positions_;
 };
 
 // What ReceiveMessage checks the command code against.
@@ -183,6 +218,9 @@ constexpr CommandCheck Expect(int32_t code) {
 // document holds the message either way); else PTC_OK. `cmd`, when not null,
 // receives the code whenever it was read.
 int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd);
+// ReceiveMessage's steps after the parse: the command code read (into `cmd`
+// when not null) and checked.
+int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd);
 // The same for a reply, whose result code is read instead (`result` left as
 // it was when it is absent).
 int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);

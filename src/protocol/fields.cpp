@@ -7,6 +7,7 @@
 #include "xml/chars.h"
 #include "xml/name_index.h"
 #include "xml/numbers.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -107,7 +108,7 @@ class KeyCursor {
     if (branch_ == 0) return 0;
     if (seen_.Has(field.keyHash)) return FromFirst(field);
     for (ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
-      const uint32_t hash = doc_.GetRecord(e).nameHash;
+      const uint32_t hash = doc_.NameHashAt(e);
       seen_.Add(hash);
       if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
         next_ = doc_.GetRecord(e).nextSibling;
@@ -122,8 +123,7 @@ class KeyCursor {
   ElementPos FromFirst(const Field& field) const {
     for (ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
          e = doc_.GetRecord(e).nextSibling)
-      if (doc_.GetRecord(e).nameHash == field.keyHash &&
-          doc_.PlainNameIs(e, field.key, field.keyLength))
+      if (doc_.NameHashAt(e) == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength))
         return e;
     return 0;
   }
@@ -355,12 +355,6 @@ int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* rec
 
 namespace {
 
-const WChar* TypeLetter(uint8_t type) {
-  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
-                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
-  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
-}
-
 // Writes every written key of the table below a branch that is still
 // "<name .../>" in one splice, when the keys are plain and distinct: the same
 // text and index as writing them one by one. False when that does not apply.
@@ -369,48 +363,93 @@ constexpr size_t kMaxBatchKeys = 64;
 struct BatchContext {
   const void* record;
   const Field* const* fields;
+  const uint32_t* lengths;  // of each text value (numbers: unused)
 };
 
-void AppendValue(const void* context, size_t index, WString& out) {
+// The units of the field's text value: the literal, or the array up to its
+// NUL and never past its end.
+uint32_t TextLength(const void* record, const Field& field) {
+  if (field.literal != nullptr)
+    return static_cast<uint32_t>(std::char_traits<WChar>::length(field.literal));
+  const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
+  const WChar* end = text + field.size / sizeof(WChar);
+  return static_cast<uint32_t>(scan::FindEither(text, end, 0, 0) - text);
+}
+
+WChar* WriteValue(const void* context, size_t index, WChar* out) {
   const BatchContext& batch = *static_cast<const BatchContext*>(context);
   const Field& field = *batch.fields[index];
-  if (field.literal != nullptr) {
-    ProtocolDocument::AppendEscapedValue(field.literal,
-                                         std::char_traits<WChar>::length(field.literal), out);
-  } else if (field.store == Store::Text) {
-    const WChar* text = reinterpret_cast<const WChar*>(At(batch.record, field));
-    const size_t units = field.size / sizeof(WChar);
-    size_t length = 0;
-    while (length < units && text[length] != 0)
-      ++length;
-    ProtocolDocument::AppendEscapedValue(text, length, out);
-  } else {
-    XmlDocument::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+  if (field.literal != nullptr)
+    return ProtocolDocument::WriteEscapedValue(field.literal, batch.lengths[index], out);
+  if (field.store == Store::Text)
+    return ProtocolDocument::WriteEscapedValue(
+        reinterpret_cast<const WChar*>(At(batch.record, field)), batch.lengths[index], out);
+  return XmlDocument::WriteInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+}
+
+// The letter of the type a row is written with, and its length.
+const WChar* TypeLetter(uint8_t type, uint32_t& length) {
+  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
+                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
+  length = type <= PARAM_OPTION ? 1 : 0;
+  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
+}
+
+// The table's plan: its written rows, when their keys are plain and
+// distinct and at most kMaxBatchKeys, and their tags.
+void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
+  plan.table = nullptr;  // until it is whole
+  plan.batch = false;
+  plan.fields.clear();
+  XmlDocument::TypedChild children[kMaxBatchKeys];
+  uint64_t seen = 0;  // a filter of the key hashes so far
+  bool batch = true;
+  for (const Field& field : table) {
+    if (!field.written) continue;
+    if (field.keyLength == 0 || plan.fields.size() == kMaxBatchKeys) {
+      batch = false;
+      break;
+    }
+    const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
+    if (seen & bit) {
+      for (const void* f : plan.fields)
+        if (static_cast<const Field*>(f)->keyHash == field.keyHash)
+          batch = false;  // a key twice, or a collision
+    }
+    if (!batch) break;
+    seen |= bit;
+    XmlDocument::TypedChild& child = children[plan.fields.size()];
+    child.name = field.key;
+    child.nameLength = field.keyLength;
+    child.nameHash = field.keyHash;
+    child.letter = TypeLetter(field.WrittenType(), child.letterLength);
+    plan.fields.push_back(&field);
   }
+  plan.batch = batch && !plan.fields.empty() &&
+               XmlDocument::PlanTypedChildren(children, plan.fields.size(), plan.children);
+  plan.rows = table.count;
+  plan.table = table.fields;
 }
 
 bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
                     FieldTable table) {
-  const Field* fields[kMaxBatchKeys];
-  XmlDocument::TypedChild children[kMaxBatchKeys];
-  size_t count = 0;
-  uint64_t seen = 0;  // a filter of the key hashes so far
-  for (const Field& field : table) {
-    if (!field.written) continue;
-    if (field.keyLength == 0 || count == kMaxBatchKeys) return false;
-    const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
-    if (seen & bit) {
-      for (size_t k = 0; k < count; ++k)
-        if (fields[k]->keyHash == field.keyHash) return false;  // a key twice, or a collision
+  ProtocolDocument::TablePlan& plan = doc.tablePlan;
+  if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
+  if (!plan.batch) return false;
+  const size_t count = plan.fields.size();
+  uint32_t lengths[kMaxBatchKeys];
+  uint32_t bounds[kMaxBatchKeys];
+  for (size_t k = 0; k < count; ++k) {
+    const Field& field = *plan.fields[k];
+    if (field.literal != nullptr || field.store == Store::Text) {
+      lengths[k] = TextLength(record, field);
+      bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
+    } else {
+      bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
     }
-    seen |= bit;
-    fields[count] = &field;
-    children[count] = {field.key, field.keyLength, field.keyHash, TypeLetter(field.WrittenType())};
-    ++count;
   }
-  if (count == 0) return false;
-  const BatchContext context{record, fields};
-  return doc.AddTypedChildren(branch, children, count, AppendValue, &context);
+  const BatchContext context{record, plan.fields.data(), lengths};
+  return doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context);
 }
 
 }  // namespace

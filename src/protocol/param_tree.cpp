@@ -10,6 +10,9 @@
 #include "protocol/keys.h"
 #include "protocol/values.h"
 #include "xml/chars.h"
+#include "xml/escape_scan.h"
+#include "xml/references.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -18,59 +21,117 @@ namespace {
 const WChar kBackslash = '\\';
 const WChar kDataParam[] = VARO_W("data\\param");
 
-// Whether `text` holds `pattern` (ASCII) at `at`.
-bool HasAt(const WString& text, size_t at, const char* pattern) {
-  for (size_t k = 0; pattern[k] != '\0'; ++k)
-    if (at + k >= text.size() || text[at + k] != static_cast<WChar>(pattern[k])) return false;
-  return true;
-}
+// The value's unescaping: "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;"
+// replaced in five passes in this order. Done here in one pass, as a stream,
+// with the same result: the first two passes and the last two find only
+// what the text held, except that an "&amp;" turned into '&' by the third
+// pass can start an "&apos;" or "&quot;" for the fourth or fifth
+// ("&amp;apos;" gives '\''), never an "&lt;" or "&gt;" (their passes came
+// before). Units after a '&' wait in a window of at most 10 (the longest
+// escape) until the escape they form, or that they form none, is certain.
+//
+// It is a sink of DecodeReferences (the engine's first unescaping feeds it
+// as it decodes, so that a value read is decoded in one pass), and its
+// writes never overtake its reads, so that it also unescapes in place.
+class WireUnescaper {
+ public:
+  explicit WireUnescaper(WChar* out) : out_(out) {}
+  void Reserve(size_t) {}
+  // A run of units that holds no '&'.
+  void Append(const WChar* from, const WChar* to) {
+    while (pending_ != 0 && from < to)
+      Take(*from++);
+    const size_t n = static_cast<size_t>(to - from);
+    if (n != 0) std::memmove(out_, from, n * sizeof(WChar));  // in place, out_ lags behind
+    out_ += n;
+  }
+  void Push(WChar c) { Take(c); }
+  // Settles what waits at the end of the text; returns the end of the output.
+  WChar* Finish() {
+    Resolve(true);
+    return out_;
+  }
 
-// The value's unescaping, in place: "&lt;", "&gt;", "&amp;", "&apos;" and
-// "&quot;" replaced in five passes in this order. Done here in one pass with
-// the same result: the first two passes and the last two find only what the
-// text held, except that an "&amp;" turned into '&' by the third pass can
-// start an "&apos;" or "&quot;" for the fourth or fifth ("&amp;apos;" gives
-// '\''), never an "&lt;" or "&gt;" (their passes came before).
-void UnescapeValue(WString& text) {
-  size_t read = text.find('&');
-  if (read == WString::npos) return;
-  size_t write = read;
-  while (read < text.size()) {
-    const WChar c = text[read];
-    if (c != '&') {
-      text[write++] = c;
-      ++read;
-      continue;
+ private:
+  enum class Tri : uint8_t { No, Yes, Maybe };
+  struct Decision {
+    bool settled;
+    WChar unit;
+    int consumed;
+  };
+
+  void Take(WChar c) {
+    if (pending_ == 0 && c != '&') {
+      *out_++ = c;
+      return;
     }
-    if (HasAt(text, read, "&lt;")) {
-      text[write++] = '<';
-      read += 4;
-    } else if (HasAt(text, read, "&gt;")) {
-      text[write++] = '>';
-      read += 4;
-    } else if (HasAt(text, read, "&amp;")) {
-      read += 5;
-      if (HasAt(text, read, "apos;")) {
-        text[write++] = '\'';
-        read += 5;
-      } else if (HasAt(text, read, "quot;")) {
-        text[write++] = '"';
-        read += 5;
-      } else {
-        text[write++] = '&';
-      }
-    } else if (HasAt(text, read, "&apos;")) {
-      text[write++] = '\'';
-      read += 6;
-    } else if (HasAt(text, read, "&quot;")) {
-      text[write++] = '"';
-      read += 6;
-    } else {
-      text[write++] = '&';
-      ++read;
+    window_[pending_++] = c;
+    Resolve(false);
+  }
+  // Whether the window holds `pattern` at `at`: Maybe while the units that
+  // would tell have not come yet.
+  Tri Has(int at, const char* pattern, bool atEnd) const {
+    for (int k = 0; pattern[k] != '\0'; ++k) {
+      if (at + k >= pending_) return atEnd ? Tri::No : Tri::Maybe;
+      if (window_[at + k] != static_cast<WChar>(pattern[k])) return Tri::No;
+    }
+    return Tri::Yes;
+  }
+  // The escape at the window's '&', in the passes' order.
+  Decision Decide(bool atEnd) const {
+    static const struct {
+      const char* pattern;
+      WChar unit;
+    } kPlain[] = {{"&lt;", '<'}, {"&gt;", '>'}}, kAfterAmp[] = {{"&apos;", '\''}, {"&quot;", '"'}};
+    Tri t;
+    for (const auto& e : kPlain)
+      if ((t = Has(0, e.pattern, atEnd)) != Tri::No)
+        return {t == Tri::Yes, e.unit, static_cast<int>(std::strlen(e.pattern))};
+    if ((t = Has(0, "&amp;", atEnd)) != Tri::No) {
+      if (t == Tri::Maybe) return {false, 0, 0};
+      for (const auto& e : kAfterAmp)  // "&amp;apos;" and "&amp;quot;"
+        if ((t = Has(5, e.pattern + 1, atEnd)) != Tri::No) return {t == Tri::Yes, e.unit, 10};
+      return {true, '&', 5};
+    }
+    for (const auto& e : kAfterAmp)
+      if ((t = Has(0, e.pattern, atEnd)) != Tri::No) return {t == Tri::Yes, e.unit, 6};
+    return {true, '&', 1};
+  }
+  void Resolve(bool atEnd) {
+    while (pending_ > 0) {
+      Decision d{true, window_[0], 1};
+      if (window_[0] == '&') d = Decide(atEnd);
+      if (!d.settled) return;
+      *out_++ = d.unit;
+      pending_ -= d.consumed;
+      for (int k = 0; k < pending_; ++k)
+        window_[k] = window_[k + d.consumed];
     }
   }
-  text.resize(write);
+
+  WChar* out_;
+  WChar window_[10];
+  int pending_ = 0;
+};
+
+// Unescapes `length` units of `text` in place; returns the new length.
+size_t UnescapeInPlace(WChar* text, size_t length) {
+  WireUnescaper wire(text);
+  const WChar* end = text + length;
+  for (const WChar* p = text; p < end;) {
+    const WChar* amp = scan::FindEither(p, end, '&', '&');
+    wire.Append(p, amp);
+    if (amp == end) break;
+    wire.Push('&');
+    p = amp + 1;
+  }
+  return static_cast<size_t>(wire.Finish() - text);
+}
+
+void UnescapeValue(WString& text) {
+  const size_t first = text.find('&');
+  if (first == WString::npos) return;
+  text.resize(first + UnescapeInPlace(&text[first], text.size() - first));
 }
 
 // Maps a `type` attribute to its code; other letters leave `type` unchanged.
@@ -124,33 +185,57 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
 
 }  // namespace
 
+namespace {
+
+// The wire's entity for one of the five units that a value escapes: '<' and
+// '>' escaped once more ("&amp;lt;"), so that the reader's decoding of the
+// element text leaves the entity for the value's own unescaping.
+struct ValueEntity {
+  const WChar* text;
+  size_t length;
+};
+
+ValueEntity EntityOf(WChar c) {
+  switch (c) {
+    case '<':
+      return {VARO_W("&amp;lt;"), 8};
+    case '>':
+      return {VARO_W("&amp;gt;"), 8};
+    case '&':
+      return {VARO_W("&amp;"), 5};
+    case '\'':
+      return {VARO_W("&apos;"), 6};
+    default:
+      return {VARO_W("&quot;"), 6};
+  }
+}
+
+}  // namespace
+
 // The value's escape for the wire: the five markup characters as entities,
-// '<' and '>' once more ("&amp;lt;"), appended to `out`.
+// appended to `out`.
 void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
-    const WChar c = text[i];
-    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != '\'' && c != '"')) continue;
+    if (!scan::Escapable(text[i])) continue;
     out.append(text + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '<':
-        out.append(VARO_W("&amp;lt;"));
-        break;
-      case '>':
-        out.append(VARO_W("&amp;gt;"));
-        break;
-      case '&':
-        out.append(VARO_W("&amp;"));
-        break;
-      case '\'':
-        out.append(VARO_W("&apos;"));
-        break;
-      default:
-        out.append(VARO_W("&quot;"));
-    }
+    const ValueEntity entity = EntityOf(text[i]);
+    out.append(entity.text, entity.length);
   }
   out.append(text + run, length - run);
+}
+
+// The same, a block at a time up to each unit to escape.
+WChar* ProtocolDocument::WriteEscapedValue(const WChar* text, size_t length, WChar* out) {
+  const WChar* end = text + length;
+  for (const WChar* p = scan::CopyUntilEscapable(text, end, out); p != end;
+       p = scan::CopyUntilEscapable(p + 1, end, out)) {
+    const ValueEntity entity = EntityOf(*p);
+    for (size_t k = 0; k < entity.length; ++k)
+      *out++ = entity.text[k];
+  }
+  return out;
 }
 
 WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {
@@ -316,9 +401,18 @@ int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
   const size_t length = WideLength(rest);
-  for (int32_t k = 0; k <= index; ++k)
-    if (!FindChildElementN(rest, length)) return PTC_ERR_PATH;
-  IntoElement();
+  if (GetCurrentPos() == 0) return PTC_ERR_PATH;  // no root: no search finds anything
+  // The occurrence `index` of the last segment, as that many searches from
+  // the first child reach it; a failed search leaves the last match it
+  // found as the current child.
+  ElementPos last = 0;
+  const ElementPos found =
+      positions_.Nth(*this, GetCurrentPos(), rest, length, static_cast<uint32_t>(index), last);
+  if (found == 0) {
+    if (last != 0) SelectChildAt(last);
+    return PTC_ERR_PATH;
+  }
+  MoveTo(found);  // as the search that found it, then IntoElement
   return PTC_OK;
 }
 
@@ -364,16 +458,29 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
   if (buffer == nullptr) return PTC_ERR_PARAM;
   if (pos == 0 || !IsLivePos(pos)) return PTC_ERR_PATH;
   MoveTo(pos);
-  // Plain text, with no reference and no markup, is the value as it stands.
   const ElementRecord& r = GetRecord(pos);
   if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) < r.length) {
     const WChar* first = GetDocText().data() + r.offset + r.startTagLength;
     const WChar* last = GetDocText().data() + r.offset + r.length - r.endTagLength;
-    if (FindEither(first, last, '&', '<') == last) {
-      const size_t length = static_cast<size_t>(last - first);
+    const size_t length = static_cast<size_t>(last - first);
+    const WChar* amp = scan::FindEither(first, last, '&', '<');
+    if (amp == last) {  // plain text: the value as it stands
       if (capacity <= 0 || length >= static_cast<size_t>(capacity)) return PTC_ERR_BUFFER;
       std::memcpy(buffer, first, length * sizeof(WChar));
       buffer[length] = 0;
+      return PTC_OK;
+    }
+    // Text with references, and no markup: decoding never lengthens it, so
+    // when its length fits, its value does, and it is decoded straight into
+    // the buffer in one pass (the references, and the wire's escapes as they
+    // come out). What is written is the value and its NUL, nothing more.
+    if (*amp == '&' && capacity > 0 && length < static_cast<size_t>(capacity) &&
+        scan::FindEither(amp, last, '<', '<') == last) {
+      const size_t plain = static_cast<size_t>(amp - first);
+      std::memcpy(buffer, first, plain * sizeof(WChar));
+      WireUnescaper wire(buffer + plain);
+      DecodeReferences(amp, static_cast<size_t>(last - amp), wire);
+      *wire.Finish() = 0;
       return PTC_OK;
     }
   }
@@ -412,10 +519,21 @@ int32_t ProtocolDocument::GetParam(const WChar* path, uint8_t& type, WChar* buff
 uint32_t ProtocolDocument::CountChildren(const WChar* path) {
   ResetPos();
   if (FindPath(path, 0) != PTC_OK) return 0;
-  uint32_t count = 0;
-  while (FindChildElement())
-    ++count;
+  return CountChildrenHere();
+}
+
+uint32_t ProtocolDocument::CountChildrenHere() {
+  // One step along the sibling links per child; the last child becomes the
+  // current child, as a search that walked past it leaves it.
+  const ElementPos list = GetCurrentPos();
+  const uint32_t count = CountChildElements(*this, list);
+  if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
   return count;
+}
+
+void ProtocolDocument::SelectChildAt(ElementPos child) {
+  MoveTo(child);
+  OutOfElement();
 }
 
 int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WChar* name,

@@ -8,7 +8,7 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "protocol/report.h"
-#include "varo/codepage.h"
+#include "protocol/utf8.h"
 #include "varo/varo_protocol.h"
 #include "xml/chars.h"
 
@@ -179,9 +179,10 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
 namespace {
 
 // Whether `text` converts back to exactly the `length` bytes it came from.
+// Both conversions throw when memory runs out, which the operation reports.
 bool SameBytes(const varo::WString& text, const char* bytes, uint32_t length, bool utf8) {
-  const std::string back = utf8 ? varo::WideToUtf8(text.data(), text.size())
-                                : varo::WideToAnsi(text.data(), text.size());
+  const std::string back = utf8 ? varo::detail::EncodeUtf8(text.data(), text.size())
+                                : varo::platform::WideToAnsiString(text.data(), text.size());
   return back.size() == length && std::memcmp(back.data(), bytes, length) == 0;
 }
 
@@ -230,7 +231,7 @@ int32_t CVAROProtocol::ParseInitAnsi(const char* bytes, uint32_t length) {
 
 int32_t CVAROProtocol::ParseInitUtf8(const char* bytes, uint32_t length) {
   return ParseBytes(*this, "ParseInitUtf8", bytes, length, true,
-                    [](const char* b, uint32_t n) { return varo::Utf8ToWide(b, n); });
+                    [](const char* b, uint32_t n) { return varo::detail::DecodeUtf8(b, n); });
 }
 
 int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers) {

@@ -66,16 +66,19 @@ inline const WChar* NameTokenAt(const WChar* tag, size_t& length) {
   return tag;
 }
 
-// The hash of a name token that every element record keeps: a rotate-xor
-// over its units (one cheap step per unit while the scanner reads the name)
-// and one multiply to spread the bits.
+// The hash of a name token that element records keep once a lookup asked for
+// it (0 until then, so it is never 0): a rotate-xor over its units and one
+// multiply to spread the bits. It only tells names apart quickly; anything
+// whose cost must not depend on names a peer chooses uses the keyed hash of
+// name_index.h instead.
 constexpr uint32_t kNameHashSeed = 0x9E3779B9u;
 constexpr uint32_t NameHashStep(uint32_t h, WChar c) {
   return ((h << 5) | (h >> 27)) ^ static_cast<uint32_t>(c);
 }
 constexpr uint32_t NameHashFinish(uint32_t h) {
   h *= 0x85EBCA6Bu;
-  return h ^ (h >> 15);
+  h ^= h >> 15;
+  return h != 0 ? h : 1;
 }
 constexpr uint32_t NameHash(const WChar* name, size_t length) {
   uint32_t h = kNameHashSeed;

@@ -8,15 +8,10 @@
 #include "xml/engine_scratch.h"
 #include "xml/entities.h"
 #include "xml/numbers.h"
+#include "xml/references.h"
 
 namespace varo {
 namespace detail {
-
-namespace {
-
-constexpr int32_t kSegmentSize = 65536;
-
-}  // namespace
 
 // ---- Lifetime ----
 
@@ -51,69 +46,34 @@ EngineScratch& XmlDocument::Scratch() {
 // ---- Record store ----
 
 void XmlDocument::FreeStore() {
-  const int32_t segments = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize + 1;
-  for (int32_t s = 0; s < segments; ++s)
-    delete[] segments_[s];
-  delete[] segments_;
-  segments_ = nullptr;
-  segmentSlots_ = 0;
+  delete[] records_;
+  records_ = nullptr;
   recordCapacity_ = 0;
 }
+
+namespace {
+
+constexpr int64_t kMaxRecords = 0x7FFFFFFF;  // every position is a positive int32_t
+
+}  // namespace
 
 bool XmlDocument::GrowRecords(int32_t requested) {
   int64_t n = requested;
   if (n <= 0) n = static_cast<int64_t>(usedRecords_) + usedRecords_ / 2;
   if (recordCapacity_ >= n) return true;
-  const int32_t last = recordCapacity_ == 0 ? 0 : (recordCapacity_ - 1) / kSegmentSize;
-  int64_t newLast = (n - 1) / kSegmentSize;
-  if (newLast > last + 1) {  // at most one new segment per call, then filled
-    newLast = last + 1;
-    n = (newLast + 1) * kSegmentSize;
-  }
-  if (newLast >= segmentSlots_) {
-    const int32_t slots = static_cast<int32_t>(newLast * 2 + 4);
-    ElementRecord** table = new ElementRecord*[slots]();
-    for (int32_t s = 0; s < segmentSlots_; ++s)
-      table[s] = segments_[s];
-    delete[] segments_;
-    segments_ = table;
-    segmentSlots_ = slots;
-  }
-  const int32_t heldInLast = recordCapacity_ - last * kSegmentSize;
-  if (newLast > last && heldInLast < kSegmentSize) {
-    ElementRecord* full = new ElementRecord[kSegmentSize];
-    if (segments_[last] != nullptr)
-      std::memcpy(full, segments_[last], heldInLast * sizeof(ElementRecord));
-    delete[] segments_[last];
-    segments_[last] = full;
-  }
-  const int64_t newCount = n - newLast * kSegmentSize;
-  ElementRecord* segment = new ElementRecord[newCount];
-  if (newLast == last && segments_[last] != nullptr)
-    std::memcpy(segment, segments_[last], heldInLast * sizeof(ElementRecord));
-  delete[] segments_[newLast];
-  segments_[newLast] = segment;
+  n = std::min(std::max(n, static_cast<int64_t>(recordCapacity_) * 2), kMaxRecords);
+  ElementRecord* store = new ElementRecord[static_cast<size_t>(n)];
+  const int32_t kept = std::min(usedRecords_, recordCapacity_);  // the parse asks with 1 used
+  if (kept > 0) std::memcpy(store, records_, static_cast<size_t>(kept) * sizeof(ElementRecord));
+  delete[] records_;
+  records_ = store;
   recordCapacity_ = static_cast<int32_t>(n);
   return true;
 }
 
 ElementPos XmlDocument::NewRecord() {
-  if (usedRecords_ >= recordCapacity_) GrowRecords(0);
-  if (usedRecords_ >= recordCapacity_) GrowRecords(recordCapacity_ + 8);
-  const int32_t index = usedRecords_++;
-  return ((index / kSegmentSize) << 16) | (index % kSegmentSize);
-}
-
-bool XmlDocument::InStore(ElementPos pos) const {
-  if (pos < 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_;
-}
-
-bool XmlDocument::IsLivePos(ElementPos pos) const {
-  if (pos <= 0) return false;
-  const int64_t index = static_cast<int64_t>(pos >> 16) * kSegmentSize + (pos & 0xFFFF);
-  return index < usedRecords_ && (Rec(pos).flags & kRecRetired) == 0;
+  if (usedRecords_ >= recordCapacity_) GrowRecords(usedRecords_ + 1);
+  return usedRecords_++;
 }
 
 // Everything that can fail is made first, so that a failing allocation
@@ -123,23 +83,10 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   WString text = source.text_;
   WString parseError = source.parseError_;
   const int32_t capacity = std::max(source.usedRecords_, 8);
-  const int32_t segments = (capacity - 1) / kSegmentSize + 1;
-  std::unique_ptr<ElementRecord*[]> table(new ElementRecord*[segments]());
-  struct Segments {  // frees what was made if a later allocation fails
-    ElementRecord** table;
-    int32_t count;
-    ~Segments() {
-      for (int32_t s = 0; table != nullptr && s < count; ++s)
-        delete[] table[s];
-    }
-  } made{table.get(), segments};
-  for (int32_t s = 0; s < segments; ++s) {
-    const int32_t count = std::min(kSegmentSize, capacity - s * kSegmentSize);
-    table[s] = new ElementRecord[count];
-    const int32_t copied = std::min(count, source.usedRecords_ - s * kSegmentSize);
-    if (copied > 0) std::memcpy(table[s], source.segments_[s], copied * sizeof(ElementRecord));
-  }
-  made.table = nullptr;  // from here on nothing fails
+  std::unique_ptr<ElementRecord[]> store(new ElementRecord[static_cast<size_t>(capacity)]);
+  std::memcpy(store.get(), source.records_,
+              static_cast<size_t>(source.usedRecords_) * sizeof(ElementRecord));
+  // From here on nothing fails.
   if (scratch_ != nullptr) {
     scratch_->names.Clear();
     scratch_->cursors.Clear();
@@ -153,8 +100,7 @@ void XmlDocument::CopyDocument(const XmlDocument& source) {
   usedRecords_ = source.usedRecords_;
   currentKind_ = source.currentKind_;
   FreeStore();
-  segments_ = table.release();
-  segmentSlots_ = segments;
+  records_ = store.release();
   recordCapacity_ = capacity;
 }
 
@@ -218,6 +164,11 @@ bool TokenMatches(const varo::WChar* token, size_t tokenLength, const varo::WCha
 
 }  // namespace
 
+uint32_t XmlDocument::HashName(ElementPos pos) const {
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
+  return records_[pos].nameHash = NameHash(token.begin, token.length);
+}
+
 WString XmlDocument::GetElementName(ElementPos pos) const {
   if (pos == 0 || !IsLivePos(pos)) return WString();
   const NameToken token = ReadNameToken(text_.c_str() + Rec(pos).offset + 1);
@@ -271,36 +222,41 @@ ElementPos XmlDocument::FindRequested(ElementPos parent, ElementPos after,
     return found;
   if (!scratch.names.Empty() && scratch.names.Find(*this, parent, after, request, found))
     return found;
-  // A plain walk. Siblings are told apart by the name hash in their records;
-  // only a hash that matches is compared with the text. A walk from the
-  // first child leaves a cursor behind for the next search.
-  SiblingCursors::Summary upto;
+  // A plain walk. A plain name is compared with the text at once (most
+  // siblings differ in their first unit); other requests compare the name
+  // hashes first. A walk from the first child leaves a cursor behind for the
+  // next search, with a summary of the names it passed, which are hashed
+  // only then.
   ElementPos walked = 0;
-  bool firstOfName = false;
   int steps = 0;
   for (; e != 0; e = Rec(e).nextSibling, ++steps) {
-    const uint32_t hash = Rec(e).nameHash;
-    if (after == 0) {
-      firstOfName = !upto.Has(hash);
-      upto.Add(hash);
-      walked = e;
-    }
-    bool match = false;
-    for (int k = 0; k < request.count && !match; ++k)
-      match = hash == request.hash[k] && (request.plain ? PlainNameIs(e, name, request.size[k])
-                                                        : NameIs(e, name, request.size[k]));
-    if (!match && request.overflow) {
-      const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
-      match = TokenMatches(token.begin, token.length, name, nameLength);
-    }
-    if (match) break;
+    walked = e;
+    if (request.plain ? PlainNameIs(e, name, nameLength) : Matches(e, request)) break;
   }
   // Short walks are cheaper than keeping a cursor for them.
-  if (after == 0 && steps >= SiblingCursors::kLearnAfter)
+  if (after == 0 && steps >= SiblingCursors::kLearnAfter) {
+    SiblingCursors::Summary upto;
+    bool firstOfName = false;
+    for (ElementPos c = Rec(parent).firstChild;; c = Rec(c).nextSibling) {
+      const uint32_t hash = NameHashAt(c);
+      firstOfName = !upto.Has(hash);
+      upto.Add(hash);
+      if (c == walked) break;
+    }
     scratch.cursors.Learn(parent, walked, firstOfName, upto);
+  }
   if (steps > ChildNameIndex::kIndexAfter && !scratch.names.Indexed(parent))
     scratch.names.Build(*this, parent);
   return e;
+}
+
+bool XmlDocument::Matches(ElementPos e, const NameRequest& request) const {
+  const uint32_t hash = NameHashAt(e);
+  for (int k = 0; k < request.count; ++k)
+    if (hash == request.hash[k] && NameIs(e, request.name, request.size[k])) return true;
+  if (!request.overflow) return false;
+  const NameToken token = ReadNameToken(text_.c_str() + Rec(e).offset + 1);
+  return TokenMatches(token.begin, token.length, request.name, request.length);
 }
 
 bool XmlDocument::FindElementN(const WChar* name, size_t nameLength) {
@@ -362,55 +318,17 @@ void XmlDocument::AppendCodePoint(uint32_t value, WString& out) {
 
 namespace {
 
-// The C library's long conversion over [p, end), saturating like a 32-bit
-// long; no digits give 0. Names are at most 9 units, so the 32-bit range is
-// never left in practice.
-int32_t ReferenceNumber(const WChar* p, const WChar* end, int base) {
-  return ToSigned32(base == 16 ? ScanNumber<16, true>(p, end, 0x80000000ull)
-                               : ScanNumber<10, true>(p, end, 0x80000000ull));
-}
-
-// Value of the reference whose name is [name, name + length), or 0.
-uint32_t ReferenceValue(const varo::WChar* name, size_t length) {
-  if (length > 0 && name[0] == '#') {
-    if (length > 1 && (name[1] == 'x' || name[1] == 'X'))
-      return static_cast<uint32_t>(ReferenceNumber(name + 2, name + length, 16));
-    return static_cast<uint32_t>(ReferenceNumber(name + 1, name + length, 10));
-  }
-  return LookupEntity(name, length);
-}
-
-constexpr size_t kMaxReferenceName = 9;
+// Where DecodeReferences writes: a string it appends to.
+struct StringSink {
+  varo::WString& out;
+  void Reserve(size_t n) { out.reserve(out.size() + n); }
+  void Append(const varo::WChar* from, const varo::WChar* to) { out.append(from, to); }
+  void Push(varo::WChar c) { out.push_back(c); }
+};
 
 void DecodeInto(const varo::WChar* text, size_t length, varo::WString& out) {
-  out.reserve(out.size() + length);
-  size_t i = 0;
-  // The first unit at or after `stop` that ends a reference name (';' or a
-  // unit of 0x80 or above), found once for every '&' before it, so that a run
-  // of '&' costs one pass.
-  size_t stop = 0;
-  while (i < length) {
-    const varo::WChar* amp = FindEither(text + i, text + length, '&', '&');
-    out.append(text + i, amp);
-    i = static_cast<size_t>(amp - text);
-    if (i >= length) break;
-    // The name runs up to ';': ASCII only, at most 9 units, inside the range.
-    if (stop <= i) {
-      stop = i + 1;
-      while (stop < length && text[stop] != ';' && text[stop] < 0x80)
-        ++stop;
-    }
-    const size_t n = stop - i - 1;
-    const bool collected = stop < length && text[stop] == ';' && n <= kMaxReferenceName;
-    const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
-    if (value == 0) {
-      out.push_back('&');
-      ++i;
-      continue;
-    }
-    XmlDocument::AppendCodePoint(value, out);
-    i += n + 2;
-  }
+  StringSink sink{out};
+  DecodeReferences(text, length, sink);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct ElementRecord {
   ElementPos firstChild;    // 0 when none
   ElementPos nextSibling;   // 0 for the last child
   ElementPos prevSibling;   // for the first child: the last child
-  uint32_t nameHash;        // hash of the name token, for quick sibling search
+  uint32_t nameHash;        // NameHash of the name token; 0 until a lookup needs it
 };
 
 // Record taken out of the index by an edit; its position reads nothing.
@@ -72,7 +72,6 @@ struct ScanToken {
   bool empty = false;      // start tag written as an empty element "/>"
   int32_t nameStart = 0;   // element or processing-instruction name
   int32_t nameLength = 0;  //   (offset and length in the scanned text)
-  uint32_t nameHash = 0;   // hash of an element's name token
   ScanError error = ScanError::None;
   int32_t errorOffset = 0;            // the N of the "Incorrect ..." messages
   const char* unterminatedWord = "";  // the word of an "unterminated" message
@@ -193,17 +192,36 @@ class XmlDocument {
   struct TypedChild {
     const WChar* name;
     uint32_t nameLength;
-    uint32_t nameHash;    // as the records keep it
-    const WChar* letter;  // NUL-terminated
+    uint32_t nameHash;  // as the records keep it
+    const WChar* letter;
+    uint32_t letterLength;
   };
-  // Appends the content of child `index` (no markup) to `out`.
-  using ContentWriter = void (*)(const void* context, size_t index, WString& out);
-  // Gives the element at `parent`, written <name .../> and childless, these
-  // children in one splice: the text and the index are exactly those that
-  // AddTypedElement child by child would leave. Leaves the navigation at the
-  // top level. False, and no change, when `parent` is not such an element or
-  // a name is not plain.
-  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+  // The children's tags, composed once for every element that takes the
+  // same children (each item of a table): per child its start tag and its
+  // end tag with the line break, each followed by 8 units of padding so that
+  // they are copied eight units a step.
+  struct TypedChildrenPlan {
+    struct Child {
+      uint32_t open, openLength;    // "<name type=\"x\">" in `tags`
+      uint32_t close, closeLength;  // "</name>\r\n" in `tags`
+      uint32_t nameHash;
+    };
+    WString tags;
+    std::vector<Child> children;
+  };
+  // Makes the plan of these children; false (the plan empty) when a name is
+  // empty or not plain. May allocate (std::bad_alloc).
+  static bool PlanTypedChildren(const TypedChild* children, size_t count, TypedChildrenPlan& plan);
+  // Writes the content of child `index` (no markup) at `out`, at most the
+  // child's bound, and returns the end of what it wrote.
+  using ContentWriter = WChar* (*)(const void* context, size_t index, WChar* out);
+  // Gives the element at `parent`, written <name .../> and childless, the
+  // planned children in one splice: the text and the index are exactly those
+  // that AddTypedElement child by child would leave. `bounds` holds, per
+  // child, the units its content writer may write at most (its scratch
+  // included). Leaves the navigation at the top level. False, and no change,
+  // when `parent` is not such an element or the plan has no child.
+  bool AddTypedChildren(ElementPos parent, const TypedChildrenPlan& plan, const uint32_t* bounds,
                         ContentWriter content, const void* context);
 
   // ---- Text services ----
@@ -213,6 +231,9 @@ class XmlDocument {
   static WString FormatInt(int32_t value);
   // Appends it to `out`.
   static void AppendInt(int32_t value, WString& out);
+  // Writes it at `out` (at most kMaxIntUnits units) and returns the end.
+  static WChar* WriteInt(int32_t value, WChar* out);
+  static constexpr size_t kMaxIntUnits = 11;  // "-2147483648"
   // Value of `length` units of character data with references resolved.
   static WString DecodeText(const WChar* text, size_t length);
   // Appends one code point as UTF-16 (no range check).
@@ -240,13 +261,24 @@ class XmlDocument {
   int32_t GetUsedRecords() const { return usedRecords_; }
   int32_t GetRecordCapacity() const { return recordCapacity_; }
   // True for a position of a live element (not retired, inside the store).
-  bool IsLivePos(ElementPos pos) const;
+  bool IsLivePos(ElementPos pos) const {
+    return pos > 0 && pos < usedRecords_ && (records_[pos].flags & kRecRetired) == 0;
+  }
   // True for 0 and every position below GetUsedRecords().
-  bool InStore(ElementPos pos) const;
+  bool InStore(ElementPos pos) const { return pos >= 0 && pos < usedRecords_; }
   // The record at pos; pos must be 0 or a position below GetUsedRecords().
+  // A position is the record's index in the store (one array), so that a
+  // record costs one load; records never move in the index, only in memory
+  // when the store grows.
   const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
-  ElementRecord& Rec(ElementPos pos) { return segments_[pos >> 16][pos & 0xFFFF]; }
-  const ElementRecord& Rec(ElementPos pos) const { return segments_[pos >> 16][pos & 0xFFFF]; }
+  ElementRecord& Rec(ElementPos pos) { return records_[pos]; }
+  const ElementRecord& Rec(ElementPos pos) const { return records_[pos]; }
+  // The NameHash of the name token of the live element at pos, computed when
+  // first asked for and kept in its record (the parse hashes no name).
+  uint32_t NameHashAt(ElementPos pos) const {
+    const uint32_t hash = records_[pos].nameHash;
+    return hash != 0 ? hash : HashName(pos);
+  }
   // Tag name of the element at pos (empty for 0).
   WString GetElementName(ElementPos pos) const;
   // The start tag's name as the parser scans it (up to white space, '/' or
@@ -262,7 +294,10 @@ class XmlDocument {
     return NameTokenEndsAt(tag[length]);
   }
   static bool NameTokenEndsAt(WChar c);
-  // Enlarges the record store (0: by half of the used count); always true.
+  // Makes room for at least `requested` records (0: half as many again as
+  // are used); the store at least doubles when it grows, so that filling it
+  // record by record copies each record a bounded number of times. Always
+  // true (std::bad_alloc when memory runs out, the store as it was).
   bool GrowRecords(int32_t requested);
   // Finds the attribute `name` in the start tag of the element at pos. Sets
   // the value range [valueStart, valueEnd), whether the value was quoted (with
@@ -291,6 +326,8 @@ class XmlDocument {
   ElementPos FindNamedElement(ElementPos parent, ElementPos after, const WChar* name,
                               size_t nameLength);
   ElementPos FindRequested(ElementPos parent, ElementPos after, const NameRequest& request);
+  // Whether the name token of the live element at e matches the request.
+  bool Matches(ElementPos e, const NameRequest& request) const;
 
   // Working storage reused between calls (parser stack, reader buffers).
   EngineScratch& Scratch();
@@ -300,6 +337,7 @@ class XmlDocument {
 
   ElementPos NewRecord();
   void FreeStore();
+  uint32_t HashName(ElementPos pos) const;  // NameHashAt's first call
   struct Splice {
     uint32_t offset = 0;  // where the new element starts, or the content start
     int32_t growth = 0;   // change of the text length
@@ -321,10 +359,11 @@ class XmlDocument {
                          const WString& markup);
   ElementPos CreateLinked(ElementPos parent, ElementPos after, WString& markup,
                           const NewElement& shape);
-  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count) const;
-  static void TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                  size_t count, ContentWriter content, const void* context,
-                                  WString& markup, std::vector<uint32_t>& starts);
+  bool TakesTypedChildren(ElementPos parent) const;
+  static size_t TypedChildrenMarkup(const WString& parentName, const TypedChildrenPlan& plan,
+                                    const uint32_t* bounds, ContentWriter content,
+                                    const void* context, WString& markup,
+                                    std::vector<uint32_t>& starts);
   ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
@@ -364,12 +403,11 @@ class XmlDocument {
   ElementPos childPos_ = 0;
   int32_t usedRecords_ = 0;
   int32_t currentKind_ = 0;
-  uint64_t version_ = 0;                // see StructureVersion
-  uint64_t textVersion_ = 0;            // see TextVersion
-  ElementRecord** segments_ = nullptr;  // segment table
-  int32_t segmentSlots_ = 0;            // slots in the segment table
-  int32_t recordCapacity_ = 0;          // records allocated
-  EngineScratch* scratch_ = nullptr;    // parser stack, reused between parses
+  uint64_t version_ = 0;              // see StructureVersion
+  uint64_t textVersion_ = 0;          // see TextVersion
+  ElementRecord* records_ = nullptr;  // the record store, indexed by position
+  int32_t recordCapacity_ = 0;        // records allocated
+  EngineScratch* scratch_ = nullptr;  // parser stack, reused between parses
 };
 
 }  // namespace detail

@@ -48,6 +48,7 @@ class OpenElementIndex {
   void File(const WChar* text, OpenElement& entry, int32_t stackIndex);
 
   bool active_ = false;
+  uint64_t seed_ = 0;           // drawn for every parse that needs the index
   std::vector<uint64_t> keys_;  // keys of the open elements, in stack order
   std::unordered_map<uint64_t, std::vector<int32_t>> byKey_;  // key -> stack indexes
 };
@@ -58,10 +59,12 @@ struct EngineScratch {
   ChildNameIndex names;
   SiblingCursors cursors;
   WString markup;                // the text of an element being added
+  WString batch;                 // AddTypedChildren's children, zeros between calls
   std::vector<uint32_t> starts;  // offsets of children in `markup`
 };
 
-// Hash key of a name prefix: its length and polynomial hash, combined.
+// Hash key of a name prefix: its length and its hash (NameHashStep from a
+// secret seed), combined.
 uint64_t NameKey(uint64_t hash, int32_t length);
 uint64_t NameHashStep(uint64_t hash, WChar c);
 

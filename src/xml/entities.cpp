@@ -336,8 +336,31 @@ const char* EntityBucketEnd(int b) {
   return kBuckets.text + kBuckets.start[b + 1];
 }
 
+namespace {
+
+// The references the wire escaping writes, known without the table: their
+// exact names are what the table would find first.
+uint32_t MarkupEntity(const WChar* n, size_t length) {
+  switch (length) {
+    case 2:
+      if (n[1] == 't' && (n[0] == 'l' || n[0] == 'g')) return n[0] == 'l' ? '<' : '>';
+      return 0;
+    case 3:
+      return n[0] == 'a' && n[1] == 'm' && n[2] == 'p' ? '&' : 0;
+    case 4:
+      if (n[0] == 'q' && n[1] == 'u' && n[2] == 'o' && n[3] == 't') return '"';
+      if (n[0] == 'a' && n[1] == 'p' && n[2] == 'o' && n[3] == 's') return '\'';
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 uint32_t LookupEntity(const WChar* name, size_t length) {
   if (length == 0 || length > 9) return 0;
+  if (const uint32_t markup = MarkupEntity(name, length)) return markup;
   uint32_t sum = 0;
   for (size_t i = 0; i < length; ++i) {
     const uint32_t c = name[i];

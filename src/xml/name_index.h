@@ -6,14 +6,21 @@
 // is kept in step with elements added under it. An element removed from an
 // indexed parent, or a parent whose content is replaced, simply drops that
 // parent's index (it is rebuilt by the next long walk). Every answer is the
-// one a plain walk gives: the first match in document order; hash collisions
-// and cases the index cannot settle fall back to the walk.
+// one a plain walk gives: the first match in document order.
+//
+// The names of a message are chosen by its sender, so the index must not let
+// them pick its cost: names are hashed with SipHash-1-3 under a key drawn for
+// each document (a peer cannot make names collide without knowing it), and
+// every distinct name has an entry of its own, compared with the text, so
+// that even names whose hashes do collide are found in a probe or two
+// instead of sending the search back to a walk.
 #ifndef VARO_XML_NAME_INDEX_H
 #define VARO_XML_NAME_INDEX_H
 
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "xml/chars.h"
 #include "xml/document.h"
@@ -21,11 +28,26 @@
 namespace varo {
 namespace detail {
 
+// The key of a keyed hash: 128 secret bits.
+struct HashKey {
+  uint64_t k0;
+  uint64_t k1;
+};
+
+// A key no other document of this process is likely to share, and that a
+// peer cannot predict (addresses the system lays out at random, a counter,
+// the clock), mixed by SplitMix64.
+HashKey FreshHashKey(const void* owner);
+
+// SipHash-1-3 of `length` UTF-16 units under `key`.
+uint64_t KeyedHash(const HashKey& key, const WChar* units, size_t length);
+
 class ChildNameIndex {
  public:
   // A walk longer than this many siblings indexes the parent.
   static constexpr int kIndexAfter = 64;
 
+  ChildNameIndex();
   void Clear();
   bool Indexed(ElementPos parent) const { return parents_.count(parent) != 0; }
   bool Empty() const { return parents_.empty(); }
@@ -33,7 +55,8 @@ class ChildNameIndex {
   void Build(const XmlDocument& doc, ElementPos parent);
   // The first child of `parent` after `after` (0: from the first) whose name
   // the request matches. False when the index cannot settle it and the
-  // caller must walk.
+  // caller must walk (a request of many candidate names, or one whose
+  // first match lies at or before `after`).
   bool Find(const XmlDocument& doc, ElementPos parent, ElementPos after, const NameRequest& request,
             ElementPos& found) const;
   // `pos` was just linked under `parent` at its final offset.
@@ -44,16 +67,36 @@ class ChildNameIndex {
   void Forget(ElementPos parent) { parents_.erase(parent); }
 
  private:
+  // One distinct name under one parent: its first element. Version 0 marks
+  // a free slot; an entry of another version than its parent's is dead.
   struct Entry {
-    ElementPos first;
+    uint64_t hash;
     ElementPos parent;
+    ElementPos first;
     uint32_t version;
   };
-  static uint64_t Key(ElementPos parent, uint32_t nameHash);
+  // What a probe met: the entry of the name, none, or an entry of the same
+  // hash whose element is gone (the index cannot say more).
+  enum class Met : uint8_t { Name, Nothing, Unsure };
+  uint64_t HashOf(const XmlDocument& doc, ElementPos pos) const;
+  // Probes for the entry of `parent` at `version` whose element `same`
+  // accepts; `at` receives its slot.
+  template <typename Same>
+  Met Probe(uint64_t hash, ElementPos parent, uint32_t version, const XmlDocument& doc, Same same,
+            size_t& at) const;
+  // The probe for the name of element `pos`.
+  Met ProbeName(uint64_t hash, ElementPos parent, uint32_t version, const XmlDocument& doc,
+                ElementPos pos, size_t& at) const;
+  void Insert(const Entry& entry);
+  // Doubles the table when it is half full, keeping only live entries.
+  void MakeRoom();
+  bool Live(const Entry& e) const;
 
   std::unordered_map<ElementPos, uint32_t> parents_;  // indexed parent -> its version
-  std::unordered_map<uint64_t, Entry> firsts_;
+  std::vector<Entry> slots_;                          // open addressing, a power of two
+  size_t filled_ = 0;                                 // slots holding an entry, dead or alive
   uint32_t versions_ = 0;
+  HashKey key_;
 };
 
 }  // namespace detail
@@ -68,7 +111,7 @@ namespace detail {
 // goes on from it; reading keys in the order they were written, or looking
 // the same name up again, then costs a step or two instead of a walk. The
 // summaries only ever err on the side of "maybe present", which sends the
-// search back to a plain walk from the first child.
+// search to the child-name index or to a plain walk from the first child.
 class SiblingCursors {
  public:
   static constexpr int kSlots = 8;

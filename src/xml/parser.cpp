@@ -62,7 +62,7 @@ void OpenElementIndex::Clear() {
 void OpenElementIndex::File(const WChar* text, OpenElement& entry, int32_t stackIndex) {
   entry.firstKey = static_cast<uint32_t>(keys_.size());
   const WChar* name = text + entry.nameStart;
-  uint64_t hash = 0;
+  uint64_t hash = seed_;
   for (int32_t i = 0; i < entry.nameLength; ++i) {
     hash = NameHashStep(hash, name[i]);
     if (i + 1 == entry.nameLength || ClosesAfterPrefix(name[i + 1])) {
@@ -75,6 +75,7 @@ void OpenElementIndex::File(const WChar* text, OpenElement& entry, int32_t stack
 
 void OpenElementIndex::Build(const WChar* text, std::vector<OpenElement>& stack) {
   active_ = true;
+  seed_ = FreshHashKey(this).k0;  // names a peer chose must not pick the buckets
   keys_.clear();
   byKey_.clear();
   for (size_t j = 0; j < stack.size(); ++j)
@@ -97,7 +98,7 @@ void OpenElementIndex::Pop(const std::vector<OpenElement>& stack) {
 
 int32_t OpenElementIndex::Find(const WChar* text, const std::vector<OpenElement>& stack,
                                const WChar* name, int32_t length) const {
-  uint64_t hash = 0;
+  uint64_t hash = seed_;
   for (int32_t i = 0; i < length; ++i)
     hash = NameHashStep(hash, name[i]);
   const auto it = byKey_.find(NameKey(hash, length));
@@ -315,7 +316,7 @@ VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const
   rec.startTagLength = static_cast<uint32_t>(token.length);
   rec.length = token.length;
   rec.endTagLength = 0;
-  rec.nameHash = token.nameHash;
+  rec.nameHash = 0;  // hashed when a lookup needs it
   if (par.firstChild == 0) {
     par.firstChild = r;
     rec.flags = REC_FIRST_CHILD;

@@ -64,10 +64,6 @@ inline int32_t ScanText(ScanCursor& cursor, ScanToken& token, const WChar* p, in
 // A start tag "<name ...>" whose name begins at start + 1.
 inline int32_t ScanStartTag(ScanCursor& cursor, ScanToken& token, const WChar* p, int32_t start) {
   int32_t i = start + 1;
-  uint32_t hash = kNameHashSeed;  // the name token, up to its first delimiter
-  for (WChar c; !EndsNameToken(c = p[i]); ++i)
-    hash = NameHashStep(hash, c);
-  token.nameHash = NameHashFinish(hash);
   WChar c = p[i];
   while (c != 0 && !IsXmlSpace(c) && c != '/' && c != '>')
     c = p[++i];

@@ -286,7 +286,6 @@ done:
   cursor.next = end + 1;
   token.length = end + 1 - start;
   token.kind = kind;
-  if (kind == NODE_ELEMENT) token.nameHash = TagNameHash(p + start + 1);
   return kind;
 }
 

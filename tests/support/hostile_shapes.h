@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "varo/types.h"
 
@@ -151,6 +152,23 @@ inline std::string LeadBytes(size_t n) {
     out += "\x81<";
   out += '\x81';
   return out;
+}
+
+// Names that the element records' quick name hash cannot tell apart from
+// `name`: bit 0 of one letter and bit 5 of the letter after it flipped
+// ("item5" and "iuEm5" share the rotate-xor). A peer can make as many as it
+// likes; every one that stays a name of letters is given.
+inline std::vector<std::string> QuickHashTwins(const std::string& name) {
+  std::vector<std::string> twins;
+  const auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  for (size_t i = 0; i + 1 < name.size(); ++i) {
+    std::string twin = name;
+    twin[i] = static_cast<char>(twin[i] ^ 0x01);
+    twin[i + 1] = static_cast<char>(twin[i + 1] ^ 0x20);
+    if (letter(name[i]) && letter(name[i + 1]) && letter(twin[i]) && letter(twin[i + 1]))
+      twins.push_back(twin);
+  }
+  return twins;
 }
 
 }  // namespace varo_hostile

@@ -87,6 +87,13 @@ case $mode in
     "$tool" build --size-word "$work/all.json" -o "$work/framed.bin" || fail "build --size-word"
     "$tool" json "$work/framed.bin" >"$work/framed.json"
     cmp -s "$work/all.json" "$work/framed.json" || fail "the framed capture reads otherwise"
+    # A code that does not travel as itself (the library writes 200 as -56)
+    # is shown as the text it is, which builds the same bytes again.
+    sed 's#<cmd>7</cmd>#<cmd>200</cmd>#' "$work/demo/browser_policy.msg" >"$work/code.msg"
+    "$tool" json "$work/code.msg" >"$work/code.json"
+    grep -q '"cmd": "200"' "$work/code.json" || fail "json gives the code 200 as $(grep cmd "$work/code.json")"
+    "$tool" build "$work/code.json" -o "$work/code.out" || fail "build of the code 200 as text"
+    cmp -s "$work/code.msg" "$work/code.out" || fail "json then build changes the code 200"
     ;;
   split)
     a=$cases/kill_process.msg
@@ -141,6 +148,11 @@ END
     expect 3 ".*is a directory" "$tool" json "$work"
     expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
+    # A number is a command code, written as the library writes it: one that
+    # the library writes otherwise is refused, never written as it stands.
+    printf '[{"cmd": -56}, {"cmd": 200}]' >"$work/code.json"
+    expect 2 ".*message 2: \"cmd\" 200 does not travel as itself: the library writes it as -56" \
+      "$tool" build "$work/code.json"
     expect 3 "unknown code page" "$tool" show --codepage NO-SUCH-PAGE "$cases/kill_process.msg"
     expect 64 "no message of the catalogue" "$tool" catalogue no_such_message
     "$tool" nonsense >/dev/null 2>&1

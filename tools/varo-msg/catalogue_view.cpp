@@ -385,22 +385,35 @@ std::string StoreText(const Field& f) {
   return "?";
 }
 
+namespace {
+
+// The status codes of <varo/codes.h> with their names.
+constexpr std::pair<int32_t, const char*> kStatusNames[] = {
+    {PTC_OK, "PTC_OK"},
+    {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
+    {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
+    {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
+    {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
+    {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
+    {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
+    {PTC_ERR_CMD, "PTC_ERR_CMD"},
+    {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
+    {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
+    {PTC_ERR_PATH, "PTC_ERR_PATH"},
+    {PTC_ERR_NODE, "PTC_ERR_NODE"},
+};
+
+}  // namespace
+
+std::vector<int32_t> StatusCodes() {
+  std::vector<int32_t> out;
+  for (const auto& name : kStatusNames)
+    out.push_back(name.first);
+  return out;
+}
+
 std::string StatusName(int32_t status) {
-  static const std::pair<int32_t, const char*> kNames[] = {
-      {PTC_OK, "PTC_OK"},
-      {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
-      {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
-      {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
-      {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
-      {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
-      {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
-      {PTC_ERR_CMD, "PTC_ERR_CMD"},
-      {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
-      {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
-      {PTC_ERR_PATH, "PTC_ERR_PATH"},
-      {PTC_ERR_NODE, "PTC_ERR_NODE"},
-  };
-  for (const auto& name : kNames)
+  for (const auto& name : kStatusNames)
     if (name.first == status) return name.second;
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));

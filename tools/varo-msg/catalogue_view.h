@@ -67,6 +67,8 @@ std::string KeyPath(const Block& block, const Field& field);
 std::string BlockPath(const Block& block);
 // "PTC_ERR_MISSING" for a status code, else its hexadecimal value.
 std::string StatusName(int32_t status);
+// Every status code of the library, in the order of <varo/codes.h>.
+std::vector<int32_t> StatusCodes();
 // The entries that a fixed code names, as words: "browser_policy (caller's code)".
 std::string EntryLabel(const CatalogueEntry& entry);
 

@@ -10,8 +10,9 @@
 #include <map>
 
 #include "capture.h"
+#include "platform/platform.h"
+#include "protocol/utf8.h"
 #include "source.h"
-#include "varo/codepage.h"
 #include "varo/framing.h"
 
 #ifndef VARO_MSG_LIBRARY_CODEPAGE
@@ -403,12 +404,12 @@ bool Decode(const char* bytes, size_t size, Encoding encoding, const std::string
       }
       break;
     case Encoding::Utf8:
-      text = varo::Utf8ToWide(bytes, size);
+      text = varo::detail::DecodeUtf8(bytes, size);  // throws when memory runs out
       Utf8Units(bytes, size, places);
       break;
     default:
       if (codepage.empty() || SameCodePage(codepage, VARO_MSG_LIBRARY_CODEPAGE)) {
-        text = varo::AnsiToWide(bytes, size);
+        text = varo::platform::AnsiToWideString(bytes, size);  // the same
         DoubleByteUnits(bytes, size, places);
       } else if (!IconvDecode(bytes, size, codepage, text, &places, error)) {
         return false;

@@ -30,6 +30,8 @@
 #include "commands.h"
 #include "json_check.h"
 #include "json_form.h"
+#include "lua_dissector.h"
+#include "message.h"
 #include "samples.h"
 
 #ifndef VARO_MSG_VERSION
@@ -133,7 +135,12 @@ int Build(const std::string& path, const std::string& output, bool sizeWord) {
   return kClean;
 }
 
-int CatalogueCommand(const std::string& which, bool json, bool markdown) {
+int CatalogueCommand(const std::string& which, bool json, bool markdown, bool lua,
+                     const std::string& output) {
+  if (lua) {
+    WriteFile(output, LuaDissector());
+    return kClean;
+  }
   std::vector<const CatalogueEntry*> entries = AllEntries();
   if (!which.empty()) {
     entries = FindEntries(which);
@@ -148,9 +155,9 @@ int CatalogueCommand(const std::string& which, bool json, bool markdown) {
       return kClean;
     }
   }
-  std::cout << (json       ? CatalogueJson(entries)
-                : markdown ? CatalogueMarkdown(entries)
-                           : CatalogueText(entries));
+  WriteFile(output, json       ? CatalogueJson(entries)
+                    : markdown ? CatalogueMarkdown(entries)
+                               : CatalogueText(entries));
   return kClean;
 }
 
@@ -237,7 +244,7 @@ int main(int argc, char** argv) {
   Options o;
   std::vector<std::string> files;
   std::string file, file2, output = "-", which, dir;
-  bool sizeWord = false, json = false, markdown = false, quiet = false, lines = false;
+  bool sizeWord = false, json = false, markdown = false, quiet = false, lines = false, lua = false;
   const char* kFiles = "Message files or captures, - for standard input";
 
   CLI::App* show = app.add_subcommand("show", "Show the envelope, destinations and parameters");
@@ -278,9 +285,15 @@ int main(int argc, char** argv) {
 
   CLI::App* catalogue =
       app.add_subcommand("catalogue", "Every message the library knows, with its keys");
-  catalogue->add_option("CMD", which, "A message name or a command code")->type_name("");
+  auto* cmdOption =
+      catalogue->add_option("CMD", which, "A message name or a command code")->type_name("");
   auto* jsonFlag = catalogue->add_flag("--json", json, "As JSON");
-  catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
+  auto* markdownFlag =
+      catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
+  catalogue->add_flag("--lua", lua, "As a Wireshark dissector (Lua) of every message")
+      ->excludes(jsonFlag, markdownFlag, cmdOption);
+  catalogue->add_option("-o,--output", output, "Where it goes (default: standard output)")
+      ->type_name("FILE");
 
   CLI::App* demo = app.add_subcommand("demo", "Write one sample of every message into DIR");
   demo->add_option("DIR", dir, "Folder to write into (made when missing)")
@@ -307,7 +320,7 @@ int main(int argc, char** argv) {
       return CheckCommand(files, c, io);
     }
     if (*diff) return DiffCommand(file, file2, MakeOptions(o), io);
-    if (*catalogue) return CatalogueCommand(which, json, markdown);
+    if (*catalogue) return CatalogueCommand(which, json, markdown, lua, output);
     if (*demo) return Demo(dir);
   } catch (const Failure& f) {
     std::cerr << "varo-msg: " << f.message << "\n";

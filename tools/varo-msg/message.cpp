@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "catalogue_view.h"
+#include "protocol/utf8.h"
 #include "protocol/values.h"
 #include "xml/numbers.h"
 
@@ -111,12 +112,14 @@ class TreeReader {
 
 }  // namespace
 
+// The library's own conversions, which throw when memory runs out (the
+// exported ones would give the empty text, and the tool would show it).
 std::string Utf8(const WString& text) {
-  return varo::WideToUtf8(text.data(), text.size());
+  return varo::detail::EncodeUtf8(text.data(), text.size());
 }
 
 WString Wide(const std::string& utf8) {
-  return varo::Utf8ToWide(utf8.data(), utf8.size());
+  return varo::detail::DecodeUtf8(utf8.data(), utf8.size());
 }
 
 int32_t ReadCode(const WString& text) {

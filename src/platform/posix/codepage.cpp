@@ -27,8 +27,11 @@
 #endif
 
 #include <strings.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/platform.h"
@@ -102,16 +105,55 @@ bool IsAscii(const Unit* text, size_t length) {
   return bits < 0x80;
 }
 
+namespace scalar {
+
+// The units of [text, text + length) that are not ASCII.
+inline size_t NonAsciiUnits(const WChar* text, size_t length) {
+  size_t count = 0;
+  for (size_t i = 0; i < length; ++i)
+    count += text[i] >= 0x80 ? 1 : 0;
+  return count;
+}
+
+}  // namespace scalar
+
+// As scalar::NonAsciiUnits, eight units a step.
+size_t NonAsciiUnits(const WChar* text, size_t length) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // A unit is ASCII when its bits above the lowest seven are clear: the
+  // compare gives -1 in each such lane, summed lane by lane for up to 4096
+  // blocks (far from the lanes' limit) and then added up.
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  while (i + 8 <= length) {
+    const size_t blocks = std::min<size_t>((length - i) / 8, 4096);
+    __m128i ascii = _mm_setzero_si128();
+    for (size_t b = 0; b < blocks; ++b, i += 8) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+      ascii =
+          _mm_add_epi16(ascii, _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()));
+    }
+    const __m128i pairs = _mm_madd_epi16(ascii, _mm_set1_epi16(1));
+    const __m128i two = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i one = _mm_add_epi32(two, _mm_shuffle_epi32(two, _MM_SHUFFLE(2, 3, 0, 1)));
+    count += 8 * blocks - static_cast<size_t>(-_mm_cvtsi128_si32(one));
+  }
+#endif
+  return count + scalar::NonAsciiUnits(text + i, length - i);
+}
+
 // One conversion descriptor of iconv, reset before each conversion.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : cd_(Open(to, from)) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // False when iconv does not know the code page.
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all `length` bytes of `in`; the number of bytes written to
@@ -138,6 +180,17 @@ class Converter {
   }
 
  private:
+  // iconv_open fails with EINVAL for a conversion it does not know; any other
+  // failure is a want of memory (or of descriptors), which throws: the tables
+  // are built once for the whole program and must not be built without the
+  // code page for a failure of the moment. The next conversion tries again.
+  static iconv_t Open(const char* to, const char* from) {
+    errno = 0;
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1) && errno != EINVAL) throw std::bad_alloc();
+    return cd;
+  }
+
   iconv_t cd_;
 };
 
@@ -437,6 +490,12 @@ size_t WideToAnsi(const WChar* text, size_t length, char* out, size_t capacity) 
   // At most two bytes per unit: with that much room one pass converts (ASCII
   // runs included) and sizes as it writes.
   if (bytes && length <= capacity / 2) return code_page.Encode(text, length, bytes);
+  // Where ASCII is its own code, only the other units can take two bytes: a
+  // count of those (a cheap scan) tells whether the bytes surely fit, and
+  // then one pass converts too.
+  if (bytes && code_page.ascii_identity() && length <= capacity &&
+      NonAsciiUnits(text, length) <= capacity - length)
+    return code_page.Encode(text, length, bytes);
   // Otherwise the size first, so that nothing is written when it does not fit.
   const size_t needed = code_page.ascii_identity() && IsAscii(text, length)
                             ? length
