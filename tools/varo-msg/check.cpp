@@ -452,7 +452,9 @@ void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
 // destination list and the other children of data by theirs below data.
 void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out) {
   if (!DeclaresGb2312(m.text)) return;
-  Gb2312Units gb2312;
+  // One for the run: its converter and tables cost more to make than to use
+  // on a message.
+  static Gb2312Units gb2312;
   if (!gb2312.known()) {
     out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
     return;
