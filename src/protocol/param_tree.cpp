@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/keys.h"
+#include "protocol/values.h"
 #include "xml/chars.h"
 #include "xml/escape_scan.h"
 #include "xml/references.h"
@@ -769,6 +770,10 @@ int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WCh
   const int32_t status = HandOver(buffers_.value, value, valueCapacity);
   if (status != PTC_OK) return status;
   return CopyOut(GetNodeName(), name, nameCapacity);
+}
+
+void UnescapeParamValue(WString& text) {
+  UnescapeValue(text);
 }
 
 }  // namespace detail
