@@ -91,6 +91,13 @@ add_custom_command(OUTPUT "${programs_svg}"
   DEPENDS "${VARO_DOCS_SOURCE}/programs.dot"
   COMMENT "docs: rendering docs/programs.dot"
   VERBATIM)
+# The Wireshark dissector's picture, drawn by tools/dissector_picture.sh.
+set(dissector_svg "${VARO_DOCS_IMAGES}/dissector.svg")
+add_custom_command(OUTPUT "${dissector_svg}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${VARO_DOCS_IMAGES}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${VARO_DOCS_SOURCE}/dissector.svg" "${dissector_svg}"
+  DEPENDS "${VARO_DOCS_SOURCE}/dissector.svg"
+  VERBATIM)
 
 # ---- Doxygen ----
 find_file(VARO_DOXYGEN_AWESOME_CSS doxygen-awesome.css
@@ -141,7 +148,7 @@ add_custom_target(docs
   COMMAND "${CMAKE_COMMAND}" -E copy "${VARO_DOCS_SOURCE}/programs.dot" "${VARO_DOCS_OUTPUT}/html"
   COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/README.md" "${VARO_DOCS_OUTPUT}"
   COMMAND "${CMAKE_COMMAND}" -E echo "docs: ${VARO_DOCS_OUTPUT}/html/index.html"
-  DEPENDS ${VARO_DOC_EXAMPLE_STAMPS} "${snippets_stamp}" "${programs_svg}"
+  DEPENDS ${VARO_DOC_EXAMPLE_STAMPS} "${snippets_stamp}" "${programs_svg}" "${dissector_svg}"
           "${VARO_DOCS_OUTPUT}/Doxyfile" ${VARO_PUBLIC_HEADERS} ${VARO_DOC_PAGES}
   WORKING_DIRECTORY "${VARO_DOCS_OUTPUT}"
   COMMENT "docs: Doxygen into ${VARO_DOCS_OUTPUT}/html"

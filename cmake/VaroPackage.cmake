@@ -16,6 +16,10 @@
 #   varo-msg                     (component inspector)    the inspector program,
 #                                                         when the build has it
 #
+# Each package holds /usr/share/doc/<package>/ with the copyright file and
+# the changelogs (below), and lintian finds no error in any of them
+# (tools/package.sh checks).
+#
 # The runtime package is named after the SONAME (libvaro-protocol.so.1 gives
 # libvaro-protocol1), so that a new major version, a new SONAME, installs
 # beside the old one. The -dev package depends on the runtime package of
@@ -92,7 +96,12 @@ set(CPACK_COMPONENT_INSPECTOR_DESCRIPTION
 varo-msg shows a captured message of the VARO terminal-management protocol
 as a tree or as JSON, builds one from JSON, checks it against the catalogue
 of messages, compares two, prints the catalogue and writes a sample of
-every message.")
+every message.
+.
+The package also holds a Wireshark dissector of the protocol generated from
+the same catalogue, in Wireshark's global Lua plugin folder.")
+# The dissector needs Wireshark or tshark; the tool does not.
+set(CPACK_DEBIAN_INSPECTOR_PACKAGE_SUGGESTS "wireshark | tshark")
 
 # What the shared library needs at run time (libc6, libstdc++6, libgcc-s1),
 # from dpkg-shlibdeps where it is installed (dpkg-dev), else written out.
@@ -109,5 +118,48 @@ else()
 endif()
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# A shared library in the loader's directories activates libc's ldconfig
+# trigger (CPack's own postinst and postrm call ldconfig besides).
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_LIST_DIR}/debian/triggers")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# ---- /usr/share/doc/<package> ----
+# What Debian policy asks of every package: the copyright file, and the
+# changelogs, compressed with gzip -9n (no name or time stamp inside):
+# changelog.Debian.gz, the packages' own (the packages carry a Debian
+# revision, so they are not native ones), and changelog.gz, the library's
+# release notes. A release adds its entry at the top of debian/changelog and
+# of debian/changelog.Debian.in (whose first entry takes the version of the
+# packages being built).
+set(VARO_DEB_DOCS "${PROJECT_BINARY_DIR}/debian-doc")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/copyright.in" "${VARO_DEB_DOCS}/copyright" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/changelog.Debian.in"
+               "${VARO_DEB_DOCS}/changelog.Debian" @ONLY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/debian/changelog" "${VARO_DEB_DOCS}/changelog" COPYONLY)
+find_program(VARO_GZIP gzip)
+mark_as_advanced(VARO_GZIP)
+if(WIN32)
+  # No Debian packages of Windows programs.
+elseif(VARO_GZIP)
+  foreach(log changelog changelog.Debian)
+    execute_process(COMMAND "${VARO_GZIP}" -9nc "${VARO_DEB_DOCS}/${log}"
+                    OUTPUT_FILE "${VARO_DEB_DOCS}/${log}.gz" RESULT_VARIABLE varo_gzip_status)
+    if(NOT varo_gzip_status EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress ${VARO_DEB_DOCS}/${log}: ${varo_gzip_status}")
+    endif()
+  endforeach()
+  set(varo_doc_packages Runtime "${VARO_PACKAGE_RUNTIME}" Development libvaro-protocol-dev)
+  if("inspector" IN_LIST CPACK_COMPONENTS_ALL)
+    list(APPEND varo_doc_packages inspector varo-msg)
+  endif()
+  while(varo_doc_packages)
+    list(POP_FRONT varo_doc_packages component package)
+    install(FILES "${VARO_DEB_DOCS}/copyright" "${VARO_DEB_DOCS}/changelog.gz"
+                  "${VARO_DEB_DOCS}/changelog.Debian.gz"
+            DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${package}" COMPONENT ${component})
+  endwhile()
+else()
+  message(WARNING "no gzip: the Debian packages go without their changelogs")
+endif()
 
 include(CPack)

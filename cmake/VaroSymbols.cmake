@@ -8,6 +8,9 @@
 # version script keeps only the names below. The ctest case `package.symbols`
 # checks the result on the built library.
 set(VARO_EXPORTED_CLASSES CPtcXml CPtcParse CVAROProtocol CCltProtocol CSrvProtocol)
+# Exported classes of namespace varo (varo::* below covers them; the symbols
+# check allows their typeinfo too).
+set(VARO_EXPORTED_VARO_CLASSES varo::StreamReader)
 
 include(CheckLinkerFlag)
 

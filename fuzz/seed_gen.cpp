@@ -424,6 +424,38 @@ void ReceivedSeeds(const std::filesystem::path& root) {
   utf8.Add("<boot>\xe4\xb8\xad\xed\xa0\x80\xc0\xaf\xf4\x90\x80\x80</boot>\xe4\xb8");
 }
 
+// Streams of messages for the stream reader: the option byte (see
+// framing_support.h), then the messages back to back, with size words, with
+// bytes between them, one torn, one without its NUL, and in UTF-16LE.
+void FramingSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "framing");
+  const std::vector<WString> texts = Messages();
+  const auto sized = [](const std::string& m, uint32_t value) {
+    std::string word(4, '\0');
+    for (int k = 0; k < 4; ++k)
+      word[static_cast<size_t>(k)] = static_cast<char>(value >> (8 * k) & 0xFF);
+    return word + m;
+  };
+  std::string plain, framed, mixed, wide;
+  for (size_t i = 0; i < texts.size() && i < 6; ++i) {
+    const std::string m = varo::WideToAnsi(texts[i].data(), texts[i].size()) + std::string(1, '\0');
+    plain += m;
+    framed += sized(m, static_cast<uint32_t>(m.size()));
+    mixed += i % 2 == 0 ? "junk\r\n" + sized(m, 1000) : m.substr(0, m.size() - 1);
+    for (const WChar unit : texts[i]) {
+      wide += static_cast<char>(unit & 0xFF);
+      wide += static_cast<char>(unit >> 8);
+    }
+    wide += std::string(2, '\0');
+  }
+  seeds.Add(Bytes({0x30}) + plain);
+  seeds.Add(Bytes({0x11}) + framed);
+  seeds.Add(Bytes({0x52}) + framed);
+  seeds.Add(Bytes({0x71}) + mixed + plain.substr(0, plain.size() / 2));
+  seeds.Add(Bytes({0x28}) + plain);
+  seeds.Add(Bytes({0x14}) + wide);
+}
+
 // ---- The wire dictionary ----
 
 // The tokens of the wire: the envelope's shape, item names, values at the
@@ -553,5 +585,6 @@ int main(int argc, char** argv) {
   BuilderSeeds(root);
   DiagnosticSeeds(root);
   ReceivedSeeds(root);
+  FramingSeeds(root);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@
 #include "protocol/catalogue.h"
 #include "support/table_roundtrip.h"
 #include "varo/protocol.h"
+#if defined(VARO_TEST_INSPECTOR)
+#include "input.h"
+#include "message.h"
+#endif
 
 namespace {
 
@@ -85,6 +90,10 @@ struct Fixture {
 
 using Step = std::function<void(Fixture&)>;
 using Call = std::function<int32_t(Fixture&)>;
+// Whether what a call made is whole, asked (with nothing failing) whenever it
+// gave the status of a run without a failure: an allocation that failed
+// must not pass for success with a part of the result missing.
+using Whole = std::function<bool(Fixture&)>;
 
 // After a failed call the objects must still work: a message builds,
 // serializes and parses again.
@@ -105,7 +114,8 @@ void ExpectUsable(Fixture& f) {
   }
 }
 
-void ExpectSurvivesEveryFailure(const std::string& name, const Step& prepare, const Call& call) {
+void ExpectSurvivesEveryFailure(const std::string& name, const Step& prepare, const Call& call,
+                                const Whole& whole = nullptr) {
   SCOPED_TRACE(name);
   int32_t expected;
   {
@@ -128,6 +138,10 @@ void ExpectSurvivesEveryFailure(const std::string& name, const Step& prepare, co
     }
     gCountdown = -1;
     ASSERT_FALSE(threw) << "an exception left the library at allocation " << n;
+    if (status == expected && whole) {
+      EXPECT_TRUE(whole(f)) << "allocation " << n << " failed (" << gFailed.load()
+                            << ") and the call's result is not whole";
+    }
     if (!gFailed) {
       EXPECT_EQ(status, expected) << "without a failure";
       return;
@@ -185,6 +199,32 @@ TEST(AllocationFailure, MessagesInAndOut) {
   const Step none = [](Fixture&) {};
   ExpectSurvivesEveryFailure("ParseInit", none,
                              [&](Fixture& f) { return f.clt.ParseInit(policy.c_str(), 1); });
+  // Bytes that the library converts itself, then converts back to place the
+  // diagnostic in them: neither conversion may hand on a text that lost what
+  // an allocation failed to make (an empty text parses as "no root").
+  const std::string utf8 = varo::WideToUtf8(policy.data(), policy.size());
+  const std::string ansi = varo::WideToAnsi(policy.data(), policy.size());
+  for (const bool isUtf8 : {true, false}) {
+    const std::string& whole = isUtf8 ? utf8 : ansi;
+    const auto parse = [isUtf8](Fixture& f, const std::string& bytes) {
+      const auto length = static_cast<uint32_t>(bytes.size());
+      return isUtf8 ? f.clt.ParseInitUtf8(bytes.data(), length)
+                    : f.clt.ParseInitAnsi(bytes.data(), length);
+    };
+    const std::string name = isUtf8 ? "ParseInitUtf8" : "ParseInitAnsi";
+    ExpectSurvivesEveryFailure(name, none, [&](Fixture& f) { return parse(f, whole); });
+    // A torn message: its first entry, the cut, is placed in the bytes. The
+    // same parse beforehand gives the diagnostic its room, so that the entry
+    // itself needs no allocation.
+    const std::string torn = whole.substr(0, whole.size() / 2);
+    ExpectSurvivesEveryFailure(
+        name + " torn", [&](Fixture& f) { parse(f, torn); },
+        [&](Fixture& f) { return parse(f, torn); },
+        [&](Fixture& f) {
+          const std::vector<varo::DiagnosticEntry>& entries = f.clt.LastDiagnostic().entries;
+          return !entries.empty() && entries[0].byteOffset >= 0;
+        });
+  }
   ExpectSurvivesEveryFailure(
       "GetProtocolBuf", [&](Fixture& f) { f.clt.ParseInit(policy.c_str(), 1); },
       [](Fixture& f) {
@@ -208,6 +248,13 @@ TEST(AllocationFailure, MessagesInAndOut) {
     const varo::FileTime time{1, 2};
     f.length = static_cast<uint32_t>(f.bytes.size());
     return f.clt.SetNotifyParam(f.bytes.data(), f.length, 1, 2, 3, &time);
+  });
+  // The ANSI form converts its texts first, each longer than a string holds
+  // without allocating: one lost there is empty, which the builder refuses.
+  ExpectSurvivesEveryFailure("SetHeartBeatParam (ANSI)", none, [](Fixture& f) {
+    f.length = static_cast<uint32_t>(f.bytes.size());
+    return f.clt.SetHeartBeatParam(f.bytes.data(), f.length, "manufact", "termtype",
+                                   "serial-0000000001", "00-11-22-33-44-55");
   });
   ExpectSurvivesEveryFailure("GetHeartBeatInfo", none, [](Fixture& f) {
     const char beat[] =
@@ -267,6 +314,26 @@ TEST(AllocationFailure, ServerOperations) {
   });
 }
 
+TEST(AllocationFailure, DiagnosticInWords) {
+  // The line of a whole diagnostic is whole or empty, never one that lacks
+  // the words of an entry (each path converted to UTF-8 on the way).
+  varo::Diagnostic d;
+  d.operation = "GetIEParam";
+  for (const varo::WChar* path :
+       {VARO_W("prm_ie\\item1\\home_page"), VARO_W("prm_ie\\item2\\user")}) {
+    d.entries.emplace_back();
+    d.entries.back().path = path;
+    d.entries.back().cause = varo::DiagnosticCause::TooLong;
+  }
+  const std::string line = varo::FormatDiagnostic(d);
+  ExpectSurvivesEveryFailure(
+      "FormatDiagnostic", [](Fixture&) {},
+      [&](Fixture&) {
+        const std::string made = varo::FormatDiagnostic(d);
+        return made.empty() ? PTC_ERR_MEMORY : made == line ? PTC_OK : PTC_ERR_NODE;
+      });
+}
+
 TEST(AllocationFailure, DocumentsAndTheirCopies) {
   const varo::WString policy = PolicyMessage();
   const Step none = [](Fixture&) {};
@@ -304,5 +371,52 @@ TEST(AllocationFailure, DocumentsAndTheirCopies) {
         return copied || status != PTC_OK ? status : PTC_ERR_MEMORY;
       });
 }
+
+#if defined(VARO_TEST_INSPECTOR)
+// The inspector converts with the library's own conversions, which throw
+// when memory runs out (its main says so and exits 2): no output of the
+// tool may come from a text that lost its content.
+TEST(AllocationFailure, InspectorConversions) {
+  using varo_msg::Encoding;
+  const varo::WString policy = PolicyMessage();
+  const std::string utf8 = varo_msg::Utf8(policy);
+  const std::string ansi = varo::WideToAnsi(policy.data(), policy.size());
+  const std::function<varo::WString()> conversions[] = {
+      [&] { return varo_msg::Wide(utf8); },
+      [&] { return varo_msg::Wide(varo_msg::Utf8(policy)); },
+      [&] {
+        varo::WString text;
+        std::string error;
+        varo_msg::Decode(utf8.data(), utf8.size(), Encoding::Utf8, "", text, nullptr, error);
+        return text;
+      },
+      [&] {
+        varo::WString text;
+        std::string error;
+        varo_msg::Decode(ansi.data(), ansi.size(), Encoding::Ansi, "", text, nullptr, error);
+        return text;
+      },
+  };
+  for (size_t k = 0; k < std::size(conversions); ++k) {
+    SCOPED_TRACE(k);
+    for (long n = 0;; ++n) {
+      gFailed = false;
+      gCountdown = n;
+      varo::WString text;
+      bool threw = false;
+      try {
+        text = conversions[k]();
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      gCountdown = -1;
+      if (!threw) {
+        EXPECT_EQ(text, policy) << "allocation " << n << " failed: " << gFailed.load();
+      }
+      if (!gFailed || ::testing::Test::HasFailure()) break;
+    }
+  }
+}
+#endif
 
 }  // namespace

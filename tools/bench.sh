@@ -3,7 +3,9 @@
 # the peers from Debian's source packages, tools/setup-bench.sh), builds the
 # `bench` preset (Release), runs jobs_bench pinned to one core in interleaved
 # rounds, counts each job's instructions with callgrind for every contestant,
-# measures the heap per message, and writes bench/README.md and
+# measures the heap per message, times the hostile shapes at 10^3, 10^4 and
+# 10^5 items (hostile_bench; VARO_BENCH_HOSTILE=0 leaves them out), and
+# writes bench/README.md and
 # bench/scaling.png from the JSON output (with bench/profile_notes.md, the
 # hand-written profile note).
 #
@@ -28,7 +30,7 @@ build="${VARO_BENCH_BUILD:-build/bench}"
 peers="${VARO_BENCH_PEERS_DIR:-build/peers}"
 VARO_BENCH_PEERS_DIR="$peers" bash tools/setup-bench.sh
 cmake --preset bench -B "$build" -DVARO_BENCH_PEERS_DIR="$(realpath -m "$peers")"
-cmake --build "$build" --target jobs_bench heap_usage
+cmake --build "$build" --target jobs_bench heap_usage hostile_bench
 
 cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
 rounds="${VARO_BENCH_ROUNDS:-15}"
@@ -68,10 +70,22 @@ taskset -c "$cpu" "$program" \
 heap="${json%.json}.heap.json"
 "${build}/bench/heap_usage" --out "$heap"
 
-# Instruction counts, the measure that the machine's load does not move
-# (VARO_BENCH_CALLGRIND=0 leaves them out).
 report=(--scaling "$scaling" --heap "$heap"
         --readme bench/README.md --plot bench/scaling.png --notes bench/profile_notes.md)
+
+# The time per item of every read of hostile_bench at 10^3, 10^4 and 10^5
+# items: the reads whose cost could grow with what came before them.
+if [ "${VARO_BENCH_HOSTILE:-1}" != 0 ]; then
+  hostile="${json%.json}.hostile.json"
+  echo "bench: hostile_bench at 10^3, 10^4 and 10^5 items, JSON in ${hostile}"
+  taskset -c "$cpu" "${build}/bench/hostile_bench" \
+    --benchmark_filter='/(1000|10000|100000)$' --benchmark_min_time=0.1 \
+    --benchmark_out="$hostile" --benchmark_out_format=json
+  report+=(--hostile "$hostile")
+fi
+
+# Instruction counts, the measure that the machine's load does not move
+# (VARO_BENCH_CALLGRIND=0 leaves them out).
 if [ "${VARO_BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   counts="${json%.json}.callgrind.json"
   python3 tools/bench_callgrind.py "$program" --out "$counts"

@@ -7,9 +7,14 @@ Instruction counts do not move with the load of a shared machine, unlike
 times, so they are the stable second measure of the report. Each job of each
 contestant runs (and the library's agent and console jobs at 10 and 1,000
 items too) under callgrind with collection switched on inside the
-contestant's job method only; the count is divided by the number of calls of
-that method (the comparison call before timing included). Writes
-{"<job>/<contestant>/<items>": instructions per call}. Python standard
+contestant's job method only, twice: with a fixed number of timed
+iterations (VARO_BENCH_ITERATIONS) of FEW and then of MANY. The difference
+of the two counts over MANY - FEW is the instructions of one job as the
+timed rounds run it, on an object and buffers kept from the previous job:
+the calls made once before timing (the comparison with the library's result,
+and the library's reference result on a fresh object) fall out, whatever
+share of the calls they would otherwise be at each size. Writes
+{"<job>/<contestant>/<items>": instructions per job}. Python standard
 library only; needs valgrind.
 """
 
@@ -29,39 +34,36 @@ JOBS = [("agent", 30), ("console", 30), ("server", 10), ("server", 200), ("serve
 LIBRARY_SIZES = [("agent", 10), ("agent", 1000), ("console", 10), ("console", 1000)]
 
 
+# Timed iterations of the two runs of each count.
+FEW, MANY = 3, 11
+
+
 def count(binary, job, contestant, items, tmp, attempts=2):
-    """One job's instructions per call; tried again once when the call count is not found."""
+    """One job's instructions per timed iteration; tried again once when a count is not found."""
     for attempt in range(attempts):
         try:
-            return count_once(binary, job, contestant, items, tmp)
+            few = count_once(binary, job, contestant, items, tmp, FEW)
+            many = count_once(binary, job, contestant, items, tmp, MANY)
+            return f"{job}/{contestant}/{items}", (many - few) / (MANY - FEW)
         except RuntimeError:
             if attempt + 1 == attempts:
                 raise
 
 
-def count_once(binary, job, contestant, items, tmp):
+def count_once(binary, job, contestant, items, tmp, iterations):
+    """The instructions of the job method over a run of `iterations` timed iterations."""
     method = f"varo_bench::(anonymous namespace)::{CLASSES[contestant]}::{job.capitalize()}"
-    out = os.path.join(tmp, f"{job}.{contestant}.{items}.out")
+    out = os.path.join(tmp, f"{job}.{contestant}.{items}.{iterations}.out")
     subprocess.run(
         ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={method}*",
-         binary, f"--benchmark_filter=^{job}/{contestant}/{items}$", "--benchmark_min_time=0.05"],
-        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         binary, f"--benchmark_filter=^{job}/{contestant}/{items}(/iterations:[0-9]+)?$"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        env=dict(os.environ, VARO_BENCH_ITERATIONS=str(iterations)))
     with open(out, encoding="utf-8", errors="replace") as f:
         totals = re.search(r"^totals:\s*(\d+)", f.read(), re.M)
-    tree = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--tree=caller", out],
-                          check=True, capture_output=True, text=True).stdout.splitlines()
-    calls = 0
-    for i, line in enumerate(tree):
-        if "*  " in line and f"{method}(" in line:
-            j = i - 1
-            while j >= 0 and "<" in tree[j]:
-                m = re.search(r"\(([\d,]+)x\)", tree[j])
-                calls += int(m.group(1).replace(",", "")) if m else 0
-                j -= 1
-            break
-    if not totals or calls == 0:
+    if not totals or int(totals.group(1)) == 0:
         raise RuntimeError(f"{job}/{contestant}/{items}: no count")
-    return f"{job}/{contestant}/{items}", int(totals.group(1)) / calls
+    return int(totals.group(1))
 
 
 def main():

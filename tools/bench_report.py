@@ -7,6 +7,7 @@
                                            [--callgrind callgrind.json]
                                            [--heap heap.json]
                                            [--notes bench/profile_notes.md]
+                                           [--hostile hostile.json]
 
 Benchmarks are named <job>/<contestant>/<items>. The runs are interleaved
 rounds (tools/bench.sh): the median of a name's rounds is used (CPU time),
@@ -14,8 +15,10 @@ and its spread, (slowest - fastest) / median, is shown beside it. A goal of
 speed is met only when the time and the instruction count agree. The
 plot is drawn by gnuplot (Debian's gnuplot-nox, installed by
 tools/setup-bench.sh). The instruction counts of tools/bench_callgrind.py and
-a hand-written profile note, when given, are added as they are. Python
-standard library only.
+a hand-written profile note, when given, are added as they are. The JSON of
+hostile_bench, when given, adds the table of the hostile shapes: each read's
+time per item at 10^3, 10^4 and 10^5 items and the ratio of the largest to
+the smallest (goal: 2x at most). Python standard library only.
 """
 
 import argparse
@@ -43,6 +46,31 @@ SPEED_GOAL = 1.5  # peer time / library time, every job
 HEARTBEAT_GOAL = 1_500_000  # per core-second
 FLATNESS_GOAL = 1.10  # largest / smallest instructions per item, 10 to 1,000 items (callgrind)
 PARSE_GOAL = 3.0  # GB/s of UTF-16 text, the 30-item message
+HOSTILE_GOAL = 2.0  # largest / smallest time per item (kept bytes for the failing reads)
+HOSTILE_SIZES = [1000, 10000, 100000]
+# What each sized shape of hostile_bench reads, for the table.
+HOSTILE_READS = {
+    "UnclosedTags": "parse and read all: unclosed tags",
+    "StrayEndTags": "parse and read all: stray end tags",
+    "UnterminatedComments": "parse and read all: unterminated comments",
+    "Siblings": "parse and read all: siblings",
+    "Attributes": "parse and read all: attributes",
+    "LongName": "parse and read all: a long name",
+    "Ampersands": "parse and read all: ampersands",
+    "NumericReferences": "parse and read all: numeric references",
+    "ItemList": "the item list of a section",
+    "DestinationList": "head, all destinations, forwarding",
+    "LeadBytes": "ANSI conversion: lead bytes before '<'",
+    "PlainDecoys": "item reads among decoys of other names",
+    "CollidingDecoys": "item reads among decoys whose names collide (x plain: over the line above)",
+    "ForwardReads": "items lacking optional keys, read first to last",
+    "BackwardReads": "items lacking optional keys, read last to first",
+    "RangeReads": "GetIPSeg of every range",
+    "ChildReads": "GetParamChild of every child",
+    "FailingReadsMemory": "failing memory reads (no ram_type): heap kept",
+    "FailingReadsBase": "failing base reads (no ie_version): heap kept",
+    "FailingReadsParseInit": "ParseInit(nullptr): heap kept",
+}
 NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
@@ -153,7 +181,69 @@ def fmt_spread(x):
     return f"±{50 * x:.0f} %" if x is not None else ""
 
 
-def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None):
+def load_hostile(path):
+    """{shape: {size: counters}} of the sized shapes of a hostile_bench run (medians of repetitions)."""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    runs = defaultdict(list)
+    for b in data.get("benchmarks", []):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
+            continue
+        name, _, size = b.get("run_name", b["name"]).partition("/")
+        if not size.isdigit() or int(size) not in HOSTILE_SIZES:
+            continue
+        runs[(name.removeprefix("BM_"), int(size))].append(b)
+    shapes = defaultdict(dict)
+    for (shape, size), found in runs.items():
+        counters = {}
+        for key in ("us_per_item", "kept_bytes", "kept_per_call", "us_per_call", "x_plain"):
+            values = sorted(b[key] for b in found if key in b)
+            if values:
+                counters[key] = values[len(values) // 2]
+        shapes[shape][size] = counters
+    return shapes
+
+
+def hostile_section(shapes):
+    """The table of the hostile shapes: time per item by size and the ratio, with the goal."""
+    out = ["## Hostile shapes: time per item from 10^3 to 10^5", "",
+           "`hostile_bench` at 10^3, 10^4 and 10^5 items: the processor time per item of each read",
+           "(µs), and 10^5 items over 10^3. Goal: at most "
+           f"{HOSTILE_GOAL:.0f}× for every read, in any order of reads, whatever names the message holds. "
+           "For the failing reads, the heap kept after that many calls on one object (bytes, counted "
+           "as a page at least in the ratio): nothing kept reads as 1×.", "",
+           "| read | " + " | ".join(f"{n:,}" for n in HOSTILE_SIZES) + " | 10^5 / 10^3 | goal |",
+           "|---|" + "---:|" * (len(HOSTILE_SIZES) + 1) + "---|"]
+    for shape in list(HOSTILE_READS) + sorted(set(shapes) - set(HOSTILE_READS)):
+        sizes = shapes.get(shape)
+        if not sizes:
+            continue
+        memory = any("kept_bytes" in c for c in sizes.values())
+        key = "kept_bytes" if memory else "us_per_item"
+        cells, known = [], []
+        for n in HOSTILE_SIZES:
+            c = sizes.get(n, {})
+            if key not in c:
+                cells.append("–")
+                continue
+            value = c[key]
+            known.append((n, max(value, 4096.0) if memory else value))
+            cell = f"{value:,.0f} B" if memory else f"{value:.3g}"
+            if "x_plain" in c and shape == "CollidingDecoys":
+                cell += f" ({c['x_plain']:.2f}× plain)"
+            cells.append(cell)
+        ratio = known[-1][1] / known[0][1] if len(known) > 1 else None
+        goal = mark(ratio <= HOSTILE_GOAL) if ratio is not None else "–"
+        if shape == "CollidingDecoys" and ratio is not None:
+            plain = [c.get("x_plain") for c in sizes.values() if c.get("x_plain") is not None]
+            goal = mark(ratio <= HOSTILE_GOAL and all(x <= HOSTILE_GOAL for x in plain))
+        out.append(f"| {HOSTILE_READS.get(shape, shape)} | " + " | ".join(cells) + " | "
+                   + (fmt_ratio(ratio) if ratio is not None else "–") + f" | {goal} |")
+    out.append("")
+    return out
+
+
+def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None, hostile=None):
     counts = counts or {}
     out = []
     w = out.append
@@ -295,6 +385,8 @@ def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None):
             goal = mark(lib <= pug) if lib is not None and pug is not None else "–"
             w(f"| {job} ({int(n):,}) | " + " | ".join(cells) + f" | {goal} |")
         w("")
+    if hostile:
+        out.extend(hostile_section(hostile))
     if notes:
         w("## Where the library's time goes")
         w("")
@@ -377,15 +469,18 @@ def main():
     parser.add_argument("--callgrind", help="instruction counts from tools/bench_callgrind.py")
     parser.add_argument("--heap", help="heap figures from heap_usage")
     parser.add_argument("--notes", help="a profile note (Markdown) to include")
+    parser.add_argument("--hostile", help="the JSON of hostile_bench (its sized shapes)")
     args = parser.parse_args()
     times, spreads, ctx = load([args.json] + ([args.scaling] if args.scaling else []))
-    counts = heap = notes = None
+    counts = heap = notes = hostile = None
     if args.callgrind:
         with open(args.callgrind, encoding="utf-8") as f:
             counts = json.load(f)
     if args.heap:
         with open(args.heap, encoding="utf-8") as f:
             heap = json.load(f)
+    if args.hostile:
+        hostile = load_hostile(args.hostile)
     if args.notes and os.path.exists(args.notes):
         with open(args.notes, encoding="utf-8") as f:
             notes = f.read()
@@ -394,7 +489,7 @@ def main():
     plot(times, args.plot)
     rel = os.path.relpath(args.plot, os.path.dirname(os.path.abspath(args.readme)))
     with open(args.readme, "w", encoding="utf-8") as f:
-        f.write(report(times, spreads, ctx, rel, counts, notes, heap))
+        f.write(report(times, spreads, ctx, rel, counts, notes, heap, hostile))
     print(f"bench_report: wrote {args.readme} and {args.plot}")
 
 

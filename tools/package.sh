@@ -8,18 +8,21 @@
 # The packages (cmake/VaroPackage.cmake): libvaro-protocol<SOVERSION> with the
 # shared library, libvaro-protocol-dev with the headers, the static library,
 # the CMake package and the pkg-config file, and varo-msg with the inspector
-# when the tree has it (tools/varo-msg). The check installs them with
+# when the tree has it (tools/varo-msg). Each holds its copyright file and
+# changelogs under /usr/share/doc/<package>/, and lintian must find no error
+# in any of them (its warnings are printed). The check then installs them with
 # dpkg -i, builds the consumer of tests/package against the system paths
 # alone (find_package with Varo::Protocol and with Varo::ProtocolStatic, and
-# pkg-config), runs each program, runs `varo-msg demo` from the package, and
+# pkg-config), runs each program, runs `varo-msg demo` from the package, has
+# tshark load the Wireshark dissector from the inspector's package, and
 # purges the packages (dpkg --purge), also when a check fails, leaving the
 # system as it was. It refuses to start when one of the packages is
 # installed already (it would remove it afterwards). Each phase prints its
 # duration.
 #
 # Runs as root or through sudo. Installs with apt-get what dpkg does not list:
-# dpkg-dev (dpkg-shlibdeps, for the runtime package's dependencies) and file,
-# besides what tools/setup.sh installs. The build is build/pkg (Release,
+# dpkg-dev (dpkg-shlibdeps, for the runtime package's dependencies), file and
+# lintian, besides what tools/setup.sh installs. The build is build/pkg (Release,
 # installed below /usr); the consumers are built in build/pkg/consumer-*.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -45,7 +48,7 @@ packages_dir="$build/packages"
 # ---- Tools ----
 phase tools
 command -v dpkg-query >/dev/null 2>&1 || fail "no dpkg here: Debian packages need a Debian system"
-install_missing dpkg-dev file
+install_missing dpkg-dev file lintian
 bash tools/setup.sh
 
 # ---- The packages ----
@@ -93,6 +96,25 @@ soname=$(dpkg-deb -c "$runtime_deb" | sed -n 's/.*\(libvaro-protocol\.so\.[0-9][
 [ -n "$soname" ] || fail "no libvaro-protocol.so.<N> link in $runtime_deb"
 [ "libvaro-protocol${soname##*.so.}" = "$(dpkg-deb -f "$runtime_deb" Package)" ] ||
   fail "the runtime package $(dpkg-deb -f "$runtime_deb" Package) does not carry the SONAME $soname"
+
+# ---- Debian policy ----
+phase lintian
+for deb in "${debs[@]}"; do
+  name=$(dpkg-deb -f "$deb" Package)
+  listing=$(dpkg-deb -c "$deb")
+  for doc in copyright changelog.gz changelog.Debian.gz; do
+    grep -q " \./usr/share/doc/$name/$doc\$" <<<"$listing" ||
+      fail "$(basename "$deb") lacks /usr/share/doc/$name/$doc"
+  done
+done
+# Errors fail; warnings and the rest are printed (lintian warns when run as
+# root, which says nothing of the packages).
+lintian_status=0
+lintian_report=$(lintian --fail-on error --tag-display-limit 0 "${debs[@]}" 2>&1) ||
+  lintian_status=$?
+printf '%s\n' "$lintian_report" | grep -v '^running with root privileges' || true
+[ "$lintian_status" -eq 0 ] || fail "lintian finds errors in the packages (status $lintian_status)"
+log "lintian: no errors"
 
 # ---- Installed on the system ----
 for name in "${names[@]}"; do
@@ -161,6 +183,19 @@ if [ "$inspector" = ON ]; then
   varo-msg demo "$samples"
   [ -n "$(find "$samples" -type f -print -quit)" ] || fail "varo-msg demo wrote nothing into $samples"
   log "varo-msg demo wrote $(find "$samples" -type f | wc -l) files"
+  # The Wireshark dissector, in Wireshark's global Lua plugin folder.
+  dissector=$(dpkg -L varo-msg | grep '/wireshark/plugins/varo\.lua$' || true)
+  [ -n "$dissector" ] || fail "the varo-msg package holds no wireshark/plugins/varo.lua"
+  if command -v tshark >/dev/null 2>&1; then
+    plugins=$(tshark -G folders 2>/dev/null | sed -n 's/^Global Lua Plugins:[[:space:]]*//p')
+    [ "$dissector" = "$plugins/varo.lua" ] ||
+      fail "the dissector is at $dissector, Wireshark's global Lua plugins are in $plugins"
+    protocols=$(tshark -G protocols 2>/dev/null | cut -f3)
+    grep -qx varo <<<"$protocols" || fail "tshark does not load $dissector"
+    log "tshark loads the dissector from $dissector"
+  else
+    log "the dissector is at $dissector (no tshark here to load it)"
+  fi
 fi
 
 # ---- Removed again ----
@@ -175,7 +210,9 @@ for name in "${names[@]}"; do
   esac
 done
 for path in /usr/include/varo /usr/lib/*/libvaro-protocol.so.* /usr/lib/*/cmake/VaroProtocol \
-  /usr/lib/*/pkgconfig/varo-protocol.pc /usr/bin/varo-msg; do
+  /usr/lib/*/pkgconfig/varo-protocol.pc /usr/bin/varo-msg /usr/lib/*/wireshark/plugins/varo.lua \
+  /usr/share/doc/libvaro-protocol* \
+  /usr/share/doc/varo-msg; do
   [ ! -e "$path" ] || fail "$path is left after dpkg --purge"
 done
 phase done

@@ -5,6 +5,10 @@
 // ANSI bytes of a message converts them with AnsiToWide (on Windows the system
 // calls MultiByteToWideChar with CP_ACP serve as well). Lenient in both
 // directions: what cannot be converted becomes "?", nothing is dropped.
+//
+// None of them throws. An input of nonzero length always gives a text of
+// nonzero length, but for one failure: when memory runs out the result is
+// empty.
 #ifndef VARO_CODEPAGE_H
 #define VARO_CODEPAGE_H
 

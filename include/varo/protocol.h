@@ -7,6 +7,7 @@
 #include "varo/codes.h"
 #include "varo/diagnostic.h"
 #include "varo/export.h"
+#include "varo/framing.h"
 #include "varo/ptc_parse.h"
 #include "varo/ptc_xml.h"
 #include "varo/records.h"

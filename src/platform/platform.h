@@ -18,10 +18,15 @@ namespace platform {
 // ---- ANSI code page <-> UTF-16 ----
 // Both directions are lenient like the Windows calls without flags: a byte
 // sequence that is not valid, or a character the code page lacks, becomes "?"
-// (U+003F); nothing is dropped and nothing fails. An invalid double-byte pair
-// never consumes an ASCII byte (0x81 0x3C gives "?" and then "<"); one whose
-// second byte is not ASCII gives one "?" for both, and each unit of a
-// surrogate pair gives one "?", as the Windows calls do.
+// (U+003F); nothing is dropped. An invalid double-byte pair never consumes an
+// ASCII byte (0x81 0x3C gives "?" and then "<"); one whose second byte is not
+// ASCII gives one "?" for both, and each unit of a surrogate pair gives one
+// "?", as the Windows calls do.
+//
+// Nothing fails but an allocation, which throws std::bad_alloc: on POSIX the
+// first conversion builds the code page's tables (a later one tries again if
+// it could not), and the whole-string conveniences allocate their string.
+// The exported varo::AnsiToWide and varo::WideToAnsi give the empty text then.
 //
 // Each function converts exactly `length` input units (NULs included, as any
 // other unit) and returns the number of output units the whole conversion

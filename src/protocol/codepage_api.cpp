@@ -4,7 +4,9 @@
 
 namespace varo {
 
-// An allocation that fails gives the empty text: nothing throws out.
+// An allocation that fails gives the empty text: nothing throws out. The
+// library itself converts with the platform's functions, which throw, so that
+// an operation reports PTC_ERR_MEMORY instead of working on an emptied text.
 WString AnsiToWide(const char* bytes, size_t length) {
   if (bytes == nullptr) return WString();
   try {

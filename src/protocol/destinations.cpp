@@ -40,8 +40,12 @@ int32_t ProtocolDocument::FindDestList() {
 }
 
 int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
-  if (!FindChildElement()) return PTC_ERR_NODE;
-  const ElementPos child = GetChildPos();
+  // The next child of any name: one step along the sibling links.
+  const ElementPos previous = GetChildPos();
+  const ElementPos child =
+      previous != 0 ? GetRecord(previous).nextSibling : GetRecord(GetCurrentPos()).firstChild;
+  if (child == 0) return PTC_ERR_NODE;
+  SelectChildAt(child);
   // A value of plain text that fits, the usual destination, is copied
   // straight from the document's text as it is checked; one with
   // references, markup or children is read as GetElementData reads it (into
@@ -78,6 +82,56 @@ int32_t ProtocolDocument::ReadNextDest(WChar* buffer, int32_t capacity) {
   return PTC_OK;
 }
 
+namespace {
+
+// The value of a destination that is one to nine decimal digits and nothing
+// else, read where it stands (what ReadNextDest copies and the server's
+// conversion then reads, which no such value can overflow); false for any
+// other value.
+bool PlainDigits(const ProtocolDocument& doc, ElementPos pos, uint32_t& value) {
+  const ElementRecord& r = doc.GetRecord(pos);
+  if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) == r.length) return false;
+  const uint32_t begin = r.offset + r.startTagLength;
+  const uint32_t end = r.offset + static_cast<uint32_t>(r.length) - r.endTagLength;
+  if (end <= begin || end - begin > 9) return false;
+  const WChar* text = doc.GetDocText().c_str();
+  uint32_t v = 0;
+  for (uint32_t i = begin; i < end; ++i) {
+    const uint32_t digit = static_cast<uint32_t>(text[i]) - '0';
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+int32_t ProtocolDocument::ReadDestNumbers(uint32_t count, DWordArray& values) {
+  const ElementPos list = GetCurrentPos();
+  ElementPos previous = GetChildPos();
+  for (uint32_t i = 0; i < count; ++i) {
+    const ElementPos child =
+        previous != 0 ? GetRecord(previous).nextSibling : GetRecord(list).firstChild;
+    uint32_t value;
+    if (child != 0 && PlainDigits(*this, child, value)) {
+      values.push_back(value);
+      previous = child;
+      continue;
+    }
+    // Anything else the general way, from where the walk stands.
+    if (previous != 0) SelectChildAt(previous);
+    WChar text[kDestCapacity];
+    const int32_t status = ReadNextDest(text, kDestCapacity);
+    if (status == PTC_ERR_NODE) NoteNoPosition(i);
+    if (status != PTC_OK) return status;
+    values.push_back(ParseUnsigned(text));
+    previous = GetChildPos();
+  }
+  if (previous != 0) SelectChildAt(previous);
+  return PTC_OK;
+}
+
 int32_t ProtocolDocument::RemoveDest() {
   if (FindPath(kDestPath, 0) == PTC_OK) RemoveElement();
   return PTC_OK;
@@ -89,11 +143,16 @@ int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity
   // A negative index (an unsigned one of 2^31 or more, as the server passes
   // it) names no destination; it must not fall back to the list's own text.
   int32_t status = PTC_ERR_NODE;
-  if (index >= 0) {
-    int32_t k = 0;
-    while (k < index && FindChildElement())
-      ++k;
-    if (k == index) status = ReadNextDest(buffer, capacity);
+  if (index == 0) {
+    status = ReadNextDest(buffer, capacity);
+  } else if (index > 0) {
+    // The destination before it becomes the current child (when the list is
+    // shorter, the last one), then the next is read.
+    ElementPos last = 0;
+    const ElementPos before = positions_.Nth(*this, GetCurrentPos(), VARO_W(""), 0,
+                                             static_cast<uint32_t>(index - 1), last);
+    if (last != 0) SelectChildAt(last);
+    if (before != 0) status = ReadNextDest(buffer, capacity);
   }
   if (status == PTC_ERR_NODE) {
     NoteNoPosition(index);
@@ -118,7 +177,7 @@ uint32_t ProtocolDocument::GetDestInfo(uint8_t& destType) {
   if (FindDestList() != PTC_OK) return static_cast<uint32_t>(PTC_ERR_PATH);
   const WString type = GetElementAttribute(GetCurrentPos(), VARO_W("type"));
   destType = static_cast<uint8_t>(ParseHex(type.c_str()) & 0xFF);
-  return CountChildren(kDestPath);
+  return CountChildrenHere();  // the list is current: CountChildren of its path
 }
 
 void ProtocolDocument::NoteNoPosition(int64_t index) {

@@ -12,12 +12,14 @@
 
 #include "protocol/report.h"
 #include "varo/varo_protocol.h"
+#include "xml/child_positions.h"
 #include "xml/document.h"
 
 namespace varo {
 namespace detail {
 
 class SharedLock;
+struct Field;
 
 // What the protocol object adds to its document: the lock shared with its
 // copies, the flag that GetHeartBeatInfo holds while it has the lock, and the
@@ -35,6 +37,8 @@ class ProtocolDocument : public XmlDocument {
   // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
   // not well formed (the document then holds it anyway).
   int32_t ParseMessage(const WChar* text);
+  // The same for a text of `length` units that holds no NUL before them.
+  int32_t ParseMessage(const WChar* text, size_t length);
   // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
   int32_t GetCmd(int32_t& cmd);
   // Reads the `result` element of the root; PTC_ERR_NODE if absent.
@@ -58,7 +62,27 @@ class ProtocolDocument : public XmlDocument {
   static WString EscapeValue(const WChar* text, bool toEntities);
   // Appends the escaped form of `length` units of a value to `out`.
   static void AppendEscapedValue(const WChar* text, size_t length, WString& out);
-  // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
+  // Writes the same escaped form to `out` and returns its end. `out` needs
+  // room for kEscapedUnitsPerUnit units per unit of the value and 8 more.
+  static WChar* WriteEscapedValue(const WChar* text, size_t length, WChar* out);
+  static constexpr size_t kEscapedUnitsPerUnit = 8;  // '<' as "&amp;lt;"
+  // Where a value of `length` units stops travelling as it is: the offset of
+  // the first unit that its reader would not give back (a NUL, half a
+  // surrogate pair, a character the ANSI code page lacks, entity text that
+  // the read's unescaping turns into its character), or kCarried.
+  static constexpr size_t kCarried = ~size_t{0};
+  static size_t FirstUnitNotCarried(const WChar* text, size_t length);
+  // Whether `length` units form an XML name (NameStartChar, then NameChar);
+  // `bad` receives the offset of the first unit that does not fit there.
+  static bool IsXmlName(const WChar* name, size_t length, size_t& bad);
+  // Whether every backslash-separated segment of `path` is an XML name (an
+  // empty segment is none); notes NotAName for the path when not.
+  bool CheckNames(const WChar* path);
+  bool CheckNames(const WChar* path, size_t length);
+  // Whether `name` (null: the empty name) is one XML name; notes it when not.
+  bool CheckName(const WChar* name);
+  // Writes a typed value at data\param\<path>, creating branches; PTC_OK,
+  // PTC_ERR_PARAM (nothing written) when a segment is no XML name, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);
@@ -74,6 +98,12 @@ class ProtocolDocument : public XmlDocument {
   int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
   // Number of child elements at a full path; 0 when the path does not exist.
   uint32_t CountChildren(const WChar* path);
+  // Number of child elements of the current element, whose last child then
+  // becomes the current child (as CountChildren leaves them).
+  uint32_t CountChildrenHere();
+  // Makes `child`, a live element with a parent, the current child of its
+  // parent, which becomes the current element (as a search that found it).
+  void SelectChildAt(ElementPos child);
   // Name, type and raw value of child number `index` of data\param\<section>.
   int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
                         uint8_t& type, WChar* value, int32_t valueCapacity);
@@ -117,6 +147,12 @@ class ProtocolDocument : public XmlDocument {
   // PTC_ERR_NODE when there is none, PTC_ERR_BUFFER (buffer untouched) when
   // the text has `capacity` characters or more. `buffer` must not be null.
   int32_t ReadNextDest(WChar* buffer, int32_t capacity);
+  // Reads the `count` destinations after the list's current child (right
+  // after FindDestList: from the first) and appends each as the server's
+  // number to `values`: the reads and the statuses of ReadNextDest one after
+  // the other, a missing one noted (NoteNoPosition); the first failing
+  // status ends it. The last destination read becomes the current child.
+  int32_t ReadDestNumbers(uint32_t count, DWordArray& values);
   // Appends data\summary with total and succ; PTC_ERR_PATH without data.
   int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
@@ -126,23 +162,46 @@ class ProtocolDocument : public XmlDocument {
   // Notes that destination `index` is not in the list (of however many it holds).
   void NoteNoPosition(int64_t index);
 
+  // ---- The write plan of the last table written in one splice ----
+  // The plan of the table `table` (WriteFields), made once for its first
+  // item and kept for the next: the rows written in one splice and their
+  // tags. Holds nothing of the document.
+  struct TablePlan {
+    const void* table = nullptr;       // the table's first row; null: no plan
+    size_t rows = 0;                   // the table's row count
+    bool batch = false;                // the table's keys can be written in one splice
+    std::vector<const Field*> fields;  // the written rows, in order
+    TypedChildrenPlan children;
+  };
+  TablePlan tablePlan;
+
   // ---- What the table reader keeps (fields.cpp) ----
   // For the tables read most recently: whether every key is a plain name and
   // no two are alike, so that a read may take the rows in the order of the
   // children (found once per table).
-  struct TablePlan {
+  struct ReadPlan {
     const void* fields = nullptr;
     size_t count = 0;
     bool inOrder = false;
   };
-  static constexpr int kTablePlans = 8;
-  TablePlan tablePlans[kTablePlans];
-  int nextTablePlan = 0;
+  static constexpr int kReadPlans = 8;
+  ReadPlan readPlans[kReadPlans];
+  int nextReadPlan = 0;
   // The item prefix ("prm_ie\item3\") an item read forms, kept for its room.
   WString itemPrefix;
 
   // ---- The protocol object owning this document ----
   ObjectState object;
+
+  // The item list the last item-level builder left (SetItem): while the
+  // text is as it left it (its TextVersion, unique in the process), the
+  // next item of the same list continues that message without a second look.
+  struct Continuation {
+    uint64_t version = ~uint64_t{0};
+    int32_t cmd = 0;
+    const WChar* section = nullptr;
+  };
+  Continuation continued;
 
   // ---- Diagnostics ----
   DiagnosticState diagnostics;        // of the object owning this document
@@ -169,6 +228,14 @@ class ProtocolDocument : public XmlDocument {
                           const WChar* text, size_t textLength);
   // Reads the element's data, unescaped, into the caller's buffer.
   int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  // Notes a name given to write (`length` units) that is no XML name.
+  void NoteNotAName(const WChar* given, size_t length, size_t bad);
+  // Notes the references of the element's value that resolve to nothing:
+  // by looking at its text, or `count` of them, the first at `first`.
+  void NoteBadReferences(ElementPos pos);
+  void NoteBadReference(ElementPos pos, uint64_t count, const WChar* first);
+  // The path below data\param of the element at pos (its name elsewhere).
+  WString ParamPathOf(ElementPos pos);
 
   // Buffers reused between calls; the value buffers are wiped after each use,
   // since a value may be a password.
@@ -186,6 +253,8 @@ class ProtocolDocument : public XmlDocument {
     uint64_t version = ~uint64_t{0};
   };
   BranchCache branch_;
+  // The n-th child that FindPath and GetDest reach, without a walk per call.
+  ChildPositions positions_;
 };
 
 // What ReceiveMessage checks the command code against.
@@ -204,6 +273,9 @@ constexpr CommandCheck Expect(int32_t code) {
 // document holds the message either way); else PTC_OK. `cmd`, when not null,
 // receives the code whenever it was read.
 int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd);
+// ReceiveMessage's steps after the parse: the command code read (into `cmd`
+// when not null) and checked.
+int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd);
 // The same for a reply, whose result code is read instead (`result` left as
 // it was when it is absent).
 int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);

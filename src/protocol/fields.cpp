@@ -7,6 +7,7 @@
 #include "xml/chars.h"
 #include "xml/name_index.h"
 #include "xml/numbers.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -62,7 +63,53 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, const Field& field) {
+// What the read of the row will refuse or replace in a value written as
+// it is: the builders that keep their statuses say it in the diagnostic
+// (a mirror has refused such a value before writing it). It runs on every
+// row written: the first test is all a usual row costs, the rest is out of
+// line.
+VARO_ALWAYS_INLINE bool MayBeRefusedText(const Field& field, size_t length) {
+  return length == 0 || length >= field.capacity ||
+         (field.checks & Field::kCheckLength) != 0;  // empty, too long, or an exact length
+}
+
+#if defined(_MSC_VER)
+#define VARO_OUT_OF_LINE __declspec(noinline)
+#else
+#define VARO_OUT_OF_LINE __attribute__((noinline, cold))
+#endif
+
+VARO_OUT_OF_LINE void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                                 uint64_t value) {
+  if (doc.report == nullptr) return;
+  DiagnosticCause cause;
+  uint64_t limit = 0;
+  if (field.store != Store::Text) {
+    if (value >= field.minValue && value <= field.maxValue) return;
+    cause = DiagnosticCause::OutOfRange;
+    limit = value < field.minValue ? field.minValue : field.maxValue;
+  } else if (value == 0) {
+    if (!field.fail.nonEmpty) return;
+    cause = DiagnosticCause::Empty;
+  } else if (field.checks & Field::kCheckLength) {
+    if (value == field.exactLength) return;
+    cause = DiagnosticCause::WrongLength;
+    limit = field.exactLength;
+  } else {
+    if (field.capacity == 0 || value < field.capacity) return;
+    cause = DiagnosticCause::TooLong;
+    limit = field.capacity;
+  }
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Noted)) {
+    SetPath(*e, prefix, field.key);
+    e->field = field.member;
+    e->value = value;
+    e->limit = limit;
+  }
+}
+
+int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch, const void* record,
+                const Field& field) {
   const WChar* text;
   size_t length;
   WChar digits[12];
@@ -77,8 +124,11 @@ int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, co
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
+    if (MayBeRefusedText(field, length)) NoteUnread(doc, prefix, field, length);
   } else {
-    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    const uint32_t value = FieldNumber(record, field);
+    if (field.checks & Field::kCheckRange) NoteUnread(doc, prefix, field, value);
+    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(value));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
@@ -251,6 +301,7 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
       cause = DiagnosticCause::TrailingText;
     } else if (n.negative && n.magnitude != 0) {
       cause = DiagnosticCause::Negative;
+      value = n.magnitude;  // what the digits say; `stored` what the field received
     } else if (field.store == Store::Flag) {
       cause = DiagnosticCause::NotAFlag;
     } else {
@@ -443,16 +494,10 @@ VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, con
 // found or made once, then the value is written below them.
 int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
                    const Field& field) {
-  return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
+  return WriteAt(doc, prefix, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
 namespace {
-
-const WChar* TypeLetter(uint8_t type) {
-  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
-                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
-  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
-}
 
 // Writes every written key of the table below a branch that is still
 // "<name .../>" in one splice, when the keys are plain and distinct: the same
@@ -462,48 +507,113 @@ constexpr size_t kMaxBatchKeys = 64;
 struct BatchContext {
   const void* record;
   const Field* const* fields;
+  const uint32_t* lengths;  // of each text value (numbers: unused)
 };
 
-void AppendValue(const void* context, size_t index, WString& out) {
+// The units of the field's text value: the literal, or the array up to its
+// NUL and never past its end.
+uint32_t TextLength(const void* record, const Field& field) {
+  if (field.literal != nullptr)
+    return static_cast<uint32_t>(std::char_traits<WChar>::length(field.literal));
+  const WChar* text = reinterpret_cast<const WChar*>(At(record, field));
+  const WChar* end = text + field.size / sizeof(WChar);
+  return static_cast<uint32_t>(scan::FindEither(text, end, 0, 0) - text);
+}
+
+WChar* WriteValue(const void* context, size_t index, WChar* out) {
   const BatchContext& batch = *static_cast<const BatchContext*>(context);
   const Field& field = *batch.fields[index];
-  if (field.literal != nullptr) {
-    ProtocolDocument::AppendEscapedValue(field.literal,
-                                         std::char_traits<WChar>::length(field.literal), out);
-  } else if (field.store == Store::Text) {
-    const WChar* text = reinterpret_cast<const WChar*>(At(batch.record, field));
-    const size_t units = field.size / sizeof(WChar);
-    size_t length = 0;
-    while (length < units && text[length] != 0)
-      ++length;
-    ProtocolDocument::AppendEscapedValue(text, length, out);
-  } else {
-    XmlDocument::AppendInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+  if (field.literal != nullptr)
+    return ProtocolDocument::WriteEscapedValue(field.literal, batch.lengths[index], out);
+  if (field.store == Store::Text)
+    return ProtocolDocument::WriteEscapedValue(
+        reinterpret_cast<const WChar*>(At(batch.record, field)), batch.lengths[index], out);
+  return XmlDocument::WriteInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
+}
+
+// The letter of the type a row is written with, and its length.
+const WChar* TypeLetter(uint8_t type, uint32_t& length) {
+  static const WChar* const kLetters[] = {VARO_W("r"), VARO_W("s"), VARO_W("i"),
+                                          VARO_W("f"), VARO_W("b"), VARO_W("o")};
+  length = type <= PARAM_OPTION ? 1 : 0;
+  return type <= PARAM_OPTION ? kLetters[type] : VARO_W("");
+}
+
+// The table's plan: its written rows, when their keys are plain and
+// distinct and at most kMaxBatchKeys, and their tags.
+void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
+  plan.table = nullptr;  // until it is whole
+  plan.batch = false;
+  plan.fields.clear();
+  XmlDocument::TypedChild children[kMaxBatchKeys];
+  uint64_t seen = 0;  // a filter of the key hashes so far
+  bool batch = true;
+  for (const Field& field : table) {
+    if (!field.written) continue;
+    if (field.keyLength == 0 || plan.fields.size() == kMaxBatchKeys) {
+      batch = false;
+      break;
+    }
+    const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
+    if (seen & bit) {
+      for (const void* f : plan.fields)
+        if (static_cast<const Field*>(f)->keyHash == field.keyHash)
+          batch = false;  // a key twice, or a collision
+    }
+    if (!batch) break;
+    seen |= bit;
+    XmlDocument::TypedChild& child = children[plan.fields.size()];
+    child.name = field.key;
+    child.nameLength = field.keyLength;
+    child.nameHash = field.keyHash;
+    child.letter = TypeLetter(field.WrittenType(), child.letterLength);
+    plan.fields.push_back(&field);
+  }
+  plan.batch = batch && !plan.fields.empty() &&
+               XmlDocument::PlanTypedChildren(children, plan.fields.size(), plan.children);
+  plan.rows = table.count;
+  plan.table = table.fields;
+}
+
+// The rows of a plan written in one splice that their read may refuse.
+VARO_OUT_OF_LINE void NoteUnreadRows(ProtocolDocument& doc, const WString& prefix,
+                                     const void* record, const ProtocolDocument::TablePlan& plan,
+                                     const uint32_t* lengths) {
+  for (size_t k = 0; k < plan.fields.size(); ++k) {
+    const Field& field = *static_cast<const Field*>(plan.fields[k]);
+    if (field.literal != nullptr) continue;
+    if (field.store == Store::Text) {
+      if (MayBeRefusedText(field, lengths[k])) NoteUnread(doc, prefix, field, lengths[k]);
+    } else if (field.checks & Field::kCheckRange) {
+      NoteUnread(doc, prefix, field, FieldNumber(record, field));
+    }
   }
 }
 
-bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
-                    FieldTable table) {
-  const Field* fields[kMaxBatchKeys];
-  XmlDocument::TypedChild children[kMaxBatchKeys];
-  size_t count = 0;
-  uint64_t seen = 0;  // a filter of the key hashes so far
-  for (const Field& field : table) {
-    if (!field.written) continue;
-    if (field.keyLength == 0 || count == kMaxBatchKeys) return false;
-    const uint64_t bit = uint64_t{1} << (field.keyHash & 63);
-    if (seen & bit) {
-      for (size_t k = 0; k < count; ++k)
-        if (fields[k]->keyHash == field.keyHash) return false;  // a key twice, or a collision
+bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                    const void* record, FieldTable table) {
+  ProtocolDocument::TablePlan& plan = doc.tablePlan;
+  if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
+  if (!plan.batch) return false;
+  const size_t count = plan.fields.size();
+  uint32_t lengths[kMaxBatchKeys];
+  uint32_t bounds[kMaxBatchKeys];
+  bool suspect = false;  // a value its read may refuse: looked at once written
+  for (size_t k = 0; k < count; ++k) {
+    const Field& field = *plan.fields[k];
+    if (field.literal != nullptr || field.store == Store::Text) {
+      lengths[k] = TextLength(record, field);
+      suspect = suspect || (field.literal == nullptr && MayBeRefusedText(field, lengths[k]));
+      bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
+    } else {
+      bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
+      suspect = suspect || (field.checks & Field::kCheckRange) != 0;
     }
-    seen |= bit;
-    fields[count] = &field;
-    children[count] = {field.key, field.keyLength, field.keyHash, TypeLetter(field.WrittenType())};
-    ++count;
   }
-  if (count == 0) return false;
-  const BatchContext context{record, fields};
-  return doc.AddTypedChildren(branch, children, count, AppendValue, &context);
+  const BatchContext context{record, plan.fields.data(), lengths};
+  if (!doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
+  if (suspect) NoteUnreadRows(doc, prefix, record, plan, lengths);
+  return true;
 }
 
 }  // namespace
@@ -515,9 +625,9 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
     if (!field.written) continue;
     if (branch == 0) {
       branch = doc.MakeParamBranch(prefix.c_str());
-      if (WriteNewBranch(doc, branch, record, table)) return PTC_OK;
+      if (WriteNewBranch(doc, prefix, branch, record, table)) return PTC_OK;
     }
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;
@@ -562,7 +672,7 @@ namespace {
 // then surely the first child bearing that key. Found once per table and
 // document.
 bool InOrder(ProtocolDocument& doc, FieldTable table) {
-  for (const ProtocolDocument::TablePlan& plan : doc.tablePlans)
+  for (const ProtocolDocument::ReadPlan& plan : doc.readPlans)
     if (plan.fields == table.fields && plan.count == table.count) return plan.inOrder;
   bool inOrder = true;
   for (size_t i = 0; i < table.count && inOrder; ++i) {
@@ -574,8 +684,8 @@ bool InOrder(ProtocolDocument& doc, FieldTable table) {
                 std::char_traits<WChar>::compare(a.key, b.key, a.keyLength) != 0;
     }
   }
-  ProtocolDocument::TablePlan& slot = doc.tablePlans[doc.nextTablePlan];
-  doc.nextTablePlan = (doc.nextTablePlan + 1) % ProtocolDocument::kTablePlans;
+  ProtocolDocument::ReadPlan& slot = doc.readPlans[doc.nextReadPlan];
+  doc.nextReadPlan = (doc.nextReadPlan + 1) % ProtocolDocument::kReadPlans;
   slot = {table.fields, table.count, inOrder};
   return inOrder;
 }
@@ -661,6 +771,38 @@ int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   return doc.SetParamBranch(section);
 }
 
+namespace {
+
+// An item after the first continues whatever message the document holds:
+// worth a word when that is no message, a message of another command, or
+// one without the section. Skipped when the document is as the item before
+// left it (the usual case), so that a list costs one check.
+void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
+  const ProtocolDocument::Continuation& last = doc.continued;
+  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (!doc.CheckEnvelope() || doc.report == nullptr) return;
+  DiagnosticState* const report = doc.report;
+  doc.report = nullptr;  // the reads below are the builder's own business
+  int32_t found = 0;
+  const bool hasCmd = doc.GetCmd(found) == PTC_OK;
+  const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
+  doc.report = report;
+  const int32_t expected = static_cast<int8_t>(cmd & 0xFF);  // as StartMessage writes it
+  if (hasCmd && found != expected) {
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Noted)) {
+      SetPath(*e, VARO_W("cmd"));
+      e->value = static_cast<uint32_t>(found);
+      e->limit = static_cast<uint32_t>(expected);
+    }
+  } else if (!hasSection) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Noted))
+      SetPath(*e, section);
+  }
+}
+
+}  // namespace
+
 int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
@@ -668,9 +810,11 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     const int32_t status = StartSection(doc, cmd, section);
     if (status != PTC_OK) return status;
   } else {
-    doc.CheckEnvelope();  // a continuation of nothing is worth a word
+    CheckContinuation(doc, cmd, section);
   }
-  return WriteFields(doc, ItemPrefix(section, item), record, table);
+  const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
+  doc.continued = {doc.TextVersion(), cmd, section};
+  return status;
 }
 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
@@ -778,15 +922,18 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
     ++length;
   const bool exact = (field.checks & Field::kCheckLength) != 0;
   const bool empty = length == 0 && field.fail.nonEmpty;
-  if (!empty && (exact ? length == field.exactLength : length < field.capacity)) return true;
-  const DiagnosticCause cause = empty   ? DiagnosticCause::Empty
+  const bool fits = !empty && (exact ? length == field.exactLength : length < field.capacity);
+  const size_t changed = fits ? ProtocolDocument::FirstUnitNotCarried(text, length) : 0;
+  if (fits && changed == ProtocolDocument::kCarried) return true;
+  const DiagnosticCause cause = fits    ? DiagnosticCause::NotCarried
+                                : empty ? DiagnosticCause::Empty
                                 : exact ? DiagnosticCause::WrongLength
                                         : DiagnosticCause::TooLong;
   if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Failed)) {
     SetPath(*e, prefix, field.key);
     e->field = field.member;
-    e->value = length;
-    e->limit = exact ? field.exactLength : field.capacity;
+    e->value = fits ? changed : length;
+    e->limit = fits ? 0 : exact ? field.exactLength : field.capacity;
   }
   return false;
 }
@@ -796,11 +943,16 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
 bool TakeValue(ProtocolDocument& doc, const WString& prefix, const Field& row, const WString& value,
                ItemValue& item) {
   std::fill(std::begin(item.value), std::end(item.value), WChar{0});
-  if (value.size() >= sizeof item.value / sizeof(WChar)) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+  const size_t nul = value.find(WChar{0});  // the record would end the value there
+  if (value.size() >= sizeof item.value / sizeof(WChar) || nul != WString::npos) {
+    const bool tooLong = nul == WString::npos;
+    if (DiagnosticEntry* e =
+            NewEntry(doc, tooLong ? DiagnosticCause::TooLong : DiagnosticCause::NotCarried,
+                     DiagnosticEffect::Failed)) {
       SetPath(*e, prefix, row.key);
-      e->value = value.size();
-      e->limit = row.capacity;
+      e->field = row.member;
+      e->value = tooLong ? value.size() : nul;
+      e->limit = tooLong ? row.capacity : 0;
     }
     return false;
   }
@@ -845,7 +997,7 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
                     FieldTable table) {
   const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
   for (const Field& field : table) {
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

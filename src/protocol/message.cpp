@@ -52,16 +52,16 @@ bool ProtocolDocument::CheckEnvelope() {
 }
 
 int32_t ProtocolDocument::ParseMessage(const WChar* text) {
-  const size_t length = text != nullptr ? scan::TerminatedLength(text) : 0;
+  return ParseMessage(text, text != nullptr ? scan::TerminatedLength(text) : 0);
+}
+
+int32_t ProtocolDocument::ParseMessage(const WChar* text, size_t length) {
   switch (SetDocText(text, length)) {
     case TextTaken::WellFormed:
       return PTC_OK;
     case TextTaken::NotWellFormed:
       NoteParseProblems(*this);
-      if (DiagnosticEntry* e =
-              NewEntry(*this, DiagnosticCause::NotWellFormed, DiagnosticEffect::Failed)) {
-        SetPath(*e, GetParseError().c_str());  // the message of the first problem
-      }
+      NewEntry(*this, DiagnosticCause::NotWellFormed, DiagnosticEffect::Failed);
       return PTC_ERR_NODE;
     case TextTaken::TooLong:
       break;
@@ -119,10 +119,14 @@ int32_t ReadEnvelopeCode(ProtocolDocument& doc, const PlainName& name, int32_t& 
 }  // namespace
 
 int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd) {
-  int32_t status = doc.ParseMessage(text);
+  const int32_t status = doc.ParseMessage(text);
   if (status != PTC_OK) return status;
+  return CheckCommand(doc, check, cmd);
+}
+
+int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd) {
   int32_t code = 0;
-  status = doc.GetCmd(code);
+  const int32_t status = doc.GetCmd(code);
   if (status != PTC_OK) return status;
   if (cmd != nullptr) *cmd = code;
   if (check.any || code == check.expected) return PTC_OK;
@@ -155,7 +159,7 @@ int32_t ProtocolDocument::StartMessage(int32_t cmd) {
   AddElement(VARO_W("boot"));
   IntoElement();
   AddElement(VARO_W("ver"), VARO_W("1.0"));
-  AddElementInt(VARO_W("cmd"), static_cast<int8_t>(cmd & 0xFF));  // only the low 8 bits travel
+  AddElementInt(VARO_W("cmd"), TravellingCommand(cmd));
   AddElement(VARO_W("data"));
   return PTC_OK;
 }
@@ -181,15 +185,20 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   const WString& text = GetDocText();
   const int64_t capacity = static_cast<int32_t>(length);
-  // A unit takes at most two bytes: with room for that, one pass converts.
-  if (capacity > 0 && static_cast<uint64_t>(capacity - 1) / 2 >= text.size()) {
-    const size_t written = varo::platform::WideToAnsi(text.data(), text.size(), buffer,
-                                                      static_cast<size_t>(capacity - 1));
-    buffer[written] = '\0';
-    length = static_cast<uint32_t>(written + 1);
-    return PTC_OK;
+  // The conversion writes only what fits whole, and sizes the text in the
+  // same call: when the bytes fit, that one call has converted them.
+  size_t bytes;
+  if (capacity > 0) {
+    const size_t room = static_cast<size_t>(capacity - 1);
+    bytes = varo::platform::WideToAnsi(text.data(), text.size(), buffer, room);
+    if (bytes <= room) {
+      buffer[bytes] = '\0';
+      length = static_cast<uint32_t>(bytes + 1);
+      return PTC_OK;
+    }
+  } else {
+    bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
   }
-  const size_t bytes = varo::platform::WideToAnsi(text.data(), text.size(), nullptr, 0);
   if (bytes >= kMaxMessageBytes) {  // no buffer can take it
     if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
       e->value = bytes + 1;
@@ -197,20 +206,15 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
     }
     return PTC_ERR_MEMORY;
   }
+  // Here the capacity is below the size needed (a negative one included).
   const uint32_t required = static_cast<uint32_t>(bytes + 1);
-  if (capacity < static_cast<int64_t>(required)) {
-    if (length >= 4) std::memcpy(buffer, &required, sizeof required);
-    if (DiagnosticEntry* e =
-            NewEntry(*this, DiagnosticCause::BufferTooSmall, DiagnosticEffect::Failed)) {
-      e->value = required;
-      e->limit = length;
-    }
-    return PTC_ERR_BUFFER;
+  if (length >= 4) std::memcpy(buffer, &required, sizeof required);
+  if (DiagnosticEntry* e =
+          NewEntry(*this, DiagnosticCause::BufferTooSmall, DiagnosticEffect::Failed)) {
+    e->value = required;
+    e->limit = length;
   }
-  varo::platform::WideToAnsi(text.data(), text.size(), buffer, bytes);
-  buffer[bytes] = '\0';
-  length = required;
-  return PTC_OK;
+  return PTC_ERR_BUFFER;
 }
 
 }  // namespace detail

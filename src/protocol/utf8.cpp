@@ -3,7 +3,9 @@
 // Lenient like the code-page conversion: what is not valid becomes U+FFFD
 // (each byte of an invalid UTF-8 sequence that cannot start a character, an
 // overlong or out-of-range form, a lone surrogate), nothing is dropped and
-// nothing fails.
+// nothing fails but an allocation.
+#include "protocol/utf8.h"
+
 #include <cstdint>
 
 #include "varo/codepage.h"
@@ -74,28 +76,27 @@ uint32_t DecodeSequence(const unsigned char* bytes, size_t length, size_t i, siz
   return cp;
 }
 
-WString DecodeUtf8(const char* bytes, size_t length);
-std::string EncodeUtf8(const WChar* text, size_t length);
-
 }  // namespace
 
+// The exported conversions cannot throw: an allocation that fails gives the
+// empty text, which no input of nonzero length gives otherwise.
 WString Utf8ToWide(const char* bytes, size_t length) {
   try {
-    return DecodeUtf8(bytes, length);
-  } catch (...) {  // an allocation that fails gives the empty text
+    return detail::DecodeUtf8(bytes, length);
+  } catch (...) {
     return WString();
   }
 }
 
 std::string WideToUtf8(const WChar* text, size_t length) {
   try {
-    return EncodeUtf8(text, length);
+    return detail::EncodeUtf8(text, length);
   } catch (...) {
     return std::string();
   }
 }
 
-namespace {
+namespace detail {
 
 WString DecodeUtf8(const char* bytes, size_t length) {
   WString out;
@@ -131,5 +132,5 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
   return out;
 }
 
-}  // namespace
+}  // namespace detail
 }  // namespace varo

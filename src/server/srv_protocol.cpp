@@ -1,6 +1,7 @@
 // The relay server's operations, all on the own document: the head and the
 // destinations of a console message, the parameters of the two commands the
 // server handles itself, the message to forward, and the reply to the console.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -165,14 +166,9 @@ int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
     values->clear();
     ProtocolDocument& doc = Own(*this);
     // One walk over the list: the same reads as GetDest of 0 to count - 1.
-    WChar text[kDestCapacity];
     if (doc.FindDestList() != PTC_OK) return PTC_ERR_PATH;
-    for (uint32_t i = 0; i < count; ++i) {
-      const int32_t status = doc.ReadNextDest(text, kDestCapacity);
-      if (status == PTC_ERR_NODE) doc.NoteNoPosition(i);
-      if (status != PTC_OK) return status;
-      values->push_back(varo::detail::ParseUnsigned(text));
-    }
-    return PTC_OK;
+    // Room for what the list holds, however many the caller asks for.
+    values->reserve(std::min(count, varo::detail::CountChildElements(doc, doc.GetCurrentPos())));
+    return doc.ReadDestNumbers(count, *values);
   });
 }

@@ -205,17 +205,36 @@ class XmlDocument {
   struct TypedChild {
     const WChar* name;
     uint32_t nameLength;
-    uint32_t nameHash;    // as the records keep it
-    const WChar* letter;  // NUL-terminated
+    uint32_t nameHash;  // as the records keep it
+    const WChar* letter;
+    uint32_t letterLength;
   };
-  // Appends the content of child `index` (no markup) to `out`.
-  using ContentWriter = void (*)(const void* context, size_t index, WString& out);
-  // Gives the element at `parent`, written <name .../> and childless, these
-  // children in one splice: the text and the index are exactly those that
-  // AddTypedElement child by child would leave. Leaves the navigation at the
-  // top level. False, and no change, when `parent` is not such an element or
-  // a name is not plain.
-  bool AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
+  // The children's tags, composed once for every element that takes the
+  // same children (each item of a table): per child its start tag and its
+  // end tag with the line break, each followed by 8 units of padding so that
+  // they are copied eight units a step.
+  struct TypedChildrenPlan {
+    struct Child {
+      uint32_t open, openLength;    // "<name type=\"x\">" in `tags`
+      uint32_t close, closeLength;  // "</name>\r\n" in `tags`
+      uint32_t nameHash;
+    };
+    WString tags;
+    std::vector<Child> children;
+  };
+  // Makes the plan of these children; false (the plan empty) when a name is
+  // empty or not plain. May allocate (std::bad_alloc).
+  static bool PlanTypedChildren(const TypedChild* children, size_t count, TypedChildrenPlan& plan);
+  // Writes the content of child `index` (no markup) at `out`, at most the
+  // child's bound, and returns the end of what it wrote.
+  using ContentWriter = WChar* (*)(const void* context, size_t index, WChar* out);
+  // Gives the element at `parent`, written <name .../> and childless, the
+  // planned children in one splice: the text and the index are exactly those
+  // that AddTypedElement child by child would leave. `bounds` holds, per
+  // child, the units its content writer may write at most (its scratch
+  // included). Leaves the navigation at the top level. False, and no change,
+  // when `parent` is not such an element or the plan has no child.
+  bool AddTypedChildren(ElementPos parent, const TypedChildrenPlan& plan, const uint32_t* bounds,
                         ContentWriter content, const void* context);
 
   // ---- Text services ----
@@ -225,6 +244,9 @@ class XmlDocument {
   static WString FormatInt(int32_t value);
   // Appends it to `out`.
   static void AppendInt(int32_t value, WString& out);
+  // Writes it at `out` (at most kMaxIntUnits units) and returns the end.
+  static WChar* WriteInt(int32_t value, WChar* out);
+  static constexpr size_t kMaxIntUnits = 11;  // "-2147483648"
   // Value of `length` units of character data with references resolved.
   static WString DecodeText(const WChar* text, size_t length);
   // Appends one code point as UTF-16 (no range check).
@@ -241,6 +263,8 @@ class XmlDocument {
   static constexpr size_t kMaxProblems = 10000;
   // The problems of the last parse in the order the parser met them.
   const std::vector<ParseProblem>& GetParseProblems() const { return problems_; }
+  // How many problems the last parse met beyond the kMaxProblems kept.
+  uint64_t ProblemsLeftOut() const { return problemsLeftOut_; }
 
   // ---- Inspection ----
   const WString& GetDocText() const { return text_; }
@@ -352,10 +376,11 @@ class XmlDocument {
                          const WString& markup);
   ElementPos CreateLinked(ElementPos parent, ElementPos after, WString& markup,
                           const NewElement& shape);
-  bool TakesTypedChildren(ElementPos parent, const TypedChild* children, size_t count) const;
-  static void TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                  size_t count, ContentWriter content, const void* context,
-                                  WString& markup, std::vector<uint32_t>& starts);
+  bool TakesTypedChildren(ElementPos parent) const;
+  static size_t TypedChildrenMarkup(const WString& parentName, const TypedChildrenPlan& plan,
+                                    const uint32_t* bounds, ContentWriter content,
+                                    const void* context, WString& markup,
+                                    std::vector<uint32_t>& starts);
   ElementPos NextBelow(ElementPos e, ElementPos root) const;
   void ShiftSubtree(ElementPos pos, int32_t delta);
   void ReplaceText(uint32_t offset, uint32_t count, const WChar* text, size_t length);
@@ -390,6 +415,7 @@ class XmlDocument {
   WString text_;
   WString parseError_;
   std::vector<ParseProblem> problems_;
+  uint64_t problemsLeftOut_ = 0;  // problems met beyond kMaxProblems
   ElementPos parentPos_ = 0;
   ElementPos currentPos_ = 0;
   ElementPos childPos_ = 0;

@@ -10,6 +10,7 @@
 #include "xml/chars.h"
 #include "xml/document.h"
 #include "xml/engine_scratch.h"
+#include "xml/escape_scan.h"
 
 namespace varo {
 namespace detail {
@@ -329,6 +330,7 @@ bool XmlDocument::SetElementContent(const WChar* markup) {
   ScanCursor cursor;
   cursor.text = fragment.c_str();
   problems_.clear();  // the fragment's problems are those of the last parse
+  problemsLeftOut_ = 0;
   const ElementPos first = ParseElement(scratch, cursor);
   const bool wellFormed = (Rec(scratch).flags & REC_PARSE_ERROR) == 0;
   const Splice splice = ReplaceContent(current, fragment);
@@ -464,152 +466,157 @@ void XmlDocument::ClimbToTop() {
 }
 
 // Whether `parent` can take AddTypedChildren's children: a childless
-// "<name .../>" element, and children with plain, non-empty names.
-bool XmlDocument::TakesTypedChildren(ElementPos parent, const TypedChild* children,
-                                     size_t count) const {
-  if (parent == 0 || !IsLivePos(parent) || count == 0) return false;
+// "<name .../>" element.
+bool XmlDocument::TakesTypedChildren(ElementPos parent) const {
+  if (parent == 0 || !IsLivePos(parent)) return false;
   const ElementRecord& p = Rec(parent);
   const bool bare = static_cast<int64_t>(p.startTagLength) == p.length;
-  if (!bare || p.firstChild != 0 || (p.flags & REC_UNENDED) || p.length < 3 ||
-      text_[p.offset + p.length - 2] != '/')
-    return false;
+  return bare && p.firstChild == 0 && (p.flags & REC_UNENDED) == 0 && p.length >= 3 &&
+         text_[p.offset + p.length - 2] == '/';
+}
+
+namespace {
+
+WChar* Put(WChar* out, const WChar* units, size_t n) {
+  std::memcpy(out, units, n * sizeof(WChar));
+  return out + n;
+}
+
+// Eight units of padding after each tag of a plan.
+constexpr size_t kTagPadding = 8;
+
+// Copies a tag of a plan: eight units a step, reading into the tag's
+// padding and writing up to seven units past the copy (room the bounds
+// leave for it).
+WChar* PutTag(WChar* out, const WChar* tag, size_t n) {
+#if VARO_SCAN_SSE2
+  for (size_t k = 0; k < n; k += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), scan::Load8(tag + k));
+  return out + n;
+#else
+  return Put(out, tag, n);
+#endif
+}
+
+}  // namespace
+
+bool XmlDocument::PlanTypedChildren(const TypedChild* children, size_t count,
+                                    TypedChildrenPlan& plan) {
+  plan.tags.clear();
+  plan.children.clear();
   for (size_t k = 0; k < count; ++k) {
     const TypedChild& c = children[k];
     if (c.nameLength == 0) return false;
     for (uint32_t i = 0; i < c.nameLength; ++i)
       if (c.name[i] < 0x80 && EndsNameToken(c.name[i])) return false;
   }
+  plan.children.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const TypedChild& c = children[k];
+    TypedChildrenPlan::Child& planned = plan.children[k];
+    planned.nameHash = c.nameHash;
+    planned.open = static_cast<uint32_t>(plan.tags.size());
+    plan.tags.push_back('<');
+    plan.tags.append(c.name, c.nameLength);
+    plan.tags.append(VARO_W(" type=\""));
+    plan.tags.append(c.letter, c.letterLength);
+    plan.tags.append(VARO_W("\">"));
+    planned.openLength = static_cast<uint32_t>(plan.tags.size()) - planned.open;
+    plan.tags.append(kTagPadding, WChar(0));
+    planned.close = static_cast<uint32_t>(plan.tags.size());
+    plan.tags.append(VARO_W("</"));
+    plan.tags.append(c.name, c.nameLength);
+    plan.tags.append(VARO_W(">\r\n"));
+    planned.closeLength = static_cast<uint32_t>(plan.tags.size()) - planned.close;
+    plan.tags.append(kTagPadding, WChar(0));
+  }
   return true;
 }
 
-// Appends to `out` the text that replaces the '/' of the parent's "/>": ">",
-// then each child on a line of its own, then the parent's end tag up to its
-// final '>'. `starts` receives, per child, its offset from the first unit
-// appended and the length of its content.
-void XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChild* children,
-                                      size_t count, ContentWriter content, const void* context,
-                                      WString& out, std::vector<uint32_t>& starts) {
-  const size_t base = out.size();
-  out.append(VARO_W(">\r\n"));
-  starts.clear();
-  // Each tag is composed in a small buffer and appended whole: one append
-  // instead of five for the names that fit (all the protocol's keys).
-  constexpr size_t kTagRoom = 96;
-  WChar tag[kTagRoom];
+// Writes into `out` the text that replaces the '/' of the parent's "/>":
+// ">", then each child on a line of its own, then the parent's end tag up
+// to its final '>'; returns its length. `starts` receives, per child, its
+// offset from the first unit and the length of its content. Everything is
+// composed in the one buffer, sized once from the tags and the bounds.
+size_t XmlDocument::TypedChildrenMarkup(const WString& parentName, const TypedChildrenPlan& plan,
+                                        const uint32_t* bounds, ContentWriter content,
+                                        const void* context, WString& out,
+                                        std::vector<uint32_t>& starts) {
+  const size_t count = plan.children.size();
+  size_t bound = 3 + 2 + parentName.size() + plan.tags.size();
+  for (size_t k = 0; k < count; ++k)
+    bound += bounds[k];
+  if (out.size() < bound) out.resize(bound + bound / 2);
+  starts.resize(2 * count);
+  const WChar* const tags = plan.tags.data();
+  WChar* const base = &out[0];
+  WChar* p = base;
+  *p++ = '>';
+  *p++ = '\r';
+  *p++ = '\n';
   for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
-    starts.push_back(static_cast<uint32_t>(out.size() - base));
-    size_t letterLength = 0;
-    while (c.letter[letterLength] != 0)
-      ++letterLength;
-    const bool fits = c.nameLength + letterLength + 10 <= kTagRoom;
-    if (fits) {
-      size_t n = 0;
-      tag[n++] = '<';
-      for (uint32_t i = 0; i < c.nameLength; ++i)
-        tag[n++] = c.name[i];
-      for (const WChar ch : VARO_W(" type=\""))
-        if (ch != 0) tag[n++] = ch;
-      for (size_t i = 0; i < letterLength; ++i)
-        tag[n++] = c.letter[i];
-      tag[n++] = '"';
-      tag[n++] = '>';
-      out.append(tag, n);
-    } else {
-      out.push_back('<');
-      out.append(c.name, c.nameLength);
-      out.append(VARO_W(" type=\""));
-      out.append(c.letter, letterLength);
-      out.append(VARO_W("\">"));
-    }
-    const size_t before = out.size();
-    content(context, k, out);
-    starts.push_back(static_cast<uint32_t>(out.size() - before));
-    if (fits) {
-      size_t n = 0;
-      tag[n++] = '<';
-      tag[n++] = '/';
-      for (uint32_t i = 0; i < c.nameLength; ++i)
-        tag[n++] = c.name[i];
-      tag[n++] = '>';
-      tag[n++] = '\r';
-      tag[n++] = '\n';
-      out.append(tag, n);
-    } else {
-      out.append(VARO_W("</"));
-      out.append(c.name, c.nameLength);
-      out.append(VARO_W(">\r\n"));
-    }
+    const TypedChildrenPlan::Child& c = plan.children[k];
+    starts[2 * k] = static_cast<uint32_t>(p - base);
+    p = PutTag(p, tags + c.open, c.openLength);
+    WChar* const value = p;
+    p = content(context, k, p);
+    starts[2 * k + 1] = static_cast<uint32_t>(p - value);
+    p = PutTag(p, tags + c.close, c.closeLength);
   }
-  out.append(VARO_W("</"));
-  out += parentName;
+  *p++ = '<';
+  *p++ = '/';
+  p = Put(p, parentName.data(), parentName.size());
+  return static_cast<size_t>(p - base);
 }
 
-namespace {
-
-// Zeroes the units a scratch text holds when it goes out of scope, however
-// the scope is left: what it held may be a password.
-class WipeOnExit {
- public:
-  explicit WipeOnExit(WString& text) : text_(text) {}
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-  ~WipeOnExit() { std::fill(text_.begin(), text_.end(), WChar(0)); }
-
- private:
-  WString& text_;
-};
-
-}  // namespace
-
-bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChild* children, size_t count,
-                                   ContentWriter content, const void* context) {
-  if (!TakesTypedChildren(parent, children, count)) return false;
+bool XmlDocument::AddTypedChildren(ElementPos parent, const TypedChildrenPlan& plan,
+                                   const uint32_t* bounds, ContentWriter content,
+                                   const void* context) {
+  const size_t count = plan.children.size();
+  if (count == 0 || !TakesTypedChildren(parent)) return false;
   // The end tag repeats the name as the parser scans it, as every editor
   // writes it, so that the text parses again with the same names.
   const WString parentName = ScannedTagName(parent);
   std::vector<uint32_t>& starts = Scratch().starts;
-  // The children are written straight into the text in place of the '/':
-  // the text behind it (usually only the end tags of the ancestors) waits in
-  // the scratch text meanwhile and comes back behind them.
+  // The children are composed in the scratch text, then take the place of
+  // the parent's '/' in one move; the scratch text is wiped however the
+  // scope is left (the values may hold a password).
+  WString& markup = Scratch().batch;
   const uint32_t slash = Rec(parent).offset + static_cast<uint32_t>(Rec(parent).length) - 2;
-  const size_t before = text_.size();
-  WString& tail = Scratch().markup;
-  tail.assign(text_, slash + 1, WString::npos);
-  const WipeOnExit wipeTail(tail);
-  text_.resize(slash);
-  TypedChildrenMarkup(parentName, children, count, content, context, text_, starts);
-  const size_t written = text_.size() - slash;
-  if (written > kMaxTextUnits - before) {  // as RoomFor(written) before the splice
-    // Too long: the text goes back as it was, and what was written is wiped
-    // first (the values may hold a password).
-    std::fill(text_.begin() + slash, text_.end(), WChar(0));
-    text_.resize(slash);
-    text_.push_back('/');
-    text_ += tail;
-    TextChanged();
-    return false;
-  }
-  text_ += tail;
-  TextChanged();
+  const size_t written =
+      TypedChildrenMarkup(parentName, plan, bounds, content, context, markup, starts);
+  struct WipeMarkup {
+    WString& text;
+    size_t used;
+    ~WipeMarkup() { scan::ZeroUnits(&text[0], used); }
+  } wipe{markup, written};
+  if (written > kMaxTextUnits - text_.size()) return false;  // as RoomFor(written)
+  ReplaceText(slash, 1, markup.data(), written);
   const int32_t growth = static_cast<int32_t>(written) - 1;
-  ElementPos previous = 0;
+  // Childless, the parent takes the children linked in order: the first
+  // names the last as its previous sibling, as LinkElement leaves them.
+  ElementPos first = 0, previous = 0;
   for (size_t k = 0; k < count; ++k) {
-    const TypedChild& c = children[k];
+    const TypedChildrenPlan::Child& c = plan.children[k];
     const ElementPos pos = NewRecord();
     ElementRecord& r = Rec(pos);
-    const uint32_t letterLength = static_cast<uint32_t>(WideLength(c.letter));
     r.offset = slash + starts[2 * k];
-    r.startTagLength = c.nameLength + letterLength + 10;  // <name type="x">
-    r.endTagLength = c.nameLength + 3;
+    r.startTagLength = c.openLength;     // <name type="x">
+    r.endTagLength = c.closeLength - 2;  // </name>, without the line break
     r.length = static_cast<int32_t>(r.startTagLength + starts[2 * k + 1] + r.endTagLength);
-    r.flags = 0;
+    r.flags = previous == 0 ? REC_FIRST_CHILD : 0;
+    r.parent = parent;
     r.firstChild = 0;
+    r.nextSibling = 0;
+    r.prevSibling = previous;
     r.nameHash = c.nameHash;
-    LinkElement(parent, previous, pos);
+    if (previous != 0) Rec(previous).nextSibling = pos;
+    if (first == 0) first = pos;
     previous = pos;
   }
+  Rec(first).prevSibling = previous;
   ElementRecord& p = Rec(parent);
+  p.firstChild = first;
   p.startTagLength -= 1;
   p.endTagLength = static_cast<uint32_t>(parentName.size() + 3);
   p.length += growth;

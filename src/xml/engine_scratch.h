@@ -104,6 +104,7 @@ struct EngineScratch {
   ChildNameIndex names;
   SiblingCursors cursors;
   WString markup;                // the text of an element being added
+  WString batch;                 // AddTypedChildren's children, zeros between calls
   std::vector<uint32_t> starts;  // offsets of children in `markup`
 };
 

@@ -47,18 +47,22 @@ WString XmlDocument::EscapeText(const WChar* value, uint32_t options) {
   return out;
 }
 
-void XmlDocument::AppendInt(int32_t value, WString& out) {
-  WChar digits[12];
-  WChar* end = digits + sizeof digits / sizeof digits[0];
-  WChar* p = end;
+WChar* XmlDocument::WriteInt(int32_t value, WChar* out) {
   // The magnitude as unsigned, so that INT32_MIN needs no special case.
   uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
+  if (value < 0) *out++ = '-';
+  size_t digits = 1;
+  for (uint32_t rest = magnitude; rest >= 10; rest /= 10)
+    ++digits;
+  WChar* const end = out + digits;
+  for (WChar* p = end; p != out; magnitude /= 10)
     *--p = static_cast<WChar>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  out.append(p, end);
+  return end;
+}
+
+void XmlDocument::AppendInt(int32_t value, WString& out) {
+  WChar digits[kMaxIntUnits];
+  out.append(digits, WriteInt(value, digits));
 }
 
 WString XmlDocument::FormatInt(int32_t value) {

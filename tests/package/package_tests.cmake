@@ -54,7 +54,7 @@ if(package_readelf)
   add_test(NAME package.symbols
            COMMAND "${CMAKE_COMMAND}" "-DLIBRARY=$<TARGET_FILE:varo_protocol>"
                    "-DNM=${CMAKE_NM}" "-DCXXFILT=${VARO_CXXFILT}"
-                   "-DCLASSES=${VARO_EXPORTED_CLASSES}" -P "${package_dir}/check_symbols.cmake")
+                   "-DCLASSES=${VARO_EXPORTED_CLASSES};${VARO_EXPORTED_VARO_CLASSES}" -P "${package_dir}/check_symbols.cmake")
 else()
   add_test(NAME package.symbols
            COMMAND "${CMAKE_COMMAND}" -E echo "VARO-SKIP: not an ELF platform")

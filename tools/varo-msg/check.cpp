@@ -1,12 +1,19 @@
 // The typed reads of every entry, and what their diagnostics say (see check.h).
 #include "check.h"
 
+#include <iconv.h>
+
+#include <cctype>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "catalogue_view.h"
+#include "platform/platform.h"
+#include "protocol/envelope.h"
+#include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
@@ -16,13 +23,37 @@ using varo::DiagnosticEntry;
 using varo::detail::Layout;
 using varo::detail::Root;
 
+// Where `e` stands in the input's bytes, or -1 when the input does not say.
+int64_t ByteOf(const Piece* piece, const DiagnosticEntry& e) {
+  if (piece == nullptr) return -1;
+  if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
+    return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
+  if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
+  return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
+}
+
+// ", at line L, column C (offset O)" of a unit offset in the message, and
+// ", byte B of the input" where the input places it.
+std::string Place(const Message& m, const Piece* piece, uint32_t offset) {
+  uint32_t line = 0, column = 0;
+  LineColumn(m.text, offset, line, column);
+  std::string text = ", at line " + std::to_string(line) + ", column " + std::to_string(column) +
+                     " (offset " + std::to_string(offset) + ")";
+  DiagnosticEntry placed;
+  placed.offset = offset;
+  const int64_t byte = ByteOf(piece, placed);
+  if (byte >= 0) text += ", byte " + std::to_string(byte) + " of the input";
+  return text;
+}
+
 // What a read needs and where its findings go.
 struct Context {
   const Message& m;
   const CatalogueEntry& entry;
   const Piece* piece;
-  CCltProtocol clt;
-  CSrvProtocol srv;
+  CCltProtocol& clt;
+  CSrvProtocol& srv;
+  bool parsed;  // clt holds the message, parsed
   CheckReport report;
 
   const WChar* Text() const { return m.text.c_str(); }
@@ -43,13 +74,13 @@ struct Context {
       failedEntry = failedEntry || s == Severity::Error;
       std::string text = label + ": " + varo::FormatDiagnosticEntry(e);
       if (unwritten) text += " (a key the sender does not write)";
-      const int64_t byte = ByteOf(e);
+      const int64_t byte = ByteOf(piece, e);
       if (byte >= 0) text += ", byte " + std::to_string(byte) + " of the input";
       report.findings.push_back({s, text});
     }
     if (d.status != PTC_OK && !failedEntry)
       report.findings.push_back({Severity::Error, label + " fails: " + StatusName(d.status) + " (" +
-                                                      varo::DescribeStatus(d.status) + ")"});
+                                                      varo::DescribeOutcome(d) + ")"});
   }
 
   // Whether the entry's value is a row of the entry that no builder writes.
@@ -64,14 +95,6 @@ struct Context {
             return !f.written;
         }
     return false;
-  }
-
-  int64_t ByteOf(const DiagnosticEntry& e) const {
-    if (piece == nullptr) return -1;
-    if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
-      return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
-    if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
-    return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
   }
 };
 
@@ -105,7 +128,7 @@ std::vector<uint32_t> ItemNumbers(const Message& m, const Block& b) {
   if (const std::vector<Node>* nodes = SectionNodes(m, b))
     for (const Node& n : *nodes)
       if (n.name.size() > 4 && n.name.compare(0, 4, VARO_W("item")) == 0)
-        out.push_back(static_cast<uint32_t>(ReadCode(n.name.substr(4))));
+        out.push_back(varo::detail::ParseUnsigned(n.name.c_str() + 4));
   if (out.empty()) out.push_back(b.layout == Layout::ItemsFromZero ? 0 : 1);
   return out;
 }
@@ -218,7 +241,7 @@ const std::map<std::string, Read>& ExplicitReads() {
     r["GetRequestUsers"] = listing(&CCltProtocol::GetRequestUsers, "GetRequestUsers");
     r["GetRequestMacs"] = listing(&CCltProtocol::GetRequestMacs, "GetRequestMacs");
     r["GetHeartBeatInfo"] = [](Context& c) {
-      const std::string bytes = varo::WideToAnsi(c.m.text.data(), c.m.text.size());
+      const std::string bytes = varo::platform::WideToAnsiString(c.m.text.data(), c.m.text.size());
       varo::WString manu, type, sn, mac;
       c.clt.GetHeartBeatInfo(bytes.c_str(), static_cast<uint32_t>(bytes.size()), manu, type, sn,
                              mac);
@@ -262,7 +285,7 @@ const std::map<std::string, Read>& ExplicitReads() {
 void RunReads(Context& c) {
   const CatalogueEntry& e = c.entry;
   if (e.ops.get != nullptr) {
-    c.clt.ParseInit(c.Text(), c.Length());
+    if (!c.parsed) c.clt.ParseInit(c.Text(), c.Length());
     const std::vector<uint32_t> items =
         ItemAddressed(e) ? ItemNumbers(c.m, *e.begin()) : std::vector<uint32_t>{1};
     for (const uint32_t item : items) {
@@ -297,19 +320,151 @@ void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WString>& p
     if (n.branch) {
       Unknown(c, n.children, path);
     } else if (n.unknown) {
-      uint32_t line = 0, column = 0;
-      LineColumn(c.m.text, n.offset, line, column);
-      std::string text = Utf8(JoinPath(path)) + ": unknown key, no row of " + c.entry.name +
-                         " reads it, at line " + std::to_string(line) + ", column " +
-                         std::to_string(column) + " (offset " + std::to_string(n.offset) + ")";
-      DiagnosticEntry placed;
-      placed.offset = n.offset;
-      const int64_t byte = c.ByteOf(placed);
-      if (byte >= 0) text += ", byte " + std::to_string(byte) + " of the input";
-      c.report.findings.push_back({Severity::Warning, text});
+      c.report.findings.push_back(
+          {Severity::Warning, Utf8(JoinPath(path)) + ": unknown key, no row of " + c.entry.name +
+                                  " reads it" + Place(c.m, c.piece, n.offset)});
     }
     path.pop_back();
   }
+}
+
+// ---- Characters that GB2312 lacks ----
+// Messages declare encoding="gb2312", but travel in the ANSI code page,
+// CP936, which holds many more characters (喆, 镕): a receiver that decodes
+// the bytes as the declaration says (a strict XML parser, not this library)
+// rejects a message with one of them. What a character becomes is the
+// library's own conversion; whether those bytes are GB2312 is iconv's strict
+// GB2312 decoder, the one such parsers use.
+
+// Whether the XML declaration at the start of `text` names GB2312.
+bool DeclaresGb2312(const WString& text) {
+  const size_t start = !text.empty() && text[0] == 0xFEFF ? 1 : 0;
+  if (text.compare(start, 5, VARO_W("<?xml")) != 0) return false;
+  const size_t end = text.find(VARO_W("?>"), start);
+  size_t i = text.find(VARO_W("encoding"), start);
+  if (end == WString::npos || i == WString::npos || i > end) return false;
+  i += 8;
+  const auto skipBlanks = [&] {
+    while (i < end && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+      ++i;
+  };
+  skipBlanks();
+  if (i >= end || text[i] != '=') return false;
+  ++i;
+  skipBlanks();
+  if (i >= end || (text[i] != '"' && text[i] != '\'')) return false;
+  const size_t close = text.find(text[i], i + 1);
+  if (close == WString::npos || close > end) return false;
+  std::string name = Utf8(text.substr(i + 1, close - i - 1));
+  for (char& ch : name)
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return name == "gb2312";
+}
+
+// The units whose bytes, as the library writes them, iconv's strict GB2312
+// decoder refuses; each unit is asked once.
+class Gb2312Units {
+ public:
+  Gb2312Units() : cd_(iconv_open("UTF-16LE", "GB2312")) {}
+  ~Gb2312Units() {
+    if (known()) iconv_close(cd_);
+  }
+  Gb2312Units(const Gb2312Units&) = delete;
+  Gb2312Units& operator=(const Gb2312Units&) = delete;
+
+  // False when this iconv lacks GB2312.
+  bool known() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // "喆 U+5586 (86 B4)" for each unit of `value` that GB2312 lacks, each one
+  // once; empty when there is none.
+  std::string Outside(const WString& value) {
+    std::string found;
+    ++value_;
+    for (const WChar unit : value) {
+      const auto u = static_cast<uint16_t>(unit);
+      if (u < 0x80 || listed_[u] == value_ || !Lacks(u)) continue;
+      listed_[u] = value_;
+      const std::string bytes = varo::platform::WideToAnsiString(&unit, 1);
+      char code[16];
+      std::snprintf(code, sizeof code, " U+%04X (", static_cast<unsigned>(u));
+      found += (found.empty() ? "" : ", ") + Utf8(WString(1, unit)) + code;
+      for (size_t k = 0; k < bytes.size(); ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", k == 0 ? "" : " ",
+                      static_cast<unsigned>(static_cast<unsigned char>(bytes[k])));
+        found += hex;
+      }
+      found += ")";
+    }
+    return found;
+  }
+
+ private:
+  enum Verdict : uint8_t { kUnasked, kHeld, kLacked };
+
+  bool Lacks(uint16_t u) {
+    if (verdicts_[u] == kUnasked) {
+      const WChar unit = static_cast<WChar>(u);
+      verdicts_[u] = Decodes(varo::platform::WideToAnsiString(&unit, 1)) ? kHeld : kLacked;
+    }
+    return verdicts_[u] == kLacked;
+  }
+
+  // Whether all of `bytes` decode.
+  bool Decodes(const std::string& bytes) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t left = bytes.size();
+    char out[16];
+    char* o = out;
+    size_t room = sizeof out;
+    return iconv(cd_, &in, &left, &o, &room) != static_cast<size_t>(-1) && left == 0;
+  }
+
+  iconv_t cd_;
+  std::vector<uint8_t> verdicts_ = std::vector<uint8_t>(0x10000, kUnasked);
+  std::vector<uint32_t> listed_ = std::vector<uint32_t>(0x10000, 0);  // the value that listed it
+  uint32_t value_ = 0;
+};
+
+void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
+                  const std::vector<Node>& nodes, std::vector<WString>& path,
+                  std::vector<Finding>& out) {
+  for (const Node& n : nodes) {
+    path.push_back(n.name);
+    if (n.branch) {
+      Gb2312Values(gb2312, m, piece, n.children, path, out);
+    } else {
+      const std::string found = gb2312.Outside(n.value);
+      if (!found.empty())
+        out.push_back({Severity::Warning,
+                       Utf8(JoinPath(path)) + ": " + found +
+                           " not in GB2312, which the message declares: a receiver that decodes "
+                           "GB2312 strictly (not this library) rejects the message" +
+                           Place(m, piece, n.offset)});
+    }
+    path.pop_back();
+  }
+}
+
+// A warning for each value that holds characters GB2312 lacks, when the
+// message declares GB2312: parameters by their path below data\param, the
+// destination list and the other children of data by theirs below data.
+void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out) {
+  if (!DeclaresGb2312(m.text)) return;
+  // One for the run: its converter and tables cost more to make than to use
+  // on a message.
+  static Gb2312Units gb2312;
+  if (!gb2312.known()) {
+    out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
+    return;
+  }
+  std::vector<WString> path;
+  Gb2312Values(gb2312, m, piece, m.params, path, out);
+  path.push_back(VARO_W("dest"));
+  Gb2312Values(gb2312, m, piece, m.dest, path, out);
+  path.clear();
+  Gb2312Values(gb2312, m, piece, m.other, path, out);
 }
 
 }  // namespace
@@ -321,10 +476,74 @@ size_t CheckReport::Count(Severity s) const {
   return n;
 }
 
-CheckReport CheckMessage(const Message& m, const Piece* piece) {
+namespace {
+
+// What the framing of the message said: its notes, and a tear.
+void FramingFindings(const Piece* piece, CheckReport& report) {
+  if (piece == nullptr) return;
+  for (const Note& n : piece->notes)
+    report.findings.push_back({n.error ? Severity::Error : Severity::Warning, n.text});
+  if (piece->torn) report.findings.push_back({Severity::Error, "torn: cut off before its end"});
+}
+
+// The envelope's code as its receiver reads it: what GetCmd replaces, a code
+// that does not travel whole, and a code that names another message than
+// the content is.
+void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
+  if (!m.hasCmd) return;
+  int32_t code = 0;
+  object.GetCmd(code);
+  for (const DiagnosticEntry& e : object.LastDiagnostic().entries)
+    report.findings.push_back({Severity::Warning, varo::FormatDiagnosticEntry(e)});
+  if (varo::detail::TravellingCommand(m.cmd) != m.cmd)
+    report.findings.push_back(
+        {Severity::Warning, "cmd " + std::to_string(m.cmd) +
+                                " lies outside -128..127: a sender writes only its low 8 bits (" +
+                                std::to_string(varo::detail::TravellingCommand(m.cmd)) + ")"});
+  if (m.entry == nullptr) return;
+  int32_t expected = 0;
+  const bool coded = EntryCode(*m.entry, expected);
+  if (m.codeEntry != nullptr) {
+    report.findings.push_back(
+        {Severity::Error, "the content is " + std::string(m.entry->name) + "'s, but cmd " +
+                              std::to_string(m.cmd) + " is the code of " + m.codeEntry->name +
+                              ": its receiver reads it as " + m.codeEntry->name});
+  } else if (coded && expected != m.cmd) {
+    report.findings.push_back(
+        {Severity::Error, std::string(m.entry->name) + " carries code " + std::to_string(expected) +
+                              (m.entry->callerCommand ? " in this deployment" : "") +
+                              ", this message " + std::to_string(m.cmd) +
+                              ": no receiver reads it as " + m.entry->name});
+  }
+}
+
+// Keys below the depth the inspector reads are not checked.
+bool Cut(const std::vector<Node>& nodes) {
+  for (const Node& n : nodes)
+    if (n.cut || Cut(n.children)) return true;
+  return false;
+}
+
+}  // namespace
+
+CheckReport CheckNotes(const Piece& piece) {
   CheckReport report;
-  if (piece != nullptr && piece->torn)
-    report.findings.push_back({Severity::Error, "torn: the input ends before the message does"});
+  FramingFindings(&piece, report);
+  return report;
+}
+
+CheckReport CheckMessage(const Message& m, const Piece* piece) {
+  Reader reader;
+  CheckReport report;
+  // A model without the object that read it: parsed again for the reads.
+  const Message again = ReadMessage(m.text, reader, m.entry != nullptr ? m.entry->name : nullptr);
+  (void)again;
+  return CheckMessage(m, piece, reader);
+}
+
+CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
+  CheckReport report;
+  FramingFindings(piece, report);
   if (!m.wellFormed) {
     for (const DiagnosticEntry& e : m.parse.entries)
       report.findings.push_back({Severity::Error, "parse: " + varo::FormatDiagnosticEntry(e)});
@@ -332,30 +551,41 @@ CheckReport CheckMessage(const Message& m, const Piece* piece) {
       report.findings.push_back({Severity::Error, "parse: the text is not well formed"});
   }
   if (!m.hasCmd) report.findings.push_back({Severity::Error, "no cmd element: not a message"});
-  if (m.entry == nullptr) {
+  CodeFindings(m, reader.object, report);
+  if (Cut(m.params))
+    report.findings.push_back({Severity::Warning, "parameters nested deeper than " +
+                                                      std::to_string(kMaxDepth) +
+                                                      " levels: the deeper ones are not checked"});
+  // The receiver reads the message as the entry its code names.
+  const CatalogueEntry* read = m.codeEntry != nullptr ? m.codeEntry : m.entry;
+  if (read == nullptr) {
     if (m.hasCmd)
       report.findings.push_back(
           {Severity::Warning, "no entry of the catalogue reads this message (cmd " +
                                   Utf8(m.cmdText) + "): nothing to check it against"});
+    CheckGb2312(m, piece, report.findings);
     return report;
   }
-  Context c{m, *m.entry, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+  Context c{m, *read, piece, reader.object, reader.server, true, CheckReport()};
   c.report.findings = std::move(report.findings);
   RunReads(c);
   // A console's message with destinations is read by the relay server too.
-  if (m.hasDest && (m.entry->blockCount == 0 || m.entry->begin()->root != Root::Data))
+  if (m.hasDest && (read->blockCount == 0 || read->begin()->root != Root::Data))
     for (const CatalogueEntry& other : varo::detail::Messages())
       if (other.blockCount > 0 && other.begin()->root == Root::Data &&
           other.begin()->layout == Layout::AnyChildren && other.getOperation != nullptr) {
-        Context server{m, other, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+        Context server{m, other, piece, reader.object, reader.server, false, CheckReport()};
         RunReads(server);
         for (Finding& f : server.report.findings)
           c.report.findings.push_back(std::move(f));
         for (std::string& r : server.report.reads)
           c.report.reads.push_back(std::move(r));
       }
-  std::vector<WString> path;
-  Unknown(c, m.params, path);
+  if (read == m.entry) {
+    std::vector<WString> path;
+    Unknown(c, m.params, path);
+  }
+  CheckGb2312(m, piece, c.report.findings);
   return std::move(c.report);
 }
 

@@ -22,12 +22,26 @@ Json NodeJson(const Node& n) {
   }
   if (n.field != nullptr) j["field"] = n.field->member;
   if (n.unknown) j["unknown"] = true;
+  if (n.cut) j["cut"] = true;  // holds elements deeper than the inspector reads
   return j;
 }
 
-// An envelope code as a number when the text is its canonical form, else as text.
-Json Code(const WString& text, int32_t value) {
-  if (CPtcXml::FormatInt(value) == text) return value;
+// The command code that StartMessage writes for `code`, asked of the library
+// (of a code, only a signed byte travels).
+int32_t WrittenCommand(int32_t code) {
+  CPtcParse doc;
+  int32_t written = 0;
+  doc.StartMessage(code);
+  doc.GetCmd(written);
+  return written;
+}
+
+// An envelope code as a number when the text is its canonical form, else as
+// text; with `command`, a number only for a code that StartMessage writes as
+// it is, so that the number builds the same bytes.
+Json Code(const WString& text, int32_t value, bool command) {
+  if (CPtcXml::FormatInt(value) == text && (!command || WrittenCommand(value) == value))
+    return value;
   return Utf8(text);
 }
 
@@ -50,31 +64,71 @@ bool Text(const Json& j, const char* name, std::string& out, std::string& error,
   return true;
 }
 
-// An envelope code given as a number or as text.
-bool CodeText(const Json& j, const char* name, WString& out, bool& present, std::string& error) {
-  const Json* v = Member(j, name);
-  present = v != nullptr;
-  if (v == nullptr) return true;
-  if (v->is_number_integer()) {
-    const int64_t n = v->get<int64_t>();
-    if (n < INT32_MIN || n > UINT32_MAX)
-      return Fail(error, std::string("\"") + name + "\" outside 32 bits");
-    out = CPtcXml::FormatInt(static_cast<int32_t>(static_cast<uint32_t>(n)));
-    return true;
-  }
-  if (v->is_string()) {
-    out = Wide(v->get<std::string>());
-    return true;
-  }
-  return Fail(error, std::string("\"") + name + "\" must be a number or a string");
-}
-
 // Replaces the data of the root's child `name` when it differs from `text`.
 void SetEnvelopeText(CPtcParse& doc, const WChar* name, const WString& text) {
   doc.ResetPos();
   if (doc.FindPath(name, 0) != PTC_OK) return;
   const varo::ElementPos pos = doc.GetCurrentPos();
   if (doc.GetElementData(pos) != text) doc.SetElementData(pos, text.c_str());
+}
+
+// An envelope code of the JSON form: a number, which the library's own
+// writer writes, or the text of the element as it stands.
+struct EnvelopeCode {
+  bool present = false;
+  bool isText = false;
+  int64_t number = 0;
+  WString text;
+};
+
+bool ReadEnvelopeCode(const Json& j, const char* name, EnvelopeCode& out, std::string& error) {
+  const Json* v = Member(j, name);
+  out.present = v != nullptr;
+  if (v == nullptr) return true;
+  if (v->is_number_integer()) {
+    out.number =
+        v->is_number_unsigned() && v->get<uint64_t>() > INT64_MAX ? INT64_MAX : v->get<int64_t>();
+    if (out.number < INT32_MIN || out.number > UINT32_MAX)
+      return Fail(error, std::string("\"") + name + "\" outside 32 bits");
+    return true;
+  }
+  if (v->is_string()) {
+    out.isText = true;
+    out.text = Wide(v->get<std::string>());
+    return true;
+  }
+  return Fail(error, std::string("\"") + name + "\" must be a number or a string");
+}
+
+// The envelope for `cmd`. A number is a code, written by StartMessage, and
+// refused unless it travels as itself: JSON that says 200 must not give other
+// bytes than the library gives for the code 200 (-56). Text is written as
+// it stands.
+bool StartEnvelope(CPtcParse& doc, const EnvelopeCode& cmd, std::string& error) {
+  if (cmd.isText) {
+    doc.StartMessage(ReadCode(cmd.text));
+    SetEnvelopeText(doc, VARO_W("cmd"), cmd.text);
+    return true;
+  }
+  const std::string given = std::to_string(cmd.number);
+  const auto code = static_cast<int32_t>(static_cast<uint32_t>(cmd.number));
+  const int32_t written = WrittenCommand(code);
+  if (written != cmd.number)
+    return Fail(error, "\"cmd\" " + given +
+                           " does not travel as itself: the library writes it as " +
+                           std::to_string(written) + " (write that, or \"" + given + "\" as text)");
+  doc.StartMessage(code);
+  return true;
+}
+
+// The result code: a number through SetResult (its 32 bits), text as it stands.
+void WriteResult(CPtcParse& doc, const EnvelopeCode& result) {
+  if (!result.isText) {
+    doc.SetResult(static_cast<uint32_t>(result.number));
+    return;
+  }
+  doc.SetResult(static_cast<uint32_t>(ReadCode(result.text)));
+  SetEnvelopeText(doc, VARO_W("result"), result.text);
 }
 
 bool Params(CPtcParse& doc, const Json& nodes, const WString& prefix, std::string& error,
@@ -156,8 +210,8 @@ Json ToJson(const Message& m) {
   Json j;
   if (m.entry != nullptr) j["message"] = m.entry->name;
   if (m.hasVer) j["ver"] = Utf8(m.ver);
-  if (m.hasCmd) j["cmd"] = Code(m.cmdText, m.cmd);
-  if (m.hasResult) j["result"] = Code(m.resultText, m.result);
+  if (m.hasCmd) j["cmd"] = Code(m.cmdText, m.cmd, true);
+  if (m.hasResult) j["result"] = Code(m.resultText, m.result, false);
   if (m.hasParam) {
     Json params = Json::array();
     for (const Node& n : m.params)
@@ -184,20 +238,15 @@ Json ToJson(const Message& m) {
 
 bool BuildFromJson(const Json& j, std::string& bytes, std::string& error) {
   if (!j.is_object()) return Fail(error, "a message must be a JSON object");
-  WString cmd, result;
-  bool hasCmd = false, hasResult = false;
-  if (!CodeText(j, "cmd", cmd, hasCmd, error) || !CodeText(j, "result", result, hasResult, error))
+  EnvelopeCode cmd, result;
+  if (!ReadEnvelopeCode(j, "cmd", cmd, error) || !ReadEnvelopeCode(j, "result", result, error))
     return false;
-  if (!hasCmd) return Fail(error, "missing \"cmd\"");
+  if (!cmd.present) return Fail(error, "missing \"cmd\"");
   std::string ver;
   if (!Text(j, "ver", ver, error, false)) return false;
   CPtcParse doc;
-  doc.StartMessage(ReadCode(cmd));
-  SetEnvelopeText(doc, VARO_W("cmd"), cmd);
-  if (hasResult) {
-    doc.SetResult(static_cast<uint32_t>(ReadCode(result)));
-    SetEnvelopeText(doc, VARO_W("result"), result);
-  }
+  if (!StartEnvelope(doc, cmd, error)) return false;
+  if (result.present) WriteResult(doc, result);
   if (Member(j, "ver") != nullptr) SetEnvelopeText(doc, VARO_W("ver"), Wide(ver));
   if (const Json* params = Member(j, "param")) {
     if (params->is_array() && params->empty()) {

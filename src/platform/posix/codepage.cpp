@@ -27,8 +27,11 @@
 #endif
 
 #include <strings.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/platform.h"
@@ -102,16 +105,67 @@ bool IsAscii(const Unit* text, size_t length) {
   return bits < 0x80;
 }
 
+namespace scalar {
+
+// The units of [text, text + length) that are not ASCII.
+inline size_t NonAsciiUnits(const WChar* text, size_t length) {
+  size_t count = 0;
+  for (size_t i = 0; i < length; ++i)
+    count += text[i] >= 0x80 ? 1 : 0;
+  return count;
+}
+
+}  // namespace scalar
+
+#if defined(__SSE2__)
+// Two mask bits for each of the eight units that is ASCII.
+unsigned AsciiLanes(__m128i units) {
+  const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
+}
+
+// The set bits of a 16-bit mask.
+unsigned SetBits(unsigned m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return (m + (m >> 8)) & 0x1Fu;
+}
+#endif
+
+// As scalar::NonAsciiUnits, thirty-two units a step: a block of ASCII (the
+// usual one) costs one test, any other is counted lane by lane.
+size_t NonAsciiUnits(const WChar* text, size_t length) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 32 <= length; i += 32) {
+    __m128i units[4];
+    for (int k = 0; k < 4; ++k)
+      units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * k));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(units[0], units[1]), _mm_or_si128(units[2], units[3]));
+    if (AsciiLanes(any) == 0xFFFF) continue;
+    unsigned ascii = 0;
+    for (int k = 0; k < 4; ++k)
+      ascii += SetBits(AsciiLanes(units[k]));
+    count += 32 - ascii / 2;
+  }
+#endif
+  return count + scalar::NonAsciiUnits(text + i, length - i);
+}
+
 // One conversion descriptor of iconv, reset before each conversion.
 class Converter {
  public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  Converter(const char* to, const char* from) : cd_(Open(to, from)) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // False when iconv does not know the code page.
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts all `length` bytes of `in`; the number of bytes written to
@@ -138,6 +192,17 @@ class Converter {
   }
 
  private:
+  // iconv_open fails with EINVAL for a conversion it does not know; any other
+  // failure is a want of memory (or of descriptors), which throws: the tables
+  // are built once for the whole program and must not be built without the
+  // code page for a failure of the moment. The next conversion tries again.
+  static iconv_t Open(const char* to, const char* from) {
+    errno = 0;
+    const iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1) && errno != EINVAL) throw std::bad_alloc();
+    return cd;
+  }
+
   iconv_t cd_;
 };
 
@@ -265,31 +330,27 @@ class CodePage {
     size_t produced = 0;
     if (length == 0) return 0;
     size_t i = 0;
+    // The last unit is left to the exact code below.
+    while (i + 1 < length) {
 #if defined(__SSE2__)
-    // Runs of ASCII go sixteen units at a time when ASCII is its own code;
-    // the last unit is left to the exact code below.
-    if (ascii_identity_) {
-      for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
-        CopyAsciiBlock(text + i, out + produced);
-    }
-#endif
-    // Without branches on the kind of unit: every unit but the last writes two
-    // bytes and keeps one or both. Its second byte always lies before the
-    // bytes of the units after it, inside what the whole conversion writes.
-    for (; i + 1 < length; ++i) {
-      const uint16_t entry = table[static_cast<uint16_t>(text[i])];
-      const bool pair = entry > 0xFF;
-      out[produced] = static_cast<unsigned char>(pair ? entry >> 8 : entry);
-      out[produced + 1] = static_cast<unsigned char>(entry);
-      produced += pair ? 2 : 1;
-#if defined(__SSE2__)
-      // Back to sixteen at a time once the text is ASCII again.
-      while (ascii_identity_ && entry < 0x80 && i + 17 < length && AsciiBlock(text + i + 1)) {
-        CopyAsciiBlock(text + i + 1, out + produced);
-        i += 16;
-        produced += 16;
+      // Runs of ASCII go sixteen units at a time when ASCII is its own code.
+      if (ascii_identity_) {
+        for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
+          CopyAsciiBlock(text + i, out + produced);
       }
 #endif
+      // Then up to sixteen units through the table, without branches on the
+      // kind of unit: every unit but the last writes two bytes and keeps one
+      // or both. Its second byte always lies before the bytes of the units
+      // after it, inside what the whole conversion writes.
+      const size_t stop = length - 1 < i + 16 ? length - 1 : i + 16;
+      for (; i < stop; ++i) {
+        const uint16_t entry = table[static_cast<uint16_t>(text[i])];
+        const bool pair = entry > 0xFF;
+        out[produced] = static_cast<unsigned char>(pair ? entry >> 8 : entry);
+        out[produced + 1] = static_cast<unsigned char>(entry);
+        produced += pair ? 2 : 1;
+      }
     }
     const uint16_t entry = table[static_cast<uint16_t>(text[length - 1])];
     if (entry > 0xFF) {
@@ -437,6 +498,12 @@ size_t WideToAnsi(const WChar* text, size_t length, char* out, size_t capacity) 
   // At most two bytes per unit: with that much room one pass converts (ASCII
   // runs included) and sizes as it writes.
   if (bytes && length <= capacity / 2) return code_page.Encode(text, length, bytes);
+  // Where ASCII is its own code, only the other units can take two bytes: a
+  // count of those (a cheap scan) tells whether the bytes surely fit, and
+  // then one pass converts too.
+  if (bytes && code_page.ascii_identity() && length <= capacity &&
+      NonAsciiUnits(text, length) <= capacity - length)
+    return code_page.Encode(text, length, bytes);
   // Otherwise the size first, so that nothing is written when it does not fit.
   const size_t needed = code_page.ascii_identity() && IsAscii(text, length)
                             ? length
