@@ -370,11 +370,12 @@ std::unique_ptr<Input> BytesInput(std::string bytes, const InputOptions& options
 Encoding MessageEncoding(const char* bytes, size_t size) {
   // The declaration decides where it names UTF-8 or another encoding (the
   // library writes gb2312 over ANSI bytes).
+  static const char kOpen[] = "<?xml", kClose[] = "?>", kEncoding[] = "encoding=";
   const char* end = bytes + size;
-  const char* declaration = std::search(bytes, end, "<?xml", "<?xml" + 5);
+  const char* declaration = std::search(bytes, end, kOpen, kOpen + 5);
   if (declaration != end) {
-    const char* close = std::search(declaration, end, "?>", "?>" + 2);
-    const char* named = std::search(declaration, close, "encoding=", "encoding=" + 9);
+    const char* close = std::search(declaration, end, kClose, kClose + 2);
+    const char* named = std::search(declaration, close, kEncoding, kEncoding + 9);
     if (named != close) {
       const char* name = named + 9;
       if (name < close && (*name == '"' || *name == '\'')) ++name;
