@@ -28,8 +28,10 @@ int64_t ByteOf(const Piece* piece, const DiagnosticEntry& e) {
   if (piece == nullptr) return -1;
   if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
     return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
-  if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
-  return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
+  if (e.offset == DiagnosticEntry::kNowhere) return -1;
+  const std::vector<uint32_t>& places = UnitBytes(*piece);
+  if (e.offset >= places.size()) return -1;
+  return static_cast<int64_t>(piece->offset + places[e.offset]);
 }
 
 // ", at line L, column C (offset O)" of a unit offset in the message, and

@@ -309,7 +309,21 @@ void FillPiece(const varo::StreamMessage& m, uint64_t base, bool utf16, Encoding
                    : encoding != Encoding::Detect ? encoding
                                                   : MessageEncoding(m.bytes, textBytes);
   std::string ignored;
-  Decode(m.bytes, textBytes, piece.encoding, codepage, piece.text, &piece.unitBytes, ignored);
+  Decode(m.bytes, textBytes, piece.encoding, codepage, piece.text, nullptr, ignored);
+  piece.raw.assign(m.bytes, textBytes);
+  piece.codepage = codepage;
+  piece.placed = false;
+}
+
+const std::vector<uint32_t>& UnitBytes(const Piece& piece) {
+  if (!piece.placed) {
+    varo::WString text;
+    std::string ignored;
+    Decode(piece.raw.data(), piece.raw.size(), piece.encoding, piece.codepage, text,
+           &piece.unitBytes, ignored);
+    piece.placed = true;
+  }
+  return piece.unitBytes;
 }
 
 namespace {
@@ -356,11 +370,12 @@ std::unique_ptr<Input> BytesInput(std::string bytes, const InputOptions& options
 Encoding MessageEncoding(const char* bytes, size_t size) {
   // The declaration decides where it names UTF-8 or another encoding (the
   // library writes gb2312 over ANSI bytes).
+  static const char kOpen[] = "<?xml", kClose[] = "?>", kEncoding[] = "encoding=";
   const char* end = bytes + size;
-  const char* declaration = std::search(bytes, end, "<?xml", "<?xml" + 5);
+  const char* declaration = std::search(bytes, end, kOpen, kOpen + 5);
   if (declaration != end) {
-    const char* close = std::search(declaration, end, "?>", "?>" + 2);
-    const char* named = std::search(declaration, close, "encoding=", "encoding=" + 9);
+    const char* close = std::search(declaration, end, kClose, kClose + 2);
+    const char* named = std::search(declaration, close, kEncoding, kEncoding + 9);
     if (named != close) {
       const char* name = named + 9;
       if (name < close && (*name == '"' || *name == '\'')) ++name;
@@ -394,28 +409,29 @@ bool Decode(const char* bytes, size_t size, Encoding encoding, const std::string
             WString& text, std::vector<uint32_t>* unitBytes, std::string& error) {
   text.clear();
   std::vector<uint32_t> places;
+  const bool place = unitBytes != nullptr;
   switch (encoding) {
     case Encoding::Utf16le:
       text.reserve(size / 2);
       for (size_t i = 0; i + 1 < size; i += 2) {
         text.push_back(static_cast<WChar>(static_cast<unsigned char>(bytes[i]) |
                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
-        places.push_back(static_cast<uint32_t>(i));
+        if (place) places.push_back(static_cast<uint32_t>(i));
       }
       break;
     case Encoding::Utf8:
       text = varo::detail::DecodeUtf8(bytes, size);  // throws when memory runs out
-      Utf8Units(bytes, size, places);
+      if (place) Utf8Units(bytes, size, places);
       break;
     default:
       if (codepage.empty() || SameCodePage(codepage, VARO_MSG_LIBRARY_CODEPAGE)) {
         text = varo::platform::AnsiToWideString(bytes, size);  // the same
-        DoubleByteUnits(bytes, size, places);
+        if (place) DoubleByteUnits(bytes, size, places);
       } else if (!IconvDecode(bytes, size, codepage, text, &places, error)) {
         return false;
       }
   }
-  if (unitBytes != nullptr) {
+  if (place) {
     unitBytes->clear();
     if (places.size() == text.size()) {
       *unitBytes = std::move(places);
