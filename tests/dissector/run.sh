@@ -13,7 +13,9 @@
 #   - captures made with text2pcap of the faults the dissector names (a cut
 #     message, a code carrying another message, an absent key, a value too
 #     long, a size word that disagrees, several messages in one datagram,
-#     UTF-16LE, bytes that start no message): faults.expected.
+#     UTF-16LE, bytes that start no message): faults.expected; messages
+#     that several entries could read, named as varo-msg names them; and
+#     1000 messages edited at random, read without a Lua error.
 #
 #   run.sh VARO_MSG DISSECTOR [TRAFFIC] [--update]
 #
@@ -179,6 +181,19 @@ ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
 diff -u "$work/edges-expected" "$work/edges-decoded" ||
   fail "the entries chosen for the messages of $edges differ from varo-msg's"
 echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
+
+# Hostile input: 1000 messages edited at random (a fixed seed), as datagrams
+# and as one TCP stream. No Lua error, and the stream is read to its end (a
+# size word or a message without its end never holds the rest back).
+hostile="$work/hostile"
+python3 "$here/mutations.py" 6 1000 "$hostile" "${messages[@]}"
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$hostile/udp.pcap" >/dev/null
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -T 40002,47810 - "$hostile/tcp.pcap" >/dev/null
+lua_errors "$hostile/udp.pcap"
+lua_errors "$hostile/tcp.pcap"
+last=$(ts -r "$hostile/tcp.pcap" -Y varo -T fields -e frame.number | tail -n 1)
+[ "${last:-0}" -ge 990 ] || fail "the hostile TCP stream is read only up to frame ${last:-0} of 1000"
+echo "hostile input: 1000 edited messages as datagrams and as a stream, read without error"
 
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"

@@ -312,9 +312,10 @@ local function size_word_at(s, i, max)
   return nil, partial and width == nil
 end
 
--- The first message start from i (a size word before it included); with
--- `declared`, only the starts of a declaration (a message's own root
--- follows its declaration).
+-- The first message start from i; with `declared`, only the starts of a
+-- declaration (a message's own root follows its declaration). The four
+-- bytes before it are its size word only when they give its length
+-- exactly: after junk or a cut message, any four bytes may look like one.
 local function next_start(s, i, max, declared)
   local best
   for _, st in ipairs(STARTS) do
@@ -323,7 +324,12 @@ local function next_start(s, i, max, declared)
       if p and (best == nil or p < best) then best = p end
     end
   end
-  if best and best - 4 >= i and size_word_at(s, best - 4, max) then best = best - 4 end
+  if best and best - 4 >= i then
+    local size = size_word_at(s, best - 4, max)
+    if size and s:find("\0", best, true) == best + size - 1 then
+      best = best - 4
+    end
+  end
   return best
 end
 
@@ -384,15 +390,19 @@ local function frame_at(s, i, final, max)
   local function problem(expert_field, words) f.problems[#f.problems + 1] = {expert_field, words} end
   if size then
     local expected = body + size - 1 -- the NUL, by the size word
-    local nul = find_unit(s, "\0", text, 1)
-    if nul and nul < expected then
+    -- What the message itself says of its end comes first: a size word
+    -- that is wrong never swallows what follows.
+    local stop, after, by_next = message_end(s, text, 1, math.min(#s, expected), max, false)
+    if stop and stop < expected - 1 then
       problem(E.size_word, "size word " .. size .. ", but the message ends after "
-              .. (nul - body + 1) .. " bytes")
-      f.stop, f.next = nul - 1, nul + 1
+              .. (after - body) .. " bytes")
+      f.stop, f.next, f.by_next = stop, after, by_next
       return f
     end
     if #s < expected then
-      if not final then return {more = expected - #s} end
+      -- Asked for in steps that double what there is, so that a size word
+      -- too large is found out as soon as the message's own end arrives.
+      if not final then return {more = math.min(expected - #s, math.max(#s - i + 1, 4096))} end
     else
       f.stop, f.next = expected, expected + 1
       if s:byte(expected) == 0 then
@@ -1011,7 +1021,9 @@ local function show_message(tvb, tree, s, f)
                 .. plural(#m.dest, "entry", "entries"))
     if m.dest_type then di:add(F.dest_type, range, m.dest_type) end
     di:add(F.dest_count, range, #m.dest):set_generated()
-    for _, d in ipairs(m.dest) do di:add(F.dest, r.range(d.el.first, d.el.last), d.value) end
+    for _, d in ipairs(m.dest) do
+      di:add(F.dest, r.range(d.el.first, d.el.last), d.value or "")
+    end
     summary[#summary + 1] = plural(#m.dest, "destination", "destinations")
   end
   if m.param_el then
