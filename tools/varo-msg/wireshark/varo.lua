@@ -1071,13 +1071,63 @@ local function show_skipped(tvb, tree, first, stop)
   item:add_proto_expert_info(E.skipped, (stop - first + 1) .. " bytes start no message")
 end
 
+-- A large message arrives in many segments, and TCP hands the dissector
+-- all of it so far with every one: looking at all of it each time would
+-- cost the square of its length. So the bytes known to end nothing are
+-- remembered, by the TCP stream and the sequence number where the buffer
+-- starts (the same bytes in every pass), and only what came after them is
+-- looked at for an end.
+local LARGE = 65536
+local OVERLAP = 16 -- bytes looked at again: an end marker split by a segment
+local tcp_seq, tcp_len, tcp_stream = Field.new("tcp.seq"), Field.new("tcp.len"),
+                                     Field.new("tcp.stream")
+local ends_nothing = {} -- "stream:seq" -> bytes of the buffer that end nothing
+
+local function last_value(field)
+  local all = {field()}
+  return all[#all] and all[#all].value
+end
+
+local function buffer_key(tvb)
+  local seq, len, index = last_value(tcp_seq), last_value(tcp_len), last_value(tcp_stream)
+  if seq == nil or len == nil or index == nil then return nil end
+  return index .. ":" .. (seq + len - tvb:len())
+end
+
+-- Whether `bytes` may end a message or start one.
+local function may_end(bytes)
+  if bytes:find("\0", 1, true) then return true end
+  for _, t in ipairs(END_TAG) do
+    if bytes:find(t, 1, true) then return true end
+  end
+  for _, st in ipairs(STARTS) do
+    if bytes:find(st.text, 1, true) then return true end
+  end
+  return false
+end
+
+local function wait_for_more(pinfo, n)
+  pinfo.desegment_offset = 0
+  pinfo.desegment_len = DESEGMENT_ONE_MORE_SEGMENT
+  return n
+end
+
 -- Dissects every message of the buffer; in a stream, asks for more bytes
 -- when the last one is not complete. Returns the bytes taken (0: none of
 -- the buffer is a message).
 local function dissect(tvb, pinfo, tree, stream)
+  local final = not stream or pinfo.can_desegment == 0
+  local key = not final and tvb:len() > LARGE and buffer_key(tvb)
+  local known = key and ends_nothing[key]
+  if known then
+    if known >= tvb:len() then return wait_for_more(pinfo, tvb:len()) end
+    if not may_end(tvb:raw(known - OVERLAP, tvb:len() - known + OVERLAP)) then
+      ends_nothing[key] = tvb:len()
+      return wait_for_more(pinfo, tvb:len())
+    end
+  end
   local s = tvb:raw()
   local n = #s
-  local final = not stream or pinfo.can_desegment == 0
   local max = max_size()
   local parts = {} -- frames, and {skip = first, stop = last} for bytes of none
   local i = 1
@@ -1095,6 +1145,7 @@ local function dissect(tvb, pinfo, tree, stream)
       end
       pinfo.desegment_offset = j - 1
       pinfo.desegment_len = f.more > 0 and f.more or DESEGMENT_ONE_MORE_SEGMENT
+      if key and j == 1 then ends_nothing[key] = n end
       break
     end
     if f.none == nil and f.first == nil then
