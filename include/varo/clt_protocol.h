@@ -61,13 +61,23 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// `sn` of at most 9, 9 and 19 units, required; `mac` of at most 17, may be empty). The strings
   /// are written only on PTC_OK. Thread rule: the conversion, the parse and the reads run under the
   /// object's lock, shared with its copies, so threads may call this on one object (or on copies of
-  /// it) at once; read its diagnostic with CopyDiagnostic(). PTC_ERR_PARAM for a null `text` or a
+  /// it) at once. Its diagnostic is written under that lock too, its refusals included; a thread
+  /// that needs the diagnostic of its own call takes the overload below (CopyDiagnostic() copies
+  /// whatever call came last, which may be another thread's). PTC_ERR_PARAM for a null `text` or a
   /// zero `length`; PTC_ERR_CONVERT when the bytes convert into more than 511 units (nothing is
   /// parsed); PTC_ERR_NODE when the text is not well formed or has no `cmd`; PTC_ERR_CMD for
   /// another code than CMD_HEARTBEAT; PTC_ERR_MISSING when a value is absent or too long, or
-  /// `manu`, `type` or `sn` is empty; PTC_ERR_MEMORY when memory runs out.
+  /// `manu`, `type` or `sn` is empty; PTC_ERR_MEMORY when memory runs out (an object whose
+  /// constructor could not make its lock answers so and leaves its diagnostic as it was).
   int32_t GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
                            varo::WString& type, varo::WString& sn, varo::WString& mac);
+  /// GetHeartBeatInfo() that also hands over the diagnostic of this very call: copied into
+  /// `diagnostic` under the object's lock before it is released, so that no other thread's
+  /// heartbeat can come in between. `diagnostic` holds the operation's name and the status even
+  /// when memory runs out (its entries are then left out). Statuses as GetHeartBeatInfo().
+  int32_t GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                           varo::WString& type, varo::WString& sn, varo::WString& mac,
+                           varo::Diagnostic& diagnostic);
   /// Builds a reply in the working document (it discards it): the envelope for `cmd` with the
   /// result code `result`, and writes its bytes. `buffer`, `length`: the message's bytes out, as
   /// CPtcParse::SerializeAnsi() writes them (capacity in bytes on entry, bytes written with the NUL

@@ -250,6 +250,8 @@ class XmlDocument {
   static constexpr size_t kMaxProblems = 10000;
   // The problems of the last parse in the order the parser met them.
   const std::vector<ParseProblem>& GetParseProblems() const { return problems_; }
+  // How many problems the last parse met beyond the kMaxProblems kept.
+  uint64_t ProblemsLeftOut() const { return problemsLeftOut_; }
 
   // ---- Inspection ----
   const WString& GetDocText() const { return text_; }
@@ -398,6 +400,7 @@ class XmlDocument {
   WString text_;
   WString parseError_;
   std::vector<ParseProblem> problems_;
+  uint64_t problemsLeftOut_ = 0;  // problems met beyond kMaxProblems
   ElementPos parentPos_ = 0;
   ElementPos currentPos_ = 0;
   ElementPos childPos_ = 0;

@@ -153,6 +153,7 @@ bool XmlDocument::ParseDocument() {
   }
   Touched();
   problems_.clear();
+  problemsLeftOut_ = 0;
   usedRecords_ = 1;
   GrowRecords(static_cast<int32_t>(std::min<size_t>(text_.size() / 64 + 8, 0x7FFF0000)));
   std::memset(&Rec(0), 0, sizeof(ElementRecord));
@@ -402,6 +403,8 @@ void XmlDocument::NoteProblem(DiagnosticCause kind, uint32_t offset, uint32_t na
                               uint32_t nameLength, const char* word) {
   if (problems_.size() < kMaxProblems)
     problems_.push_back({kind, offset, nameStart, nameLength, word});
+  else
+    ++problemsLeftOut_;
 }
 
 void XmlDocument::NoteScanError(const ScanToken& token) {

@@ -22,6 +22,7 @@ Json NodeJson(const Node& n) {
   }
   if (n.field != nullptr) j["field"] = n.field->member;
   if (n.unknown) j["unknown"] = true;
+  if (n.cut) j["cut"] = true;  // holds elements deeper than the inspector reads
   return j;
 }
 

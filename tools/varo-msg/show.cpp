@@ -28,6 +28,9 @@ void Tree(std::ostringstream& out, const std::vector<Node>& nodes, int depth, bo
     if (n.branch) {
       if (n.block != nullptr && n.block->record != nullptr)
         line += "  " + style.Dim(std::string(n.block->record) + " item");
+      if (n.cut)
+        line += "  " + style.Warn("(holds elements deeper than " + std::to_string(kMaxDepth) +
+                                  " levels: not shown)");
       out << line << "\n";
       Tree(out, n.children, depth + 1, typedValues, style);
       continue;
@@ -49,12 +52,6 @@ std::string Quote(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
       case '\r':
         out += "\\r";
         break;
@@ -77,15 +74,39 @@ std::string Quote(const std::string& s) {
   return out + "\"";
 }
 
-std::string PieceHeading(const Piece& piece, size_t index, size_t count,
+std::string Range(uint64_t from, uint64_t to) {
+  return "[" + std::to_string(from) + ", " + std::to_string(to) + ")";
+}
+
+std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style) {
   std::ostringstream out;
-  out << style.Name("message " + std::to_string(index + 1) + " of " + std::to_string(count))
-      << ": bytes " << piece.offset << " to " << piece.offset + piece.length << ", "
+  out << style.Name((file.empty() ? std::string() : file + ": ") + "message " +
+                    std::to_string(number))
+      << ": ";
+  const Capture& c = piece.capture;
+  if (c.present) {
+    out << c.transport << " " << c.from << " -> " << c.to;
+    if (!c.direction.empty()) out << " (" << c.direction << ")";
+    out << ", " << c.time << ", packet " << c.packet << ", ";
+    out << (c.transport == "TCP" ? "stream bytes " : "datagram bytes ");
+  } else {
+    out << "bytes ";
+  }
+  out << Range(piece.offset, piece.offset + piece.length) << ", "
       << EncodingName(piece.encoding, codepage);
   if (piece.sizeWord) out << ", after a size word";
-  if (piece.torn) out << ", " << style.Error("torn: the input ends before the message does");
+  if (piece.torn) out << ", " << style.Error("torn: cut off before its end");
   return out.str();
+}
+
+std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
+  std::string out;
+  for (const Note& n : piece.notes) {
+    if ((n.kind == Note::Kind::SizeWord) != framing) continue;
+    out += (framing ? "  " : "") + (n.error ? style.Error(n.text) : style.Warn(n.text)) + "\n";
+  }
+  return out;
 }
 
 std::string ShowMessage(const Message& m, const Style& style) {
@@ -103,6 +124,9 @@ std::string ShowMessage(const Message& m, const Style& style) {
           << (m.entry->callerCommand ? ", code chosen by the caller" : "");
     else
       out << style.Warn("no entry of the catalogue reads this message");
+    if (m.codeEntry != nullptr)
+      out << style.Error(" (the code is " + std::string(m.codeEntry->name) +
+                         "'s: its receiver reads it as that)");
     out << "\n";
   } else {
     out << "  " << style.Error("no cmd element") << "\n";
