@@ -13,9 +13,14 @@
 #   - captures made with text2pcap of the faults the dissector names (a cut
 #     message, a code carrying another message, an absent key, a value too
 #     long, a size word that disagrees, several messages in one datagram,
-#     UTF-16LE, bytes that start no message): faults.expected.
+#     UTF-16LE, bytes that start no message): faults.expected; messages
+#     that several entries could read, named as varo-msg names them; and
+#     1000 messages edited at random, read without a Lua error.
 #
-#   run.sh VARO_MSG DISSECTOR [--update]   --update rewrites the expected texts
+#   run.sh VARO_MSG DISSECTOR [TRAFFIC] [--update]
+#
+# TRAFFIC: the capture tests' traffic generator varo_traffic, else the
+# stopgap loopback_traffic.py; --update rewrites the expected texts.
 #
 # Needs tshark, text2pcap and python3 (tools/setup.sh installs them), and for
 # the loopback part tcpdump and root. What is missing skips the test
@@ -25,7 +30,14 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool=$1
 lua=$2
-update=${3:-}
+update=
+traffic=
+for arg in "${@:3}"; do
+  case "$arg" in
+    --update) update=--update ;;
+    *) traffic=$arg ;;
+  esac
+done
 started=$SECONDS
 
 fail() {
@@ -53,8 +65,9 @@ if tshark -G protocols 2>/dev/null | cut -f3 | grep -x varo >/dev/null; then
 fi
 
 # tshark with the dissector; a Lua error while loading or dissecting fails.
+ts_options=()
 ts() {
-  tshark -n -X "lua_script:$lua" "$@" 2>"$work/tshark.err"
+  tshark -n -X "lua_script:$lua" "${ts_options[@]}" "$@" 2>"$work/tshark.err"
   if grep -v '^Running as user' "$work/tshark.err" | grep -q .; then
     cat "$work/tshark.err" >&2
     fail "tshark $*: errors above"
@@ -169,6 +182,19 @@ diff -u "$work/edges-expected" "$work/edges-decoded" ||
   fail "the entries chosen for the messages of $edges differ from varo-msg's"
 echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
 
+# Hostile input: 1000 messages edited at random (a fixed seed), as datagrams
+# and as one TCP stream. No Lua error, and the stream is read to its end (a
+# size word or a message without its end never holds the rest back).
+hostile="$work/hostile"
+python3 "$here/mutations.py" 6 1000 "$hostile" "${messages[@]}"
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$hostile/udp.pcap" >/dev/null
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -T 40002,47810 - "$hostile/tcp.pcap" >/dev/null
+lua_errors "$hostile/udp.pcap"
+lua_errors "$hostile/tcp.pcap"
+last=$(ts -r "$hostile/tcp.pcap" -Y varo -T fields -e frame.number | tail -n 1)
+[ "${last:-0}" -ge 990 ] || fail "the hostile TCP stream is read only up to frame ${last:-0} of 1000"
+echo "hostile input: 1000 edited messages as datagrams and as a stream, read without error"
+
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"
   echo "== $(basename "$capture") (cases: $([ "$capture" = "$faults/udp.pcap" ] &&
@@ -183,33 +209,29 @@ echo "faults: $(grep -c . "$work/faults.txt") lines as expected"
 command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback capture)"
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
-# The traffic: tests/dissector/loopback_traffic.py (see there), from
-# CLIENT_PORT to PORT, captured into PCAP.
-capture_traffic() {
-  local port=$1 client_port=$2 pcap=$3
-  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$pcap" "port $port" 2>"$work/tcpdump.err" &
-  local capturer=$!
+# Starts tcpdump on lo with the capture filter $1 into $2; sets capturer.
+start_capture() {
+  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$2" "$1" 2>"$work/tcpdump.err" &
+  capturer=$!
   local waited=0
   until grep -qs 'listening on' "$work/tcpdump.err"; do
     sleep 0.1
     waited=$((waited + 1))
     [ "$waited" -lt 100 ] || { kill "$capturer"; fail "tcpdump does not start: $(cat "$work/tcpdump.err")"; }
   done
-  local status=0
-  python3 "$here/loopback_traffic.py" "$port" "$client_port" 7 "$demo/reply.msg" "${messages[@]}" ||
-    status=$?
-  # Until tcpdump has written the datagrams, which come last (or 5 s).
+}
+# Stops it once it has written the datagrams, which come last (or after 5 s).
+stop_capture() {
+  local waited
   for waited in $(seq 50); do
-    [ "$(tshark -r "$pcap" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
+    [ "$(tshark -r "$1" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
     sleep 0.1
   done
   kill "$capturer"
   wait "$capturer" || true
-  [ "$status" -eq 0 ] || fail "the loopback traffic failed"
 }
 
-# Ports that no dissector of tshark takes, so that the messages are found
-# by their content alone.
+# Ports that a dissector of tshark takes.
 tshark -G decodes 2>/dev/null | awk -F'\t' '$1 == "tcp.port" || $1 == "udp.port" {print $2}' |
   sort -u >"$work/taken-ports"
 free_port() {
@@ -219,10 +241,50 @@ free_port() {
     grep -qx "$candidate" "$work/taken-ports" || { echo "$candidate"; return; }
   done
 }
-port=$(free_port)
-client_port=$(free_port)
+
+# The traffic into PCAP; sets tcp_port and udp_port. With TRAFFIC, the
+# shared generator of the capture tests (tests/traffic/varo_traffic.cpp:
+# its answers carry the code of what they answer; its datagrams go over
+# IPv6 where the system has it); else tests/dissector/loopback_traffic.py,
+# between ports chosen here.
+capture_traffic() {
+  local pcap=$1 status=0
+  if [ -n "$traffic" ]; then
+    local out="$work/traffic" waited=0
+    mkdir -p "$out"
+    "$traffic" "$demo" "$out" >"$work/traffic.log" 2>&1 &
+    local generator=$!
+    until [ -s "$out/ports" ]; do
+      sleep 0.05
+      waited=$((waited + 1))
+      [ "$waited" -lt 200 ] || fail "varo_traffic gives no ports: $(cat "$work/traffic.log")"
+    done
+    read -r tcp_port udp_port <"$out/ports"
+    start_capture "tcp port $tcp_port or udp port $udp_port" "$pcap"
+    touch "$out/go"
+    wait "$generator" || status=$?
+    cat "$work/traffic.log"
+  else
+    tcp_port=$(free_port)
+    udp_port=$tcp_port
+    start_capture "port $tcp_port" "$pcap"
+    python3 "$here/loopback_traffic.py" "$tcp_port" "$(free_port)" 7 "$demo/reply.msg" \
+      "${messages[@]}" || status=$?
+  fi
+  stop_capture "$pcap"
+  [ "$status" -eq 0 ] || fail "the loopback traffic failed"
+}
+
 pcap="$work/loopback.pcap"
-capture_traffic "$port" "$client_port" "$pcap"
+capture_traffic "$pcap"
+# A port that another dissector takes comes before the detection by
+# content, which tshark is then told to try first.
+for taken in $tcp_port $udp_port; do
+  if grep -qx "$taken" "$work/taken-ports"; then
+    echo "port $taken is another dissector's: content detection first"
+    ts_options=(-o tcp.try_heuristic_first:TRUE -o udp.try_heuristic_first:TRUE)
+  fi
+done
 lua_errors "$pcap"
 
 # "cmd<TAB>name" of each file as varo-msg reads it.
@@ -231,10 +293,13 @@ for file in "${messages[@]}"; do
     python3 -c 'import json, sys; m = json.load(sys.stdin); print("%s\t%s" % (m["cmd"], m["message"]))'
 done >"$work/expected-names"
 count=${#messages[@]}
-ts -r "$pcap" -Y "varo && tcp.dstport == $port" -T fields -E occurrence=a -e varo.cmd \
-  -e varo.name | tr ',' '\n' >"$work/tcp-sent"
-ts -r "$pcap" -Y "varo && udp.dstport == $port" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
-ts -r "$pcap" -Y "varo && tcp.srcport == $port" -T fields -e varo.name >"$work/answers"
+sent="varo && tcp.dstport == $tcp_port"
+answers="varo && tcp.srcport == $tcp_port"
+datagrams="varo && udp.dstport == $udp_port"
+ts -r "$pcap" -Y "$sent" -T fields -E occurrence=a -e varo.cmd -e varo.name | tr ',' '\n' \
+  >"$work/tcp-sent"
+ts -r "$pcap" -Y "$datagrams" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
+ts -r "$pcap" -Y "$answers" -T fields -e varo.name >"$work/answers"
 diff -u "$work/expected-names" "$work/tcp-sent" || fail "TCP: the messages sent are not the messages decoded"
 diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent are not the messages decoded"
 [ "$(grep -c '^reply$' "$work/answers")" -eq "$count" ] ||
@@ -243,18 +308,30 @@ echo "loopback: $count messages over TCP, $count answers, $count datagrams, each
 
 stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
 [ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
-findings=$(ts -r "$pcap" -Y 'varo && _ws.expert' -T fields -e frame.number -e _ws.expert.message)
+# The messages sent are clean; an answer may only carry a code that the
+# catalogue fixes for another message.
+findings=$(ts -r "$pcap" -Y "($sent || $datagrams) && _ws.expert" -T fields -e frame.number \
+  -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
+findings=$(ts -r "$pcap" -Y "$answers && _ws.expert && !varo.expert.other_message" -T fields \
+  -e frame.number -e _ws.expert.message)
+[ -z "$findings" ] || fail "expert findings on the answers: $findings"
 
-for filter in 'varo.cmd == 41:kill_process' 'varo.name == "heartbeat":heartbeat'; do
-  selected=$(ts -r "$pcap" -Y "${filter%:*}" -T fields -e varo.name | sort | uniq -c | awk '{$1=$1; print}')
-  [ "$selected" = "2 ${filter##*:}" ] || fail "filter ${filter%:*} selects: $selected"
-done
+# varo.cmd == 41: the kill command, over TCP and as a datagram (and its
+# answer, when answers carry the code).
+kill_frames=$(ts -r "$pcap" -Y 'varo.cmd == 41' -T fields -e varo.name | sort | uniq -c |
+  awk '{$1 = $1; print}' | paste -s -d ',')
+case "$kill_frames" in
+  "2 kill_process" | "2 kill_process,1 reply") ;;
+  *) fail "filter varo.cmd == 41 selects: $kill_frames" ;;
+esac
+heartbeats=$(ts -r "$pcap" -Y 'varo.name == "heartbeat"' -T fields -e frame.number | wc -l)
+[ "$heartbeats" -eq 2 ] || fail "filter varo.name == \"heartbeat\" selects $heartbeats frames"
 echo "filters: varo.cmd == 41 and varo.name == \"heartbeat\" select the TCP and UDP frames of their message"
 
 # One message of each family, decoded in full as it came over TCP.
 for name in heartbeat hardware_info browser_policy process_list kill_process routed server_reply; do
-  ts -r "$pcap" -Y "tcp.dstport == $port && varo.name == \"$name\"" -O varo -V |
+  ts -r "$pcap" -Y "$sent && varo.name == \"$name\"" -O varo -V |
     awk '/^VARO Protocol/ {on = 1} /^[^ ]/ && !/^VARO Protocol/ {on = 0} on'
 done >"$work/decode.txt"
 expect decode.expected "$work/decode.txt"
