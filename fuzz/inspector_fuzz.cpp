@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <vector>
 
 #include "check.h"
 #include "input.h"
 #include "json_form.h"
+#include "json_text.h"
 #include "message.h"
 #include "samples.h"
 #include "show.h"
@@ -26,12 +29,24 @@ namespace {
   std::abort();
 }
 
+// The pieces of an input, read whole.
+std::vector<varo_msg::Piece> Pieces(const std::string& bytes, const varo_msg::InputOptions& o) {
+  std::string error;
+  std::vector<varo_msg::Piece> pieces;
+  std::unique_ptr<varo_msg::Input> input = varo_msg::BytesInput(bytes, o, error);
+  if (input == nullptr) return pieces;
+  varo_msg::Piece piece;
+  while (input->Next(piece))
+    if (piece.message) pieces.push_back(piece);
+  return pieces;
+}
+
 // The JSON of the message that `bytes` hold (the first one).
 bool Rebuilt(const std::string& bytes, std::string& out) {
-  const varo_msg::Split split = varo_msg::SplitInput(bytes, varo_msg::InputOptions());
-  if (split.pieces.empty()) return false;
+  const std::vector<varo_msg::Piece> pieces = Pieces(bytes, varo_msg::InputOptions());
+  if (pieces.empty()) return false;
   std::string error;
-  return varo_msg::BuildFromJson(varo_msg::ToJson(varo_msg::ReadMessage(split.pieces[0].text)), out,
+  return varo_msg::BuildFromJson(varo_msg::ToJson(varo_msg::ReadMessage(pieces[0].text)), out,
                                  error);
 }
 
@@ -65,16 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   varo_msg::InputOptions options;
   options.encoding = kEncodings[data[0] % 4];
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const varo_msg::Split split = varo_msg::SplitInput(input, options);
   const varo_msg::Style style;
-  for (const varo_msg::Piece& piece : split.pieces) {
+  varo_msg::Reader reader;
+  for (const varo_msg::Piece& piece : Pieces(input, options)) {
     if (piece.offset + piece.length > input.size()) Fail("a piece beyond the input", "");
-    const varo_msg::Message message = varo_msg::ReadMessage(piece.text);
+    const varo_msg::Message message = varo_msg::ReadMessage(piece.text, reader);
     varo_msg::ShowMessage(message, style);
-    varo_msg::ShowReport(varo_msg::CheckMessage(message, &piece), style);
+    varo_msg::ShowReport(varo_msg::CheckMessage(message, &piece, reader), style);
     varo_msg::Flatten(message);
+    // The inspector's writer of JSON text writes what the JSON library does.
+    const varo_msg::Json json = varo_msg::ToJson(message);
+    std::string pretty, compact, fast;
+    varo_msg::AppendJson(json, true, 0, pretty);
+    varo_msg::AppendJson(json, false, 0, compact);
+    if (pretty != json.dump(2) || compact != json.dump())
+      Fail("JSON text written otherwise", pretty);
+    varo_msg::AppendMessageJson(message, varo_msg::Json::object(), true, 0, fast);
+    if (fast != pretty) Fail("a message's JSON written otherwise than its form", fast);
     std::string bytes, error, again;
-    if (!varo_msg::BuildFromJson(varo_msg::ToJson(message), bytes, error)) continue;
+    if (!varo_msg::BuildFromJson(json, bytes, error)) continue;
     // What was built once reads back as itself.
     std::string first;
     if (!Rebuilt(bytes, first)) Fail("a built message is not found again", bytes);

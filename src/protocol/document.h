@@ -175,6 +175,21 @@ class ProtocolDocument : public XmlDocument {
   };
   TablePlan tablePlan;
 
+  // ---- What the table reader keeps (fields.cpp) ----
+  // For the tables read most recently: whether every key is a plain name and
+  // no two are alike, so that a read may take the rows in the order of the
+  // children (found once per table).
+  struct ReadPlan {
+    const void* fields = nullptr;
+    size_t count = 0;
+    bool inOrder = false;
+  };
+  static constexpr int kReadPlans = 8;
+  ReadPlan readPlans[kReadPlans];
+  int nextReadPlan = 0;
+  // The item prefix ("prm_ie\item3\") an item read forms, kept for its room.
+  WString itemPrefix;
+
   // ---- The protocol object owning this document ----
   ObjectState object;
 
@@ -199,6 +214,12 @@ class ProtocolDocument : public XmlDocument {
 
  private:
   bool RoomForValue(size_t keyLength, size_t valueLength) const;
+  // The branch of `prefix` when it differs from the remembered branch's path
+  // in its last segment only: that segment looked up among the children of
+  // the remembered branch's parent, exactly as the walk from the root would
+  // find it (and leaving the navigation as it would). False when the
+  // shortcut does not apply.
+  bool SiblingBranch(const WString& prefix, ElementPos& pos);
   // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
   bool WalkSegments(const WChar*& rest);
   // WriteParamValue once the key has been searched for: `found` tells

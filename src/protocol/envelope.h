@@ -19,6 +19,12 @@ struct EnvelopeValues {
 };
 extern const FieldTable kEnvelopeTable;  // EnvelopeValues
 
+// The command code as a message carries it: only its low 8 bits travel, as
+// a signed byte (StartMessage writes this; a receiver sees nothing more).
+constexpr int32_t TravellingCommand(int32_t cmd) {
+  return static_cast<int8_t>(cmd & 0xFF);
+}
+
 }  // namespace detail
 }  // namespace varo
 

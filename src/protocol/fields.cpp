@@ -152,6 +152,15 @@ class KeyCursor {
         branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
         next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
 
+  bool Valid() const { return branch_ != 0; }
+  // The child the cursor stands before (0 past the last).
+  ElementPos Next() const { return next_; }
+  // The child it stands before bears the key of `field`: it passes it.
+  void Took(const Field& field) {
+    seen_.Add(field.keyHash);  // the child's name is the key, and so is its hash
+    next_ = doc_.GetRecord(next_).nextSibling;
+  }
+
   // The element of a plain key; 0 when the branch has none.
   ElementPos Find(const Field& field) {
     if (branch_ == 0) return 0;
@@ -182,6 +191,19 @@ class KeyCursor {
   ElementPos next_;
   SiblingCursors::Summary seen_;
 };
+
+// Finds the field's value by name below the branch, as GetParam walks to it:
+// PTC_OK with its element current, else PTC_ERR_PATH.
+int32_t FindValue(ProtocolDocument& doc, ElementPos branch, const Field& field) {
+  if (branch == 0 || !doc.IsLivePos(branch)) return PTC_ERR_PATH;
+  doc.MoveTo(branch);
+  const bool found = field.keyLength != 0
+                         ? doc.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
+                         : doc.FindChildElementN(field.key, WideLength(field.key));
+  if (!found) return PTC_ERR_PATH;
+  doc.IntoElement();
+  return PTC_OK;
+}
 
 // Reads the field's value: through the cursor for a plain key, else by name.
 // `element` receives the value's element (0 when it is absent).
@@ -303,12 +325,72 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
   PlaceAt(*e, PlaceOf(doc, row.element, branch));
 }
 
-VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
-                                   void* record, const Field& field) {
+// What a number row stores of what its text holds, and whether the text was
+// anything but plain digits that the field holds as they are.
+// The largest number the field holds as it is (a flag: 1).
+uint32_t Widest(const Field& field) {
+  if (field.store == Store::Flag) return 1;
+  if (field.store == Store::Low16 || field.size == 2) return 0xFFFF;
+  return field.size == 1 ? 0xFF : 0xFFFFFFFFu;
+}
+
+void StoreNumber(void* record, const Field& field, RowRead& row) {
+  const uint32_t value = ToUnsigned32(row.number);
+  row.number.end = nullptr;  // it pointed into text the caller does not keep
+  row.oddNumber = !row.number.hasDigits || row.trailing || row.number.negative ||
+                  row.number.magnitude > 0xFFFFFFFFull || value > Widest(field);
+  switch (field.store) {
+    case Store::Flag:
+      SetFieldNumber(record, field, value != 0 ? 1 : 0);
+      break;
+    case Store::Low16:
+      SetFieldNumber(record, field, value & 0xFFFF);
+      break;
+    default:
+      SetFieldNumber(record, field, value);
+  }
+}
+
+int32_t NumberCapacity(const Field& field) {
+  return field.capacity == 0                   ? kNumberCapacity
+         : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
+                                               : field.capacity;
+}
+
+// The number row's read when the value of `element` is plain text that fits
+// its capacity: its digits converted where they stand. False, with nothing
+// done, for any other value.
+bool ReadPlainNumber(ProtocolDocument& doc, ElementPos element, void* record, const Field& field,
+                     RowRead& row) {
+  const ElementRecord& r = doc.GetRecord(element);
+  if (r.firstChild != 0) return false;
+  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  if (last < first) last = first;  // an empty element, or one left unended
+  if (last - first >= NumberCapacity(field)) return false;
+  for (const WChar* p = first; p < last; ++p)
+    if (*p == '&' || *p == '<') return false;
+  doc.MoveTo(element);  // where reading the value leaves the navigation
+  row.status = PTC_OK;
+  row.usable = !(field.fail.nonEmpty && first == last);
+  if (!row.usable) {
+    if (field.fail.action == OnFail::Default) SetFieldNumber(record, field, field.fail.fallback);
+    return true;
+  }
+  row.number = ScanNumber<10, true>(first, last, 0x100000000ull);
+  row.trailing = row.number.end != last;
+  StoreNumber(record, field, row);
+  return true;
+}
+
+// Reads a row whose value's element is known (0: absent).
+VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, void* record,
+                                     const Field& field) {
   RowRead row;
+  row.element = element;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    row.status = ReadValue(doc, branch, cursor, field, text, field.capacity, row.element);
+    row.status = doc.ReadElementValue(element, text, field.capacity);
     row.usable = row.status == PTC_OK;
     if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
     if (row.usable && (field.checks & Field::kCheckLength) &&
@@ -317,39 +399,51 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
     return row;
   }
+  if (element != 0 && doc.IsLivePos(element) && doc.FastReads()) {
+    // The common value, a few decimal digits that the field holds as they
+    // are, is converted where it stands; other plain text a little less
+    // quickly, anything else from a copy.
+    const ElementRecord& r = doc.GetRecord(element);
+    const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+    if (r.firstChild == 0 && first < last && last - first <= 9 &&
+        last - first < NumberCapacity(field)) {
+      uint32_t value = 0;
+      const WChar* p = first;
+      for (uint32_t digit; p < last && (digit = static_cast<uint32_t>(*p) - '0') <= 9; ++p)
+        value = value * 10 + digit;
+      if (p == last && value <= Widest(field)) {
+        doc.MoveTo(element);  // where reading the value leaves the navigation
+        SetFieldNumber(record, field, value);
+        row.status = PTC_OK;
+        row.usable = true;
+        return row;
+      }
+    }
+    if (ReadPlainNumber(doc, element, record, field, row)) return row;
+  }
   WChar digits[kMaxNumberCapacity];
-  const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
-                           : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
-                                                                 : field.capacity;
-  row.status = ReadValue(doc, branch, cursor, field, digits, capacity, row.element);
+  row.status = doc.ReadElementValue(element, digits, NumberCapacity(field));
   row.usable = row.status == PTC_OK && !(field.fail.nonEmpty && digits[0] == 0);
   if (row.usable) {
     row.number = ScanNumber<10, false>(digits, nullptr, 0x100000000ull);
-    const uint32_t value = ToUnsigned32(row.number);
-    // Anything but plain digits that the field holds as they are.
-    const uint32_t widest = field.size == 1 ? 0xFFu : field.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-    // The digits lie in this function's buffer: what `end` shows is taken now.
     row.trailing = *row.number.end != 0;
-    row.number.end = nullptr;
-    row.oddNumber = !row.number.hasDigits || row.trailing || row.number.negative ||
-                    row.number.magnitude > 0xFFFFFFFFull ||
-                    value > (field.store == Store::Flag    ? 1u
-                             : field.store == Store::Low16 ? 0xFFFFu
-                                                           : widest);
-    switch (field.store) {
-      case Store::Flag:
-        SetFieldNumber(record, field, value != 0 ? 1 : 0);
-        break;
-      case Store::Low16:
-        SetFieldNumber(record, field, value & 0xFFFF);
-        break;
-      default:
-        SetFieldNumber(record, field, value);
-    }
+    StoreNumber(record, field, row);
   } else if (field.fail.action == OnFail::Default) {
     SetFieldNumber(record, field, field.fail.fallback);
   }
   return row;
+}
+
+// Reads a row: its element found through the cursor for a plain key, else
+// by name.
+VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
+                                   void* record, const Field& field) {
+  if (field.keyLength != 0 && cursor != nullptr)
+    return ReadRowAt(doc, cursor->Find(field), record, field);
+  // By name: the walk leaves the value's element current.
+  const int32_t found = FindValue(doc, branch, field);
+  return ReadRowAt(doc, found == PTC_OK ? doc.GetCurrentPos() : 0, record, field);
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
@@ -570,15 +664,68 @@ int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& fiel
   return status;
 }
 
+namespace {
+
+// Whether a table's rows may be taken in the order of the children: every
+// key a plain name, no two alike. A message written from the table has its
+// keys in that order, so that a read finds row k at child k, and child k is
+// then surely the first child bearing that key. Found once per table and
+// document.
+bool InOrder(ProtocolDocument& doc, FieldTable table) {
+  for (const ProtocolDocument::ReadPlan& plan : doc.readPlans)
+    if (plan.fields == table.fields && plan.count == table.count) return plan.inOrder;
+  bool inOrder = true;
+  for (size_t i = 0; i < table.count && inOrder; ++i) {
+    const Field& a = table.fields[i];
+    inOrder = a.keyLength != 0;
+    for (size_t j = 0; j < i && inOrder; ++j) {
+      const Field& b = table.fields[j];
+      inOrder = a.keyLength != b.keyLength ||
+                std::char_traits<WChar>::compare(a.key, b.key, a.keyLength) != 0;
+    }
+  }
+  ProtocolDocument::ReadPlan& slot = doc.readPlans[doc.nextReadPlan];
+  doc.nextReadPlan = (doc.nextReadPlan + 1) % ProtocolDocument::kReadPlans;
+  slot = {table.fields, table.count, inOrder};
+  return inOrder;
+}
+
+// Reads one row and applies its rule; false when the row ends the record.
+VARO_ALWAYS_INLINE bool TakeRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                                void* record, const Field& field, const RowRead& row,
+                                RecordRead& read) {
+  if (doc.report != nullptr && (!row.usable || row.oddNumber))
+    NoteRow(doc, prefix, branch, field, row, record);
+  return GoesOn(doc, prefix, field, row, record, read);
+}
+
+}  // namespace
+
+// The read plan: while the children bear the table's keys in the table's
+// order (as every message written from the table has them), each row is
+// read from the child the walk stands at, in one walk of the item's
+// children and without a name search; from the first child that does not,
+// the rows left are found by the cursor, which knows the keys passed.
 void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
                 RecordRead& read) {
   const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
-  for (const Field& field : table) {
-    const RowRead row = ReadRow(doc, branch, &cursor, record, field);
-    if (doc.report != nullptr && (!row.usable || row.oddNumber))
-      NoteRow(doc, prefix, branch, field, row, record);
-    if (!GoesOn(doc, prefix, field, row, record, read)) return;
+  size_t r = 0;
+  if (cursor.Valid() && doc.FastReads() && InOrder(doc, table)) {
+    for (; r < table.count; ++r) {
+      const Field& field = table.fields[r];
+      const ElementPos child = cursor.Next();
+      if (child == 0 || !doc.PlainNameIs(child, field.key, field.keyLength)) break;
+      cursor.Took(field);
+      if (!TakeRow(doc, prefix, branch, record, field, ReadRowAt(doc, child, record, field), read))
+        return;
+    }
+  }
+  for (; r < table.count; ++r) {
+    const Field& field = table.fields[r];
+    if (!TakeRow(doc, prefix, branch, record, field, ReadRow(doc, branch, &cursor, record, field),
+                 read))
+      return;
   }
 }
 
@@ -597,11 +744,25 @@ WString SectionPrefix(const WChar* section) {
   return prefix;
 }
 
-WString ItemPrefix(const WChar* section, uint32_t item) {
-  WString prefix = SectionPrefix(section);
+namespace {
+
+// ItemPrefix into `prefix` (its room kept).
+void FormItemPrefix(WString& prefix, const WChar* section, uint32_t item) {
+  prefix.clear();
+  if (section != nullptr && section[0] != 0) {
+    prefix += section;
+    prefix.push_back('\\');
+  }
   prefix += VARO_W("item");
-  prefix += XmlDocument::FormatInt(static_cast<int32_t>(item));
+  XmlDocument::AppendInt(static_cast<int32_t>(item), prefix);
   prefix.push_back('\\');
+}
+
+}  // namespace
+
+WString ItemPrefix(const WChar* section, uint32_t item) {
+  WString prefix;
+  FormItemPrefix(prefix, section, item);
   return prefix;
 }
 
@@ -659,7 +820,8 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
                 FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(doc, ItemPrefix(section, item), record, table);
+  FormItemPrefix(doc.itemPrefix, section, item);  // no allocation once warm
+  return ReadFields(doc, doc.itemPrefix, record, table);
 }
 
 namespace {

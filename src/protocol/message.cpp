@@ -159,7 +159,7 @@ int32_t ProtocolDocument::StartMessage(int32_t cmd) {
   AddElement(VARO_W("boot"));
   IntoElement();
   AddElement(VARO_W("ver"), VARO_W("1.0"));
-  AddElementInt(VARO_W("cmd"), static_cast<int8_t>(cmd & 0xFF));  // only the low 8 bits travel
+  AddElementInt(VARO_W("cmd"), TravellingCommand(cmd));
   AddElement(VARO_W("data"));
   return PTC_OK;
 }

@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/keys.h"
+#include "protocol/values.h"
 #include "xml/chars.h"
 #include "xml/escape_scan.h"
 #include "xml/references.h"
@@ -555,9 +556,45 @@ ElementPos ProtocolDocument::FindParamBranch(const WChar* prefix) {
   return GetCurrentPos();
 }
 
+namespace {
+
+// Where the last segment of a prefix (b in "a\b\" or "b\") starts, when the
+// walk of FindParamBranch takes the part before it as whole segments and then
+// that segment alone: the prefix ends with a backslash, the segment is not
+// empty, and the backslash before it separates (it is not the first unit,
+// nor right after another backslash, where it would start a segment).
+size_t LastSegmentStart(const WString& prefix) {
+  const size_t n = prefix.size();
+  if (n < 2 || prefix[n - 1] != kBackslash || prefix[n - 2] == kBackslash) return WString::npos;
+  const size_t before = prefix.rfind(kBackslash, n - 2);
+  if (before == WString::npos) return 0;
+  if (before == 0 || prefix[before - 1] == kBackslash) return WString::npos;
+  return before + 1;
+}
+
+}  // namespace
+
+bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
+  if (branch_.version != StructureVersion() || branch_.pos == 0) return false;
+  const size_t split = LastSegmentStart(prefix);
+  if (split == WString::npos || split != LastSegmentStart(branch_.path) ||
+      prefix.compare(0, split, branch_.path, 0, split) != 0)
+    return false;
+  // The walk reaches the remembered branch's parent after the common part,
+  // with no current child, then looks the last segment up there.
+  MoveTo(GetRecord(branch_.pos).parent);
+  pos = FindChildElementN(prefix.data() + split, prefix.size() - 1 - split) && IntoElement()
+            ? GetCurrentPos()
+            : 0;
+  return true;
+}
+
 ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
   if (branch_.version != StructureVersion() || branch_.path != prefix) {
-    branch_.pos = FindParamBranch(prefix.c_str());
+    // Sibling items are reached from the last item read, not from the root.
+    ElementPos pos = 0;
+    if (!FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
+    branch_.pos = pos;
     branch_.path = prefix;
     branch_.version = StructureVersion();
   }
@@ -654,7 +691,7 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
     // when its length fits, its value does, and it is decoded straight into
     // the buffer in one pass (the references, and the wire's escapes as they
     // come out). What is written is the value and its NUL, nothing more.
-    if (*amp == '&' && capacity > 0 && length < static_cast<size_t>(capacity) &&
+    if (*amp == '&' && FastReads() && capacity > 0 && length < static_cast<size_t>(capacity) &&
         scan::FindEither(amp, last, '<', '<') == last) {
       const size_t plain = static_cast<size_t>(amp - first);
       std::memcpy(buffer, first, plain * sizeof(WChar));
@@ -733,6 +770,10 @@ int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WCh
   const int32_t status = HandOver(buffers_.value, value, valueCapacity);
   if (status != PTC_OK) return status;
   return CopyOut(GetNodeName(), name, nameCapacity);
+}
+
+void UnescapeParamValue(WString& text) {
+  UnescapeValue(text);
 }
 
 }  // namespace detail

@@ -9,6 +9,15 @@
 #                          size word, with bytes between them, the last one
 #                          torn) is cut as it should be; UTF-16LE and UTF-8 found
 #   run.sh errors   TOOL   exit statuses and one-line errors of bad input
+#   run.sh framing  TOOL   faults of framing named, the next message kept
+#   run.sh receiver TOOL   check holds the code to the content and to --codes
+#   run.sh conventions TOOL  several files, --version, the man page, JSON and
+#                          build's refusals, values as they are, deep trees
+#   run.sh stream   TOOL   a piped message is shown within a second
+#   run.sh capture  TOOL TRAFFIC EDIT  real loopback traffic captured by
+#                          tcpdump (tests/traffic/capture.sh), read as pcap,
+#                          pcapng and other link types, reassembled, with
+#                          gaps named; exit 77 (skipped) without root or tcpdump
 # UPDATE=1 rewrites the golden files instead of comparing.
 set -uo pipefail
 mode=$1
@@ -22,6 +31,18 @@ failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
+}
+
+# Runs a command that must fail with a one-line error: status, expected
+# start of the error line (after "varo-msg: "), command...
+expect() {
+  local status=$1 text=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  [ "$got" = "$status" ] || fail "$* exits $got, not $status"
+  [ "$(wc -l <"$work/err")" -le 1 ] || fail "$* says more than one line: $(cat "$work/err")"
+  grep -q "^varo-msg: $text" "$work/err" || fail "$* says: $(cat "$work/err")"
 }
 
 # Compares the output of a command with a golden file.
@@ -90,13 +111,13 @@ case $mode in
     } >"$work/capture.bin"
     "$tool" show --color=never "$work/capture.bin" >"$work/show.txt"
     status=$?
-    [ "$status" = 1 ] || fail "show of a torn capture exits $status, not 1"
+    [ "$status" = 2 ] || fail "show of a torn capture exits $status, not 2"
     grep -E '^message|^skipped' "$work/show.txt" | sed 's/torn: .*/torn/' >"$work/headings"
     cat >"$work/expected" <<'END'
-message 1 of 3: bytes 0 to 150, ANSI (CP936)
-message 2 of 3: bytes 156 to 511, ANSI (CP936), after a size word
-message 3 of 3: bytes 515 to 715, ANSI (CP936), torn
-skipped 4 bytes at offset 511: no message starts there
+message 1: bytes [0, 150), ANSI (CP936)
+message 2: bytes [156, 511), ANSI (CP936), after a size word
+skipped 4 bytes [511, 515): no message starts there
+message 3: bytes [515, 715), ANSI (CP936), torn
 END
     diff -u "$work/expected" "$work/headings" || fail "the capture is cut otherwise"
     grep -q 'pid .*4188' "$work/show.txt" || fail "the first message's value"
@@ -120,30 +141,24 @@ END
       fail "--codepage GB18030"
     ;;
   errors)
-    expect() {  # status, expected start of the error line, command...
-      local status=$1 text=$2
-      shift 2
-      "$@" >"$work/out" 2>"$work/err"
-      local got=$?
-      [ "$got" = "$status" ] || fail "$* exits $got, not $status"
-      [ "$(wc -l <"$work/err")" -le 1 ] || fail "$* says more than one line: $(cat "$work/err")"
-      grep -q "^varo-msg: $text" "$work/err" || fail "$* says: $(cat "$work/err")"
-    }
     printf 'not a message at all' >"$work/garbage"
     printf '{"cmd": "x", "param": 3}' >"$work/bad.json"
-    expect 2 "cannot open" "$tool" show "$work/missing.msg"
-    expect 2 ".*no message found" "$tool" check "$work/garbage"
-    expect 2 ".*is a directory" "$tool" json "$work"
-    expect 2 ".*not valid JSON" "$tool" build "$work/garbage"
+    expect 3 "cannot open" "$tool" show "$work/missing.msg"
+    expect 3 ".*no message found" "$tool" check "$work/garbage"
+    expect 3 ".*is a directory" "$tool" json "$work"
+    expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
     # A number is a command code, written as the library writes it: one that
     # the library writes otherwise is refused, never written as it stands.
     printf '[{"cmd": -56}, {"cmd": 200}]' >"$work/code.json"
     expect 2 ".*message 2: \"cmd\" 200 does not travel as itself: the library writes it as -56" \
       "$tool" build "$work/code.json"
-    expect 2 "unknown code page" "$tool" show --codepage NO-SUCH-PAGE "$cases/kill_process.msg"
-    expect 2 "no message of the catalogue" "$tool" catalogue no_such_message
-    "$tool" nonsense >/dev/null 2>&1 && fail "an unknown subcommand exits 0"
+    expect 3 "unknown code page" "$tool" show --codepage NO-SUCH-PAGE "$cases/kill_process.msg"
+    expect 64 "no message of the catalogue" "$tool" catalogue no_such_message
+    "$tool" nonsense >/dev/null 2>&1
+    [ $? = 64 ] || fail "an unknown subcommand does not exit 64"
+    "$tool" show >/dev/null 2>&1
+    [ $? = 64 ] || fail "show without a file does not exit 64"
     for sub in show json build check diff catalogue demo; do
       "$tool" "$sub" --help | grep -q '^Usage:' || fail "$sub --help"
     done
@@ -153,6 +168,226 @@ END
     [ $? = 1 ] || fail "diff of two messages exits 0"
     grep -q '^~ cmd: 44 -> 9' "$work/diff" || fail "diff does not show the command code"
     grep -q '^- param\\pid: \[i\] 4188' "$work/diff" || fail "diff does not show the removed value"
+    ;;
+  framing)
+    kill=$cases/kill_process.msg
+    beat=$cases/heartbeat.msg
+    word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) \
+      $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+    n=$(stat -c %s "$kill")
+    # A size word of 1000 before a 150-byte message: the message whole, the
+    # word named, the next message there.
+    { word 1000; cat "$kill" "$beat"; } >"$work/long.bin"
+    "$tool" check --color=never "$work/long.bin" >"$work/out"
+    [ $? = 2 ] || fail "a size word that disagrees is no error"
+    grep -q "size word at byte 0 says 1000 bytes, the message has $n" "$work/out" ||
+      fail "the long size word is not named"
+    [ "$(grep -c '^message' "$work/out")" = 2 ] || fail "a long size word swallows a message"
+    # A size word that counts itself.
+    { word $((n + 4)); cat "$kill"; } >"$work/self.bin"
+    "$tool" show --color=never "$work/self.bin" >"$work/out"
+    grep -q "says $((n + 4)) bytes, the message has $n" "$work/out" ||
+      fail "a size word that counts itself is not named"
+    # After junk, the end of a message (">\r\n\0", 658,750 read as a word)
+    # is skipped, and the next two messages are read.
+    { printf 'junk>\r\n\0'; cat "$kill" "$beat"; } >"$work/junk.bin"
+    "$tool" show --color=never "$work/junk.bin" >"$work/out"
+    grep -q '^skipped 8 bytes \[0, 8)' "$work/out" || fail "the junk is not skipped as it is"
+    [ "$(grep -c '^message' "$work/out")" = 2 ] || fail "the end of a message is taken for a size word"
+    # Messages without a declaration, many of them: read in linear time (a
+    # quadratic cut takes minutes here).
+    one='<boot><ver>1.0</ver><cmd>44</cmd><data><param><pid type="i">7</pid></param></data></boot>'
+    for _ in $(seq 20000); do printf '%s' "$one"; done >"$work/many.bin"
+    timeout 60 "$tool" check -q "$work/many.bin" || fail "20000 messages without a declaration are not read in time"
+    # A declaration cut in its encoding: no crash.
+    printf '<?xml version="1.0" encoding=' | "$tool" show - >/dev/null 2>&1
+    [ $? = 2 ] || fail "a message cut in its declaration is not a torn message"
+    ;;
+  receiver)
+    kill=$cases/kill_process.msg
+    as() { sed "s|<cmd>44</cmd>|<cmd>$1</cmd>|" "$kill" >"$work/$2.msg"; }
+    # A fixed code carrying another message.
+    as 9 k9
+    "$tool" check --color=never "$work/k9.msg" >"$work/out"
+    [ $? = 2 ] || fail "a kill command with the heartbeat's code checks clean"
+    grep -q "cmd 9 is the code of heartbeat" "$work/out" || fail "the code's message is not named"
+    grep -q "read GetHeartBeatInfo" "$work/out" || fail "check does not read it as its receiver does"
+    # A code that is no number, or that does not travel whole.
+    as abc kabc
+    "$tool" check --color=never "$work/kabc.msg" >"$work/out"
+    [ $? = 1 ] || fail "cmd abc is not a warning"
+    grep -q 'cmd: not a number, read as 0' "$work/out" || fail "cmd abc is not said"
+    as 300 k300
+    "$tool" check --color=never "$work/k300.msg" >"$work/out"
+    grep -q 'outside -128..127' "$work/out" || fail "cmd 300 is not said to lie outside a byte"
+    # The library saturates a code beyond 32 bits: not the heartbeat's.
+    as 4294967305 kbig
+    "$tool" show --color=never "$work/kbig.msg" >"$work/out"
+    grep -q 'cmd     4294967305  kill_process' "$work/out" || fail "cmd 4294967305 is read modulo 2^32"
+    # The deployment's codes.
+    printf '# codes of this site\nkill_process 41\n' >"$work/codes"
+    "$tool" check --codes "$work/codes" -q "$kill"
+    [ $? = 2 ] || fail "a kill command with another code than the deployment's checks clean"
+    as 41 k41
+    "$tool" check --codes "$work/codes" -q "$work/k41.msg" || fail "the deployment's code is refused"
+    printf 'heartbeat 3\n' >"$work/fixed"
+    "$tool" check --codes "$work/fixed" "$kill" >/dev/null 2>"$work/err"
+    [ $? = 3 ] && grep -q 'line 1: heartbeat has the fixed code 9' "$work/err" ||
+      fail "a code for a fixed message is taken"
+    ;;
+  conventions)
+    kill=$cases/kill_process.msg
+    beat=$cases/heartbeat.msg
+    # Several files: each message named by its file.
+    "$tool" show --color=never "$kill" "$beat" >"$work/out" || fail "show of two files"
+    grep -q "kill_process.msg: message 1: bytes \[0, 150)" "$work/out" || fail "the first file is not named"
+    grep -q "heartbeat.msg: message 1:" "$work/out" || fail "the second file is not named"
+    "$tool" check -q "$kill" "$work/missing.msg" 2>/dev/null
+    [ $? = 3 ] || fail "a missing second file is not exit 3"
+    "$tool" --version | grep -q '^varo-msg [0-9]' || fail "--version"
+    # The man page, as installed.
+    man=$here/../../tools/varo-msg/varo-msg.1
+    [ -f "$man" ] || fail "no man page"
+    grep -q '^\.SH EXIT STATUS' "$man" || fail "the man page has no exit statuses"
+    # A code that no entry fixes: one line.
+    [ "$("$tool" catalogue 200 | wc -l)" = 1 ] || fail "an unknown code is not answered in one line"
+    # No type names of the parser in the help.
+    for sub in show json check build diff catalogue demo; do
+      "$tool" $sub --help | grep -qE '\b(TEXT|UINT|INT)\b' && fail "$sub --help shows type names"
+    done
+    # A torn message is marked in the JSON.
+    head -c 100 "$kill" >"$work/torn.msg"
+    "$tool" json "$work/torn.msg" >"$work/out"
+    grep -q '"torn": true' "$work/out" || fail "a torn message is not marked in JSON"
+    # build refuses members it does not know, and a value with children.
+    printf '{"cmd": 9, "param": [{"name": "a", "vaule": "1"}]}' >"$work/unknown.json"
+    expect 2 '.*message 1: param\[0\]: unknown member "vaule"' "$tool" build "$work/unknown.json"
+    printf '{"cmd": 9, "param": [{"name": "a", "value": "1", "children": []}]}' >"$work/both.json"
+    expect 2 '.*message 1: param\[0\]: both "value" and "children"' "$tool" build "$work/both.json"
+    printf '{"cmd": 9,\n "param": [}' >"$work/syntax.json"
+    expect 3 '.*not valid JSON at line 2, column 12' "$tool" build "$work/syntax.json"
+    # JSON lines read back by build.
+    "$tool" json --lines "$kill" "$beat" >"$work/lines.json"
+    [ "$(wc -l <"$work/lines.json")" = 2 ] || fail "json --lines writes other than one line a message"
+    "$tool" build "$work/lines.json" -o "$work/lines.bin" || fail "build of JSON lines"
+    cat "$kill" "$beat" | cmp -s - "$work/lines.bin" || fail "JSON lines build other bytes"
+    # Values as they are: a path's backslashes stay single.
+    printf '{"cmd": 7, "param": [{"name": "dir", "type": "s", "value": "C:\\\\Tools"}]}' >"$work/path.json"
+    "$tool" build "$work/path.json" -o "$work/path.msg"
+    "$tool" show --color=never "$work/path.msg" >"$work/out"
+    grep -qF '"C:\Tools"' "$work/out" || fail "a value is not shown as it is"
+    # A tree deeper than the inspector reads is marked where it is cut.
+    {
+      printf '<boot><ver>1.0</ver><cmd>7</cmd><data><param>'
+      for i in $(seq 70); do printf '<n%d type="r">' "$i"; done
+      printf '<v type="s">x</v>'
+      for i in $(seq 70 -1 1); do printf '</n%d>' "$i"; done
+      printf '</param></data></boot>'
+      printf '\0'
+    } >"$work/deep.msg"
+    "$tool" show --color=never "$work/deep.msg" >"$work/out"
+    grep -q 'deeper than 64 levels: not shown' "$work/out" || fail "a deep tree is cut without a mark"
+    "$tool" json "$work/deep.msg" >"$work/out"
+    grep -q '"cut": true' "$work/out" || fail "a deep tree is cut without a mark in JSON"
+    ;;
+  stream)
+    # A message is shown as soon as it has come, while the pipe stays open.
+    mkfifo "$work/pipe"
+    "$tool" show --color=never - <"$work/pipe" >"$work/live.txt" 2>&1 &
+    reader=$!
+    exec 3>"$work/pipe"
+    cat "$cases/kill_process.msg" >&3
+    shown=0
+    for _ in $(seq 20); do
+      if grep -q 'pid .*4188' "$work/live.txt"; then
+        shown=1
+        break
+      fi
+      sleep 0.05
+    done
+    [ "$shown" = 1 ] || fail "a piped message is not shown within a second of its arrival"
+    cat "$cases/heartbeat.msg" >&3
+    exec 3>&-
+    wait "$reader" || fail "show of the pipe exits $?"
+    grep -q 'manu' "$work/live.txt" || fail "the second message is not shown"
+    ;;
+  capture)
+    traffic=$3
+    edit=$4
+    bash "$here/../traffic/capture.sh" "$tool" "$traffic" "$work/cap"
+    status=$?
+    if [ "$status" = 77 ]; then
+      echo "capture: skipped (needs root, tcpdump and editcap: tools/setup.sh)"
+      exit 77
+    fi
+    [ "$status" = 0 ] || fail "capture.sh exits $status"
+    cap=$work/cap
+    expected=$cap/expected.bin
+    # Every capture shows exactly the messages sent: JSON built back gives
+    # their bytes in the order they were sent.
+    same() {  # capture, what it is
+      "$tool" json "$1" >"$work/c.json" || fail "json of $2 exits $?"
+      "$tool" build "$work/c.json" -o "$work/c.bin" || fail "build of $2's JSON"
+      cmp -s "$work/c.bin" "$expected" || fail "$2 does not show exactly the messages sent"
+    }
+    same "$cap/lo.pcap" "the pcap capture"
+    same "$cap/lo.pcapng" "the pcapng capture"
+    same "$cap/any-sll2.pcap" "the Linux cooked v2 capture"
+    same "$cap/any-sll.pcap" "the Linux cooked v1 capture"
+    for link in null loop raw; do
+      "$edit" "$cap/lo.pcap" "$work/$link.pcap" --link "$link"
+      same "$work/$link.pcap" "the capture re-framed as $link"
+    done
+    # Reassembled: segments out of order, retransmitted.
+    "$edit" "$cap/lo.pcap" "$work/order.pcap" --swap 10 --dup 30
+    same "$work/order.pcap" "a capture with segments out of order and retransmitted"
+    # Each message with where it was seen.
+    "$tool" json --lines "$cap/lo.pcap" >"$work/lines"
+    count() { grep -c "$1" "$2" || true; }
+    [ "$(count '"direction":"client -> server"' "$work/lines")" = "$(count 'client->server' "$cap/manifest")" ] ||
+      fail "the messages from client to server are counted otherwise"
+    [ "$(count '"transport":"UDP"' "$work/lines")" = "$(count '^UDP' "$cap/manifest")" ] ||
+      fail "the datagrams are counted otherwise"
+    grep -q '"time":"20[0-9-]* [0-9:.]* UTC"' "$work/lines" || fail "no time stamps"
+    "$tool" show --color=never "$cap/lo.pcap" >"$work/out"
+    grep -q '^message 1: TCP 127.0.0.1:[0-9]* -> 127.0.0.1:[0-9]* (client -> server)' "$work/out" ||
+      fail "show does not say where a message was seen"
+    # --port: one port's traffic.
+    read -r _ udp <"$cap/ports"
+    [ "$("$tool" json --lines --port "$udp" "$cap/lo.pcap" | wc -l)" = "$(count '^UDP' "$cap/manifest")" ] ||
+      fail "--port does not select the datagrams"
+    # A gap: named, the message around it torn, the others whole.
+    "$edit" "$cap/lo.pcap" "$work/gap.pcap" --drop 20
+    "$tool" show --color=never "$work/gap.pcap" >"$work/gap.txt" 2>&1
+    [ $? = 2 ] || fail "a capture with a gap is no error"
+    grep -q '^the capture lacks [0-9]* bytes of this TCP stream at \[' "$work/gap.txt" || fail "the gap is not named"
+    [ "$(count 'torn: cut off' "$work/gap.txt")" = 1 ] || fail "not one message torn by the gap"
+    [ "$(count '^message' "$work/gap.txt")" = "$(wc -l <"$cap/manifest")" ] ||
+      fail "the messages after the gap are lost"
+    # A capture on a pipe is read as it comes: its first message is shown
+    # before the rest of the capture has come.
+    first=$("$tool" json --lines "$cap/lo.pcap" | head -n 1 | grep -o '"packet":[0-9]*' | grep -o '[0-9]*$')
+    "$edit" "$cap/lo.pcap" "$work/head.pcap" --first "$first"
+    "$edit" "$cap/lo.pcap" "$work/rest.bin" --rest "$first"
+    mkfifo "$work/pipe"
+    "$tool" json --lines - <"$work/pipe" >"$work/live.json" &
+    reader=$!
+    exec 3>"$work/pipe"
+    cat "$work/head.pcap" >&3
+    shown=0
+    for _ in $(seq 20); do
+      if [ -s "$work/live.json" ]; then
+        shown=1
+        break
+      fi
+      sleep 0.05
+    done
+    [ "$shown" = 1 ] || fail "a piped capture's first message is not shown within a second"
+    cat "$work/rest.bin" >&3
+    exec 3>&-
+    wait "$reader" || fail "json of the piped capture exits $?"
+    "$tool" build "$work/live.json" -o "$work/live.bin" && cmp -s "$work/live.bin" "$expected" ||
+      fail "the piped capture shows other messages"
     ;;
   *)
     echo "unknown mode $mode"

@@ -3,11 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
+#include <unordered_map>
 
 #include "samples.h"
+#include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
@@ -17,22 +21,6 @@ using varo::detail::Layout;
 using varo::detail::OnFail;
 using varo::detail::Root;
 using varo::detail::Store;
-
-std::vector<WString> SplitPath(const WChar* path) {
-  std::vector<WString> out;
-  if (path == nullptr || path[0] == 0) return out;
-  WString part;
-  for (const WChar* p = path; *p != 0; ++p) {
-    if (*p == '\\') {
-      out.push_back(part);
-      part.clear();
-    } else {
-      part.push_back(*p);
-    }
-  }
-  out.push_back(part);
-  return out;
-}
 
 bool ItemName(const WString& name) {
   static const WString kItem = VARO_W("item");
@@ -49,116 +37,240 @@ bool Items(const Block& b) {
   return b.layout == Layout::ItemsFromOne || b.layout == Layout::ItemsFromZero;
 }
 
-// How many segments of `path` the block's section (and item) takes, or -1
-// when the path does not lie below it. A null section is any one name.
-int SectionDepth(const Block& b, const std::vector<WString>& path) {
-  const std::vector<WString> section = SplitPath(b.section);
-  const size_t n = b.section == nullptr ? 1 : section.size();
-  if (path.size() < n) return -1;
-  for (size_t i = 0; i < section.size(); ++i)
-    if (path[i] != section[i]) return -1;
-  if (!Items(b)) return static_cast<int>(n);
-  if (path.size() < n + 1 || !ItemName(path[n])) return -1;
-  return static_cast<int>(n + 1);
-}
+// ---- The catalogue as matching needs it, worked out once ----
 
-// The row of the block that reads the value at `path`, or null.
-const Field* RowFor(const Block& b, const std::vector<WString>& path) {
-  if (b.table == nullptr || b.root != Root::Param || b.layout == Layout::AnyChildren)
-    return nullptr;
-  const int depth = SectionDepth(b, path);
-  if (depth < 0 || static_cast<size_t>(depth) >= path.size()) return nullptr;
-  const WString key = JoinPath(std::vector<WString>(path.begin() + depth, path.end()));
-  for (const Field& f : *b.table)
-    if (key == f.key) return &f;
-  return nullptr;
-}
-
-struct Leaf {
-  Node* node;
-  std::vector<WString> path;
+// Every path below data\param that a block's section or row names, as a
+// tree of names: a message's tree is walked along it, so that each value
+// finds the rows that read it without a path being joined or compared.
+struct Place {
+  std::unordered_map<WString, size_t> names;    // the next place by name
+  size_t item = 0;                              // the next place through an item name (0: none)
+  size_t any = 0;                               // through any name (a caller's section)
+  std::vector<size_t> sections;                 // blocks whose section (or item) ends here
+  std::vector<std::pair<size_t, size_t>> rows;  // (block, row) whose key ends here
 };
 
-void Leaves(std::vector<Node>& nodes, std::vector<WString>& path, std::vector<Leaf>& out,
-            std::vector<Leaf>* branches) {
-  for (Node& node : nodes) {
-    path.push_back(node.name);
-    if (node.branch) {
-      if (branches != nullptr) branches->push_back({&node, path});
-      Leaves(node.children, path, out, branches);
-    } else {
-      out.push_back({&node, path});
-    }
-    path.pop_back();
+struct BlockIndex {
+  const Block* block = nullptr;
+  size_t entry = 0;              // its entry's place in the catalogue
+  std::vector<WString> letters;  // each row's type letter
+  size_t place = 0;              // where its section (or item) ends
+  // Per message, marked with the message's number instead of cleared.
+  uint64_t present = 0;
+  std::vector<uint64_t> seen;
+  size_t seenRows = 0;
+};
+
+struct CatalogueIndex {
+  std::vector<const CatalogueEntry*> entries;
+  std::vector<BlockIndex> blocks;  // the blocks below data\param, of every entry
+  std::vector<Place> places{1};    // 0: data\param itself
+  std::unordered_map<const Block*, size_t> of;
+
+  size_t Named(size_t from, const WString& name) {
+    const auto found = places[from].names.find(name);
+    if (found != places[from].names.end()) return found->second;
+    places.emplace_back();
+    places[from].names.emplace(name, places.size() - 1);
+    return places.size() - 1;
   }
-}
-
-bool SameCommand(int32_t a, int32_t b) {
-  return static_cast<int8_t>(a & 0xFF) == static_cast<int8_t>(b & 0xFF);
-}
-
-// How well an entry reads a message (higher is better).
-int Score(const CatalogueEntry& e, const Message& m, const std::vector<Leaf>& leaves,
-          const std::vector<Leaf>& branches) {
-  int score = 0;
-  size_t matched = 0;
-  for (const Block& b : e) {
-    if (b.root == Root::Data) {
-      if (b.layout == Layout::AnyChildren)
-        score += m.hasDest ? 4 + 2 * static_cast<int>(m.dest.size()) : -2;
-      for (const Node& other : m.other)
-        if (other.name == b.section) score += 4 + 2 * static_cast<int>(other.children.size());
-      continue;
+  size_t Through(size_t from, size_t Place::*edge) {
+    if (places[from].*edge == 0) {
+      places.emplace_back();
+      places[from].*edge = places.size() - 1;
     }
-    if (b.root != Root::Param) continue;
-    // The section present?
-    bool present = b.section != nullptr && b.section[0] == 0 ? m.hasParam : false;
-    for (const Leaf& l : branches)
-      if (SectionDepth(b, l.path) == static_cast<int>(l.path.size())) present = true;
-    for (const Leaf& l : leaves)
-      if (SectionDepth(b, l.path) >= 0) present = true;
-    score += present ? 2 : -1;
-    if (b.table == nullptr) continue;
-    for (const Field& f : *b.table) {
-      bool seen = false;
-      for (const Leaf& l : leaves)
-        if (RowFor(b, l.path) == &f) {
-          seen = true;
-          ++matched;
-          // Written with the row's own type letter.
-          if (l.node->type == Wide(TypeLetter(f.WrittenType()))) ++score;
+    return places[from].*edge;
+  }
+  // The place a path of names ("a\b") leads to from `from`.
+  size_t Follow(size_t from, const WChar* path) {
+    if (path == nullptr || path[0] == 0) return from;
+    WString name;
+    for (const WChar* p = path;; ++p) {
+      if (*p == '\\' || *p == 0) {
+        from = Named(from, name);
+        name.clear();
+        if (*p == 0) return from;
+      } else {
+        name.push_back(*p);
+      }
+    }
+  }
+};
+
+CatalogueIndex& Index() {
+  static CatalogueIndex index = [] {
+    CatalogueIndex x;
+    for (const CatalogueEntry& e : varo::detail::Messages()) {
+      x.entries.push_back(&e);
+      for (const Block& b : e) {
+        if (b.root != Root::Param) continue;
+        BlockIndex bi;
+        bi.block = &b;
+        bi.entry = x.entries.size() - 1;
+        size_t at = b.section == nullptr ? x.Through(0, &Place::any) : x.Follow(0, b.section);
+        if (Items(b)) at = x.Through(at, &Place::item);
+        bi.place = at;
+        const size_t block = x.blocks.size();
+        x.places[at].sections.push_back(block);
+        if (b.table != nullptr && b.layout != Layout::AnyChildren) {
+          size_t row = 0;
+          for (const Field& f : *b.table) {
+            x.places[x.Follow(at, f.key)].rows.emplace_back(block, row++);
+            bi.letters.push_back(Wide(TypeLetter(f.WrittenType())));
+          }
         }
-      // A row missing from a section that is there.
-      if (!seen && present) score -= 1;
+        bi.seen.assign(bi.letters.size(), 0);
+        x.of[&b] = block;
+        x.blocks.push_back(std::move(bi));
+      }
+    }
+    return x;
+  }();
+  return index;
+}
+
+// ---- A message's parameters along the index ----
+
+struct Match {
+  Node* node;
+  size_t block, row;
+};
+
+struct Walker {
+  CatalogueIndex& x;
+  uint64_t stamp;  // this message's mark
+  std::vector<Match> matches;
+  std::vector<std::pair<Node*, size_t>> itemBranches;  // item branches and the place they reach
+  size_t leaves = 0;
+
+  // The places a node's name leads to from `from`.
+  void Next(const std::vector<size_t>& from, const Node& node, bool top, std::vector<size_t>& to) {
+    to.clear();
+    const bool item = ItemName(node.name);
+    for (const size_t at : from) {
+      const Place& p = x.places[at];
+      const auto named = p.names.find(node.name);
+      if (named != p.names.end()) to.push_back(named->second);
+      if (item && p.item != 0) to.push_back(p.item);
+      if (top && p.any != 0) to.push_back(p.any);
     }
   }
-  const int unknown = static_cast<int>(leaves.size()) - static_cast<int>(matched);
-  score += 8 * static_cast<int>(matched) - 8 * std::max(unknown, 0);
-  score += e.hasResult == m.hasResult ? 2 : -2;
-  if (!e.callerCommand) score += 3;
+
+  void Walk(std::vector<Node>& nodes, const std::vector<size_t>& from, bool top) {
+    std::vector<size_t> to;
+    for (Node& node : nodes) {
+      Next(from, node, top, to);
+      const size_t first = matches.size();
+      for (const size_t at : to) {
+        for (const size_t block : x.places[at].sections)
+          x.blocks[block].present = stamp;
+        if (node.branch) {
+          if (ItemName(node.name)) itemBranches.emplace_back(&node, at);
+          continue;
+        }
+        for (const auto& row : x.places[at].rows) {
+          // One row a block for a value, however its name was reached.
+          bool again = false;
+          for (size_t k = first; k < matches.size() && !again; ++k)
+            again = matches[k].block == row.first;
+          if (!again) matches.push_back({&node, row.first, row.second});
+        }
+      }
+      if (node.branch) {
+        if (!to.empty()) Walk(node.children, to, false);
+      } else {
+        ++leaves;
+      }
+    }
+  }
+};
+
+// Counts the values below the nodes (those the walk did not reach too).
+size_t CountLeaves(const std::vector<Node>& nodes) {
+  size_t n = 0;
+  for (const Node& node : nodes)
+    n += node.branch ? CountLeaves(node.children) : 1;
+  return n;
+}
+
+// The codes a deployment gives the entries whose code the caller chooses.
+std::map<const CatalogueEntry*, int32_t>& DeploymentCodes() {
+  static std::map<const CatalogueEntry*, int32_t> codes;
+  return codes;
+}
+
+// How well each entry reads the message (higher is better), in catalogue order.
+std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
+  CatalogueIndex& x = w.x;
+  std::vector<int> score(x.entries.size(), 0);
+  std::vector<int> matched(x.entries.size(), 0);
+  for (const Match& match : w.matches) {
+    BlockIndex& b = x.blocks[match.block];
+    ++matched[b.entry];
+    if (match.node->type == b.letters[match.row]) ++score[b.entry];
+    if (b.seen[match.row] != w.stamp) {
+      b.seen[match.row] = w.stamp;
+      ++b.seenRows;
+    }
+  }
+  for (BlockIndex& b : x.blocks) {
+    // A section directly below data\param is there with data\param.
+    const bool present = b.place == 0 ? m.hasParam : b.present == w.stamp;
+    score[b.entry] += present ? 2 : -1;
+    // A row missing from a section that is there.
+    if (present) score[b.entry] -= static_cast<int>(b.letters.size() - b.seenRows);
+    b.seenRows = 0;
+  }
+  for (size_t i = 0; i < x.entries.size(); ++i) {
+    const CatalogueEntry& e = *x.entries[i];
+    for (const Block& b : e) {
+      if (b.root != Root::Data) continue;
+      if (b.layout == Layout::AnyChildren)
+        score[i] += m.hasDest ? 4 + 2 * static_cast<int>(m.dest.size()) : -2;
+      for (const Node& other : m.other)
+        if (other.name == b.section) score[i] += 4 + 2 * static_cast<int>(other.children.size());
+    }
+    const int unknown = static_cast<int>(leaves) - matched[i];
+    score[i] += 8 * matched[i] - 8 * std::max(unknown, 0);
+    score[i] += e.hasResult == m.hasResult ? 2 : -2;
+    // The code decides between entries whose keys read the message alike; a
+    // code of another entry only loses a tie, so that a message carrying
+    // another's code is still known by its content.
+    int32_t code = 0;
+    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? 6 : -1;
+  }
   return score;
 }
 
-void Annotate(Message& m, const CatalogueEntry* e, std::vector<Leaf>& leaves,
-              std::vector<Leaf>& branches) {
-  for (Leaf& l : leaves) {
-    l.node->field = nullptr;
-    l.node->block = nullptr;
-    l.node->unknown = true;
-    if (e == nullptr) continue;
-    for (const Block& b : *e)
-      if (const Field* f = RowFor(b, l.path)) {
-        l.node->field = f;
-        l.node->block = &b;
-        l.node->unknown = false;
-        break;
-      }
+void MarkUnknown(std::vector<Node>& nodes) {
+  for (Node& n : nodes) {
+    if (n.branch) {
+      MarkUnknown(n.children);
+      continue;
+    }
+    n.field = nullptr;
+    n.block = nullptr;
+    n.unknown = true;
   }
-  for (Leaf& l : branches) {
-    if (e == nullptr) break;
-    for (const Block& b : *e)
-      if (b.root == Root::Param && Items(b) && SectionDepth(b, l.path) == int(l.path.size()))
-        l.node->block = &b;
+}
+
+void Annotate(Message& m, const CatalogueEntry* e, const Walker& w) {
+  const CatalogueIndex& x = w.x;
+  MarkUnknown(m.params);
+  if (e != nullptr) {
+    // The first block of the entry, in its order, that reads each value.
+    for (const Match& match : w.matches) {
+      const BlockIndex& b = x.blocks[match.block];
+      if (x.entries[b.entry] != e) continue;
+      Node& node = *match.node;
+      if (node.block != nullptr && node.block <= b.block) continue;
+      node.field = b.block->table->begin() + match.row;
+      node.block = b.block;
+      node.unknown = false;
+    }
+    for (const auto& branch : w.itemBranches)
+      for (const size_t block : x.places[branch.second].sections)
+        if (x.entries[x.blocks[block].entry] == e) branch.first->block = x.blocks[block].block;
   }
   // The destination list and the other parts of data: the rows of whichever
   // entry describes them.
@@ -188,26 +300,75 @@ std::string U8(const WChar* text) {
 }  // namespace
 
 void MatchCatalogue(Message& m, const char* forced) {
-  std::vector<Leaf> leaves, branches;
-  std::vector<WString> path;
-  Leaves(m.params, path, leaves, &branches);
+  static uint64_t messages = 0;
+  Walker w{Index(), ++messages, {}, {}, 0};
+  w.Walk(m.params, std::vector<size_t>{0}, true);
+  const std::vector<int> scores = Scores(m, w, CountLeaves(m.params));
+  const CatalogueIndex& x = w.x;
   const CatalogueEntry* best = nullptr;
-  if (forced != nullptr) {
-    best = varo::detail::FindMessage(forced);
-  } else {
-    int bestScore = 0;
-    for (const CatalogueEntry& e : varo::detail::Messages()) {
-      if (!e.callerCommand && (!m.hasCmd || !SameCommand(e.cmd, m.cmd))) continue;
-      const int score = Score(e, m, leaves, branches);
-      if (best == nullptr || score > bestScore) {
-        best = &e;
-        bestScore = score;
-      }
+  const CatalogueEntry* byCode = nullptr;  // the best of the entries that the code names
+  int bestScore = 0, byCodeScore = 0;
+  for (size_t i = 0; i < x.entries.size(); ++i) {
+    const CatalogueEntry& e = *x.entries[i];
+    if (best == nullptr || scores[i] > bestScore) {
+      best = &e;
+      bestScore = scores[i];
     }
-    if (best != nullptr && bestScore <= 0) best = nullptr;
+    int32_t code = 0;
+    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+        (byCode == nullptr || scores[i] > byCodeScore)) {
+      byCode = &e;
+      byCodeScore = scores[i];
+    }
   }
+  if (best != nullptr && bestScore <= 0) best = nullptr;
+  if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  Annotate(m, best, leaves, branches);
+  m.codeEntry = byCode != best ? byCode : nullptr;
+  Annotate(m, best, w);
+}
+
+bool EntryCode(const CatalogueEntry& e, int32_t& code) {
+  if (!e.callerCommand) {
+    code = e.cmd;
+    return true;
+  }
+  const auto given = DeploymentCodes().find(&e);
+  if (given == DeploymentCodes().end()) return false;
+  code = given->second;
+  return true;
+}
+
+std::string ReadCodes(const std::string& text) {
+  std::map<const CatalogueEntry*, int32_t> codes;
+  size_t line = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string content = text.substr(at, end - at);
+    at = end + 1;
+    ++line;
+    content = content.substr(0, content.find('#'));
+    const size_t first = content.find_first_not_of(" \t\r");
+    if (first == std::string::npos) continue;
+    const size_t nameEnd = content.find_first_of(" \t", first);
+    const std::string name =
+        content.substr(first, nameEnd == std::string::npos ? std::string::npos : nameEnd - first);
+    const std::string where = "line " + std::to_string(line) + ": ";
+    const CatalogueEntry* e = varo::detail::FindMessage(name.c_str());
+    if (e == nullptr) return where + "no message of the catalogue is named " + name;
+    if (!e->callerCommand) return where + name + " has the fixed code " + std::to_string(e->cmd);
+    const WString number = nameEnd == std::string::npos ? WString() : Wide(content.substr(nameEnd));
+    const varo::detail::NumberText read =
+        varo::detail::ScanNumber<10, false>(number.c_str(), nullptr, 0x80000000ull);
+    const WChar* rest = read.end;
+    while (rest != nullptr && varo::detail::IsNumberSpace(*rest))
+      ++rest;
+    if (!read.hasDigits || (rest != nullptr && *rest != 0))
+      return where + "expected \"<message name> <code>\"";
+    codes[e] = varo::detail::ToSigned32(read);
+  }
+  DeploymentCodes() = codes;
+  return std::string();
 }
 
 std::vector<const CatalogueEntry*> AllEntries() {
@@ -227,7 +388,7 @@ std::vector<const CatalogueEntry*> FindEntries(const std::string& word) {
   const long code = std::strtol(word.c_str(), &end, 0);
   if (word.empty() || end == nullptr || *end != '\0') return out;
   for (const CatalogueEntry& e : varo::detail::Messages())
-    if (!e.callerCommand && SameCommand(e.cmd, static_cast<int32_t>(code))) out.push_back(&e);
+    if (!e.callerCommand && e.cmd == code) out.push_back(&e);
   // A code that no entry fixes may be any of those whose code the caller chooses.
   if (out.empty())
     for (const CatalogueEntry& e : varo::detail::Messages())

@@ -17,10 +17,21 @@ using varo::detail::Block;
 using varo::detail::Field;
 using CatalogueEntry = varo::detail::Message;
 
-// Chooses the entry that reads the message best (the one named `forced`
-// when it is not null) and marks every value with its row; values that no
-// row reads are marked unknown. Without a match, every parameter is unknown.
+// Chooses the entry whose key tables read the message best (the one named
+// `forced` when it is not null) and marks every value with its row; values
+// that no row reads are marked unknown. Without a match, every parameter is
+// unknown. The code breaks ties between entries that read it alike; when the
+// entry that the code names is another, it is the message's `codeEntry`.
 void MatchCatalogue(Message& message, const char* forced = nullptr);
+
+// The code of an entry: its fixed code, or the one the deployment gives it
+// (ReadCodes); false for a code the caller chooses and no one has given.
+bool EntryCode(const CatalogueEntry& entry, int32_t& code);
+
+// Takes the codes a deployment gives the messages whose code the caller
+// chooses: one "name code" a line, "#" starting a comment. The empty text,
+// or a one-line reason ("line 3: ...") that leaves the codes as they were.
+std::string ReadCodes(const std::string& text);
 
 // The entries a word names: an entry's name, or a command code (every entry
 // whose fixed code it is; for a code that none fixes, the entries whose code

@@ -12,6 +12,8 @@
 
 #include "catalogue_view.h"
 #include "platform/platform.h"
+#include "protocol/envelope.h"
+#include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
@@ -26,8 +28,10 @@ int64_t ByteOf(const Piece* piece, const DiagnosticEntry& e) {
   if (piece == nullptr) return -1;
   if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
     return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
-  if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
-  return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
+  if (e.offset == DiagnosticEntry::kNowhere) return -1;
+  const std::vector<uint32_t>& places = UnitBytes(*piece);
+  if (e.offset >= places.size()) return -1;
+  return static_cast<int64_t>(piece->offset + places[e.offset]);
 }
 
 // ", at line L, column C (offset O)" of a unit offset in the message, and
@@ -49,8 +53,9 @@ struct Context {
   const Message& m;
   const CatalogueEntry& entry;
   const Piece* piece;
-  CCltProtocol clt;
-  CSrvProtocol srv;
+  CCltProtocol& clt;
+  CSrvProtocol& srv;
+  bool parsed;  // clt holds the message, parsed
   CheckReport report;
 
   const WChar* Text() const { return m.text.c_str(); }
@@ -125,7 +130,7 @@ std::vector<uint32_t> ItemNumbers(const Message& m, const Block& b) {
   if (const std::vector<Node>* nodes = SectionNodes(m, b))
     for (const Node& n : *nodes)
       if (n.name.size() > 4 && n.name.compare(0, 4, VARO_W("item")) == 0)
-        out.push_back(static_cast<uint32_t>(ReadCode(n.name.substr(4))));
+        out.push_back(varo::detail::ParseUnsigned(n.name.c_str() + 4));
   if (out.empty()) out.push_back(b.layout == Layout::ItemsFromZero ? 0 : 1);
   return out;
 }
@@ -282,7 +287,7 @@ const std::map<std::string, Read>& ExplicitReads() {
 void RunReads(Context& c) {
   const CatalogueEntry& e = c.entry;
   if (e.ops.get != nullptr) {
-    c.clt.ParseInit(c.Text(), c.Length());
+    if (!c.parsed) c.clt.ParseInit(c.Text(), c.Length());
     const std::vector<uint32_t> items =
         ItemAddressed(e) ? ItemNumbers(c.m, *e.begin()) : std::vector<uint32_t>{1};
     for (const uint32_t item : items) {
@@ -449,7 +454,9 @@ void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
 // destination list and the other children of data by theirs below data.
 void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out) {
   if (!DeclaresGb2312(m.text)) return;
-  Gb2312Units gb2312;
+  // One for the run: its converter and tables cost more to make than to use
+  // on a message.
+  static Gb2312Units gb2312;
   if (!gb2312.known()) {
     out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
     return;
@@ -471,10 +478,74 @@ size_t CheckReport::Count(Severity s) const {
   return n;
 }
 
-CheckReport CheckMessage(const Message& m, const Piece* piece) {
+namespace {
+
+// What the framing of the message said: its notes, and a tear.
+void FramingFindings(const Piece* piece, CheckReport& report) {
+  if (piece == nullptr) return;
+  for (const Note& n : piece->notes)
+    report.findings.push_back({n.error ? Severity::Error : Severity::Warning, n.text});
+  if (piece->torn) report.findings.push_back({Severity::Error, "torn: cut off before its end"});
+}
+
+// The envelope's code as its receiver reads it: what GetCmd replaces, a code
+// that does not travel whole, and a code that names another message than
+// the content is.
+void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
+  if (!m.hasCmd) return;
+  int32_t code = 0;
+  object.GetCmd(code);
+  for (const DiagnosticEntry& e : object.LastDiagnostic().entries)
+    report.findings.push_back({Severity::Warning, varo::FormatDiagnosticEntry(e)});
+  if (varo::detail::TravellingCommand(m.cmd) != m.cmd)
+    report.findings.push_back(
+        {Severity::Warning, "cmd " + std::to_string(m.cmd) +
+                                " lies outside -128..127: a sender writes only its low 8 bits (" +
+                                std::to_string(varo::detail::TravellingCommand(m.cmd)) + ")"});
+  if (m.entry == nullptr) return;
+  int32_t expected = 0;
+  const bool coded = EntryCode(*m.entry, expected);
+  if (m.codeEntry != nullptr) {
+    report.findings.push_back(
+        {Severity::Error, "the content is " + std::string(m.entry->name) + "'s, but cmd " +
+                              std::to_string(m.cmd) + " is the code of " + m.codeEntry->name +
+                              ": its receiver reads it as " + m.codeEntry->name});
+  } else if (coded && expected != m.cmd) {
+    report.findings.push_back(
+        {Severity::Error, std::string(m.entry->name) + " carries code " + std::to_string(expected) +
+                              (m.entry->callerCommand ? " in this deployment" : "") +
+                              ", this message " + std::to_string(m.cmd) +
+                              ": no receiver reads it as " + m.entry->name});
+  }
+}
+
+// Keys below the depth the inspector reads are not checked.
+bool Cut(const std::vector<Node>& nodes) {
+  for (const Node& n : nodes)
+    if (n.cut || Cut(n.children)) return true;
+  return false;
+}
+
+}  // namespace
+
+CheckReport CheckNotes(const Piece& piece) {
   CheckReport report;
-  if (piece != nullptr && piece->torn)
-    report.findings.push_back({Severity::Error, "torn: the input ends before the message does"});
+  FramingFindings(&piece, report);
+  return report;
+}
+
+CheckReport CheckMessage(const Message& m, const Piece* piece) {
+  Reader reader;
+  CheckReport report;
+  // A model without the object that read it: parsed again for the reads.
+  const Message again = ReadMessage(m.text, reader, m.entry != nullptr ? m.entry->name : nullptr);
+  (void)again;
+  return CheckMessage(m, piece, reader);
+}
+
+CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
+  CheckReport report;
+  FramingFindings(piece, report);
   if (!m.wellFormed) {
     for (const DiagnosticEntry& e : m.parse.entries)
       report.findings.push_back({Severity::Error, "parse: " + varo::FormatDiagnosticEntry(e)});
@@ -482,7 +553,14 @@ CheckReport CheckMessage(const Message& m, const Piece* piece) {
       report.findings.push_back({Severity::Error, "parse: the text is not well formed"});
   }
   if (!m.hasCmd) report.findings.push_back({Severity::Error, "no cmd element: not a message"});
-  if (m.entry == nullptr) {
+  CodeFindings(m, reader.object, report);
+  if (Cut(m.params))
+    report.findings.push_back({Severity::Warning, "parameters nested deeper than " +
+                                                      std::to_string(kMaxDepth) +
+                                                      " levels: the deeper ones are not checked"});
+  // The receiver reads the message as the entry its code names.
+  const CatalogueEntry* read = m.codeEntry != nullptr ? m.codeEntry : m.entry;
+  if (read == nullptr) {
     if (m.hasCmd)
       report.findings.push_back(
           {Severity::Warning, "no entry of the catalogue reads this message (cmd " +
@@ -490,23 +568,25 @@ CheckReport CheckMessage(const Message& m, const Piece* piece) {
     CheckGb2312(m, piece, report.findings);
     return report;
   }
-  Context c{m, *m.entry, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+  Context c{m, *read, piece, reader.object, reader.server, true, CheckReport()};
   c.report.findings = std::move(report.findings);
   RunReads(c);
   // A console's message with destinations is read by the relay server too.
-  if (m.hasDest && (m.entry->blockCount == 0 || m.entry->begin()->root != Root::Data))
+  if (m.hasDest && (read->blockCount == 0 || read->begin()->root != Root::Data))
     for (const CatalogueEntry& other : varo::detail::Messages())
       if (other.blockCount > 0 && other.begin()->root == Root::Data &&
           other.begin()->layout == Layout::AnyChildren && other.getOperation != nullptr) {
-        Context server{m, other, piece, CCltProtocol(), CSrvProtocol(), CheckReport()};
+        Context server{m, other, piece, reader.object, reader.server, false, CheckReport()};
         RunReads(server);
         for (Finding& f : server.report.findings)
           c.report.findings.push_back(std::move(f));
         for (std::string& r : server.report.reads)
           c.report.reads.push_back(std::move(r));
       }
-  std::vector<WString> path;
-  Unknown(c, m.params, path);
+  if (read == m.entry) {
+    std::vector<WString> path;
+    Unknown(c, m.params, path);
+  }
   CheckGb2312(m, piece, c.report.findings);
   return std::move(c.report);
 }

@@ -28,9 +28,17 @@ struct CheckReport {
   size_t Count(Severity s) const;
 };
 
-// Runs the reads of the message's entry on it. `piece` places the entries in
-// the input's bytes (null: the text stands alone).
+// Runs the reads of the message's entry on it: the entry its receiver reads
+// it as (the code's, when the content is another's), after what the framing
+// and the envelope say. `piece` places the entries in the input's bytes
+// (null: the text stands alone); `reader` is the one that read the message
+// (its object holds the message parsed).
+CheckReport CheckMessage(const Message& message, const Piece* piece, Reader& reader);
+// The same with a reader of its own.
 CheckReport CheckMessage(const Message& message, const Piece* piece);
+
+// The findings of notes met outside any message (the end of an input).
+CheckReport CheckNotes(const Piece& piece);
 
 std::string ShowReport(const CheckReport& report, const Style& style);
 

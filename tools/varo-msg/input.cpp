@@ -1,4 +1,4 @@
-// Cutting an input into messages and decoding each (see input.h).
+// The messages of an input, one at a time (see input.h).
 #include "input.h"
 
 #include <iconv.h>
@@ -7,9 +7,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
 
+#include "capture.h"
 #include "platform/platform.h"
 #include "protocol/utf8.h"
+#include "source.h"
+#include "varo/framing.h"
 
 #ifndef VARO_MSG_LIBRARY_CODEPAGE
 #define VARO_MSG_LIBRARY_CODEPAGE "CP936"
@@ -21,81 +25,8 @@ namespace {
 using varo::WChar;
 using varo::WString;
 
-// The input seen as units of one or two bytes (UTF-16LE), so that the markers
-// of a message are found the same way in every encoding.
-class Units {
- public:
-  Units(const std::string& bytes, size_t width) : bytes_(bytes), width_(width) {}
-  size_t width() const { return width_; }
-  size_t end() const { return bytes_.size() - bytes_.size() % width_; }
-  uint32_t At(size_t i) const {
-    const uint32_t low = static_cast<unsigned char>(bytes_[i]);
-    return width_ == 1
-               ? low
-               : low | static_cast<uint32_t>(static_cast<unsigned char>(bytes_[i + 1])) << 8;
-  }
-  // Whether the ASCII text `word` stands at byte offset i.
-  bool Has(size_t i, const char* word) const {
-    for (; *word != '\0'; ++word, i += width_)
-      if (i + width_ > end() || At(i) != static_cast<unsigned char>(*word)) return false;
-    return true;
-  }
-  // The first offset from i (in steps of the width) where `word` stands; npos if none.
-  size_t Find(size_t i, const char* word) const {
-    for (; i + width_ <= end(); i += width_)
-      if (Has(i, word)) return i;
-    return std::string::npos;
-  }
-  bool StartsMessage(size_t i) const { return Has(i, "<?xml") || Has(i, "<boot"); }
-  size_t FindStart(size_t i) const { return std::min(Find(i, "<?xml"), Find(i, "<boot")); }
-
- private:
-  const std::string& bytes_;
-  size_t width_;
-};
-
-constexpr uint32_t kMaxSizeWord = 16u << 20;
-
-uint32_t Le32(const std::string& bytes, size_t i) {
-  uint32_t v = 0;
-  for (size_t k = 0; k < 4; ++k)
-    v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
-  return v;
-}
-
-// A size word at i that a message follows.
-bool SizeWordAt(const std::string& bytes, const Units& units, size_t i) {
-  if (units.width() != 1 || i + 4 > bytes.size()) return false;
-  const uint32_t size = Le32(bytes, i);
-  // At most 16 MiB: far beyond any message, and four bytes of text (whose
-  // last byte is 0x20 or more) never pass for one.
-  return size >= 6 && size <= kMaxSizeWord && units.StartsMessage(i + 4);
-}
-
-bool Separator(uint32_t unit) {
-  return unit == 0 || unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n';
-}
-
-bool ValidUtf8(const std::string& bytes, bool& wide) {
-  wide = false;
-  for (size_t i = 0; i < bytes.size();) {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = b >= 0xC2 && b <= 0xDF   ? 2
-                     : b >= 0xE0 && b <= 0xEF ? 3
-                     : b >= 0xF0 && b <= 0xF4 ? 4
-                                              : 0;
-    if (n == 0 || i + n > bytes.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    wide = true;
-    i += n;
-  }
-  return true;
-}
+// How much is read at once.
+constexpr size_t kBlock = 64u << 10;
 
 bool LooksUtf16le(const std::string& bytes) {
   const size_t pairs = std::min<size_t>(bytes.size() / 2, 32);
@@ -106,6 +37,31 @@ bool LooksUtf16le(const std::string& bytes) {
   return ascii * 4 >= pairs * 3;
 }
 
+// The length of the UTF-8 sequence that `lead` starts, 0 for a byte that
+// starts none.
+size_t Utf8Length(unsigned char lead) {
+  return lead < 0x80                    ? 1
+         : lead >= 0xC2 && lead <= 0xDF ? 2
+         : lead >= 0xE0 && lead <= 0xEF ? 3
+         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                        : 0;
+}
+
+// Whether the bytes are valid UTF-8 holding something beyond ASCII.
+bool WideUtf8(const char* bytes, size_t size) {
+  bool wide = false;
+  for (size_t i = 0; i < size;) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    const size_t n = Utf8Length(b);
+    if (n == 0 || i + n > size) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    wide = wide || n > 1;
+    i += n;
+  }
+  return wide;
+}
+
 // ---- Decoding ----
 
 // UTF-8 as the library decodes it, with the place of every unit: a valid
@@ -113,11 +69,7 @@ bool LooksUtf16le(const std::string& bytes) {
 void Utf8Units(const char* bytes, size_t size, std::vector<uint32_t>& places) {
   for (size_t i = 0; i < size;) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    size_t n = b < 0x80                 ? 1
-               : b >= 0xC2 && b <= 0xDF ? 2
-               : b >= 0xE0 && b <= 0xEF ? 3
-               : b >= 0xF0 && b <= 0xF4 ? 4
-                                        : 0;
+    size_t n = Utf8Length(b);
     uint32_t cp = n == 1 ? b : n == 2 ? b & 0x1Fu : n == 3 ? b & 0x0Fu : b & 0x07u;
     bool ok = n != 0 && i + n <= size;
     for (size_t k = 1; ok && k < n; ++k) {
@@ -138,6 +90,7 @@ void Utf8Units(const char* bytes, size_t size, std::vector<uint32_t>& places) {
 // The double-byte code pages as the library converts them: a lead byte
 // 81-FE with a trail byte 40-FE (not 7F) is one unit, every other byte one.
 void DoubleByteUnits(const char* bytes, size_t size, std::vector<uint32_t>& places) {
+  places.reserve(size + 1);
   for (size_t i = 0; i < size;) {
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
     places.push_back(static_cast<uint32_t>(i));
@@ -161,16 +114,28 @@ bool SameCodePage(const std::string& a, const std::string& b) {
   return true;
 }
 
+// One converter per code page for the whole run (opening one costs more
+// than converting a message).
+iconv_t Converter(const std::string& codepage) {
+  static std::map<std::string, iconv_t> open;
+  const auto found = open.find(codepage);
+  if (found != open.end()) return found->second;
+  const iconv_t cd = iconv_open("UTF-16LE", codepage.c_str());
+  if (cd != reinterpret_cast<iconv_t>(-1)) open.emplace(codepage, cd);
+  return cd;
+}
+
 // Another code page than the library's, through iconv one character at a
 // time (so that every unit's place is known); lenient like the library:
 // what cannot be converted becomes "?".
 bool IconvDecode(const char* bytes, size_t size, const std::string& codepage, WString& text,
                  std::vector<uint32_t>* places, std::string& error) {
-  iconv_t cd = iconv_open("UTF-16LE", codepage.c_str());
+  iconv_t cd = Converter(codepage);
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     error = "unknown code page: " + codepage;
     return false;
   }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* in = const_cast<char*>(bytes);
   size_t left = size;
   while (left > 0) {
@@ -198,11 +163,232 @@ bool IconvDecode(const char* bytes, size_t size, const std::string& codepage, WS
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  iconv_close(cd);
   return true;
 }
 
+// ---- Messages of a byte stream ----
+
+std::string Range(uint64_t from, uint64_t to) {
+  return "[" + std::to_string(from) + ", " + std::to_string(to) + ")";
+}
+
+class StreamInput : public Input {
+ public:
+  StreamInput(std::unique_ptr<ByteSource> source, const InputOptions& options)
+      : source_(std::move(source)), options_(options), block_(kBlock) {}
+
+  bool Live() const override { return source_->Live(); }
+
+  bool Next(Piece& piece) override {
+    for (;;) {
+      if (reader_ != nullptr) {
+        varo::StreamMessage m;
+        if (reader_->Next(m)) {
+          Fill(m, piece);
+          return true;
+        }
+        FramingNotes(reader_->LastDiagnostic(), base_, pending_);
+        if (finishing_) {
+          finishing_ = false;
+          ended_ = true;
+        }
+      }
+      if (ended_) {
+        if (pending_.empty()) return false;
+        piece = Piece();
+        piece.message = false;
+        piece.notes.swap(pending_);
+        return true;
+      }
+      const long n = source_->Read(block_.data(), block_.size());
+      if (n < 0) error_ = source_->error();
+      if (n <= 0) {
+        if (reader_ == nullptr) Start();
+        reader_->Finish();
+        finishing_ = true;
+        continue;
+      }
+      if (reader_ == nullptr) {
+        // The unit and the signature are decided on the first bytes.
+        head_.append(block_.data(), static_cast<size_t>(n));
+        if (head_.size() < 8) continue;
+        Start();
+        continue;
+      }
+      reader_->Feed(block_.data(), static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  // Decides the stream's unit (and a signature that makes it UTF-8), then
+  // feeds what was read to decide it.
+  void Start() {
+    const auto has = [&](const char* prefix, size_t n) {
+      return head_.size() >= n && std::memcmp(head_.data(), prefix, n) == 0;
+    };
+    Encoding unit = options_.encoding;
+    if (unit == Encoding::Detect) {
+      if (has("\xFF\xFE", 2) || LooksUtf16le(head_))
+        unit = Encoding::Utf16le;
+      else if (has("\xEF\xBB\xBF", 3))
+        unit = Encoding::Utf8;
+    }
+    utf16_ = unit == Encoding::Utf16le;
+    if (utf16_ && has("\xFF\xFE", 2)) base_ = 2;
+    if (unit == Encoding::Utf8 && has("\xEF\xBB\xBF", 3)) base_ = 3;
+    fixed_ = unit;
+    reader_ = std::make_unique<varo::StreamReader>(
+        varo::SizeWords::Optional, kMaxMessage,
+        utf16_ ? varo::StreamUnits::Utf16le : varo::StreamUnits::Bytes);
+    if (head_.size() > base_)
+      reader_->Feed(head_.data() + base_, head_.size() - static_cast<size_t>(base_));
+  }
+
+  void Fill(const varo::StreamMessage& m, Piece& piece) {
+    piece = Piece();
+    piece.notes.swap(pending_);
+    FramingNotes(reader_->LastDiagnostic(), base_, piece.notes);
+    FillPiece(m, base_, utf16_, fixed_, options_.codepage, piece);
+  }
+
+  std::unique_ptr<ByteSource> source_;
+  InputOptions options_;
+  std::vector<char> block_;
+  std::string head_;  // the first bytes, read before the reader is made
+  std::unique_ptr<varo::StreamReader> reader_;
+  bool utf16_ = false;
+  Encoding fixed_ = Encoding::Detect;  // the encoding of every message, when one is
+  uint64_t base_ = 0;                  // bytes before the reader's stream (a BOM)
+  bool finishing_ = false, ended_ = false;
+  std::vector<Note> pending_;  // notes for the next message
+};
+
 }  // namespace
+
+void FramingNotes(const varo::Diagnostic& d, uint64_t base, std::vector<Note>& notes) {
+  for (const varo::DiagnosticEntry& e : d.entries) {
+    const uint64_t at = base + static_cast<uint64_t>(e.byteOffset < 0 ? 0 : e.byteOffset);
+    switch (e.cause) {
+      case varo::DiagnosticCause::Skipped:
+        notes.push_back({Note::Kind::Skipped, false,
+                         "skipped " + std::to_string(e.value) + " bytes " +
+                             Range(at, at + e.value) + ": no message starts there"});
+        break;
+      case varo::DiagnosticCause::TooLarge:
+        notes.push_back({Note::Kind::Dropped, true,
+                         "dropped a message of " + std::to_string(e.value) + " bytes " +
+                             Range(at, at + e.value) + ": larger than the " +
+                             std::to_string(e.limit >> 20) + " MiB that varo-msg takes"});
+        break;
+      case varo::DiagnosticCause::SizeWordDiffers:
+        notes.push_back({Note::Kind::SizeWord, true,
+                         "its size word at byte " + std::to_string(at) + " says " +
+                             std::to_string(e.value) + " bytes, the message has " +
+                             std::to_string(e.limit) +
+                             ": a receiver that trusts the word frames it otherwise"});
+        break;
+      case varo::DiagnosticCause::Torn:
+        break;  // the piece says it
+      default:
+        notes.push_back({Note::Kind::Capture, true, varo::FormatDiagnosticEntry(e)});
+    }
+  }
+}
+
+void FillPiece(const varo::StreamMessage& m, uint64_t base, bool utf16, Encoding encoding,
+               const std::string& codepage, Piece& piece) {
+  piece.message = true;
+  piece.offset = base + m.offset;
+  piece.length = m.length;
+  piece.sizeWord = m.sizeWord;
+  piece.sizeWordValue = m.sizeWordValue;
+  piece.torn = m.torn;
+  const size_t width = utf16 ? 2 : 1;
+  const size_t textBytes = m.length - (m.terminated ? width : 0);
+  piece.encoding = utf16                          ? Encoding::Utf16le
+                   : encoding != Encoding::Detect ? encoding
+                                                  : MessageEncoding(m.bytes, textBytes);
+  std::string ignored;
+  Decode(m.bytes, textBytes, piece.encoding, codepage, piece.text, nullptr, ignored);
+  piece.raw.assign(m.bytes, textBytes);
+  piece.codepage = codepage;
+  piece.placed = false;
+}
+
+const std::vector<uint32_t>& UnitBytes(const Piece& piece) {
+  if (!piece.placed) {
+    varo::WString text;
+    std::string ignored;
+    Decode(piece.raw.data(), piece.raw.size(), piece.encoding, piece.codepage, text,
+           &piece.unitBytes, ignored);
+    piece.placed = true;
+  }
+  return piece.unitBytes;
+}
+
+namespace {
+
+// Reads the first bytes of a source (at least 4, unless it ends first) to
+// tell a capture from a stream of messages.
+std::unique_ptr<Input> Open(std::unique_ptr<ByteSource> source, const InputOptions& options,
+                            std::string& error) {
+  {
+    WString probe;  // an unknown code page is said once, before anything is read
+    if (!Decode("", 0, Encoding::Ansi, options.codepage, probe, nullptr, error)) return nullptr;
+  }
+  std::string head;
+  char buffer[64];
+  while (head.size() < 4) {
+    const long n = source->Read(buffer, sizeof buffer);
+    if (n < 0) {
+      error = source->error();
+      return nullptr;
+    }
+    if (n == 0) break;
+    head.append(buffer, static_cast<size_t>(n));
+  }
+  const bool capture = IsCapture(head);
+  std::unique_ptr<ByteSource> all = Prepend(std::move(head), std::move(source));
+  if (capture) return OpenCapture(std::move(all), options, error);
+  return std::make_unique<StreamInput>(std::move(all), options);
+}
+
+}  // namespace
+
+std::unique_ptr<Input> OpenInput(const std::string& path, const InputOptions& options,
+                                 std::string& error) {
+  std::unique_ptr<ByteSource> source = OpenSource(path, error);
+  if (source == nullptr) return nullptr;
+  return Open(std::move(source), options, error);
+}
+
+std::unique_ptr<Input> BytesInput(std::string bytes, const InputOptions& options,
+                                  std::string& error) {
+  return Open(MemorySource(std::move(bytes)), options, error);
+}
+
+Encoding MessageEncoding(const char* bytes, size_t size) {
+  // The declaration decides where it names UTF-8 or another encoding (the
+  // library writes gb2312 over ANSI bytes).
+  static const char kOpen[] = "<?xml", kClose[] = "?>", kEncoding[] = "encoding=";
+  const char* end = bytes + size;
+  const char* declaration = std::search(bytes, end, kOpen, kOpen + 5);
+  if (declaration != end) {
+    const char* close = std::search(declaration, end, kClose, kClose + 2);
+    const char* named = std::search(declaration, close, kEncoding, kEncoding + 9);
+    if (named != close) {
+      const char* name = named + 9;
+      if (name < close && (*name == '"' || *name == '\'')) ++name;
+      static const char kUtf8[] = "utf-8";
+      size_t k = 0;
+      while (k < 5 && name + k < close &&
+             std::tolower(static_cast<unsigned char>(name[k])) == kUtf8[k])
+        ++k;
+      return k == 5 ? Encoding::Utf8 : Encoding::Ansi;
+    }
+  }
+  return WideUtf8(bytes, size) ? Encoding::Utf8 : Encoding::Ansi;
+}
 
 std::string CodePageName(const std::string& codepage) {
   return codepage.empty() ? std::string(VARO_MSG_LIBRARY_CODEPAGE) : codepage;
@@ -223,27 +409,29 @@ bool Decode(const char* bytes, size_t size, Encoding encoding, const std::string
             WString& text, std::vector<uint32_t>* unitBytes, std::string& error) {
   text.clear();
   std::vector<uint32_t> places;
+  const bool place = unitBytes != nullptr;
   switch (encoding) {
     case Encoding::Utf16le:
+      text.reserve(size / 2);
       for (size_t i = 0; i + 1 < size; i += 2) {
         text.push_back(static_cast<WChar>(static_cast<unsigned char>(bytes[i]) |
                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
-        places.push_back(static_cast<uint32_t>(i));
+        if (place) places.push_back(static_cast<uint32_t>(i));
       }
       break;
     case Encoding::Utf8:
       text = varo::detail::DecodeUtf8(bytes, size);  // throws when memory runs out
-      Utf8Units(bytes, size, places);
+      if (place) Utf8Units(bytes, size, places);
       break;
     default:
       if (codepage.empty() || SameCodePage(codepage, VARO_MSG_LIBRARY_CODEPAGE)) {
         text = varo::platform::AnsiToWideString(bytes, size);  // the same
-        DoubleByteUnits(bytes, size, places);
+        if (place) DoubleByteUnits(bytes, size, places);
       } else if (!IconvDecode(bytes, size, codepage, text, &places, error)) {
         return false;
       }
   }
-  if (unitBytes != nullptr) {
+  if (place) {
     unitBytes->clear();
     if (places.size() == text.size()) {
       *unitBytes = std::move(places);
@@ -251,114 +439,6 @@ bool Decode(const char* bytes, size_t size, Encoding encoding, const std::string
     }
   }
   return true;
-}
-
-Split SplitInput(const std::string& bytes, const InputOptions& options) {
-  Split split;
-  Encoding encoding = options.encoding;
-  size_t pos = 0;
-  const auto has = [&](const char* prefix, size_t n) {
-    return bytes.size() >= n && std::memcmp(bytes.data(), prefix, n) == 0;
-  };
-  if (encoding == Encoding::Detect) {
-    bool wide = false;
-    if (has("\xFF\xFE", 2)) {
-      encoding = Encoding::Utf16le;
-    } else if (has("\xEF\xBB\xBF", 3)) {
-      encoding = Encoding::Utf8;
-    } else if (LooksUtf16le(bytes)) {
-      encoding = Encoding::Utf16le;
-    } else {
-      // The declaration decides where it names UTF-8 or another encoding
-      // (the library writes gb2312 over ANSI bytes); without one, bytes
-      // that are valid UTF-8 and not all ASCII are UTF-8.
-      const size_t declaration = bytes.find("<?xml");
-      const size_t close = bytes.find("?>", declaration == std::string::npos ? 0 : declaration);
-      const size_t named =
-          bytes.find("encoding=", declaration == std::string::npos ? 0 : declaration);
-      if (declaration != std::string::npos && named != std::string::npos && named < close) {
-        std::string name = bytes.substr(named + 10, 5);
-        for (char& c : name)
-          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        encoding = name == "utf-8" ? Encoding::Utf8 : Encoding::Ansi;
-      } else {
-        encoding = ValidUtf8(bytes, wide) && wide ? Encoding::Utf8 : Encoding::Ansi;
-      }
-    }
-  }
-  if (encoding == Encoding::Utf16le && has("\xFF\xFE", 2)) pos = 2;
-  if (encoding == Encoding::Utf8 && has("\xEF\xBB\xBF", 3)) pos = 3;
-  {
-    // An unknown code page is said once, before anything is cut.
-    WString probe;
-    if (!Decode("", 0, encoding, options.codepage, probe, nullptr, split.error)) return split;
-  }
-
-  const Units units(bytes, encoding == Encoding::Utf16le ? 2 : 1);
-  const size_t w = units.width();
-  const size_t end = units.end();
-  const size_t kEndTagLength = 7 * w;  // "</boot>"
-  while (pos < end) {
-    while (pos < end && Separator(units.At(pos)))
-      pos += w;
-    if (pos >= end) break;
-    Piece piece;
-    piece.encoding = encoding;
-    size_t body = pos;
-    size_t length = 0;
-    if (SizeWordAt(bytes, units, pos)) {
-      const uint32_t size = Le32(bytes, pos);
-      piece.sizeWord = true;
-      body = pos + 4;
-      length = std::min<size_t>(size, bytes.size() - body);
-      piece.torn = size > bytes.size() - body;
-    } else if (units.StartsMessage(pos)) {
-      const size_t close = units.Find(pos, "</boot>");
-      // The root that follows the message's own declaration starts no other.
-      size_t from = pos + w;
-      if (units.Has(pos, "<?xml")) {
-        const size_t declared = units.Find(pos, "?>");
-        if (declared != std::string::npos) {
-          from = declared + 2 * w;
-          while (from < end && Separator(units.At(from)))
-            from += w;
-          if (units.Has(from, "<boot")) from += w;
-        }
-      }
-      const size_t next = units.FindStart(from);
-      if (close != std::string::npos && (next == std::string::npos || close < next)) {
-        // The line break and the NUL that the library writes after the root.
-        length = close + kEndTagLength - pos;
-        size_t after = pos + length;
-        while (after < end && (units.At(after) == '\r' || units.At(after) == '\n'))
-          after += w;
-        if (after < end && units.At(after) == 0) length = after + w - pos;
-      } else {
-        piece.torn = true;
-        length = (next == std::string::npos ? end : next) - pos;
-      }
-    } else {
-      size_t next = units.FindStart(pos);
-      if (next != std::string::npos && next >= pos + 4 && SizeWordAt(bytes, units, next - 4))
-        next -= 4;
-      const size_t stop = next == std::string::npos ? bytes.size() : next;
-      split.skipped.emplace_back(pos, stop - pos);
-      pos = stop;
-      continue;
-    }
-    piece.offset = body;
-    piece.length = length;
-    // The text ends at its first NUL, as the library's reads take it.
-    size_t textBytes = 0;
-    while (textBytes + w <= length && units.At(body + textBytes) != 0)
-      textBytes += w;
-    std::string ignored;
-    Decode(bytes.data() + body, textBytes, encoding, options.codepage, piece.text, &piece.unitBytes,
-           ignored);
-    split.pieces.push_back(std::move(piece));
-    pos = body + std::max<size_t>(length, 1);
-  }
-  return split;
 }
 
 }  // namespace varo_msg

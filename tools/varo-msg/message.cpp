@@ -5,13 +5,11 @@
 
 #include "catalogue_view.h"
 #include "protocol/utf8.h"
+#include "protocol/values.h"
+#include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
-
-// Deeper trees are read this far: enough for every message, and a bound on
-// the recursion for hostile input.
-constexpr int kMaxDepth = 64;
 
 bool Is(const WString& name, const char* ascii) {
   size_t i = 0;
@@ -20,27 +18,38 @@ bool Is(const WString& name, const char* ascii) {
   return i == name.size();
 }
 
-class Reader {
+class TreeReader {
  public:
   // Attribute reads need a current element: the navigation is left on the
   // root. The children of each element come from the records' parent links,
   // which a text cut short (whose open elements are never linked as
   // children) has as well.
-  explicit Reader(CPtcParse& doc)
-      : doc_(doc), children_(static_cast<size_t>(doc.GetUsedRecords())) {
+  // `storage` keeps the lists' room from message to message.
+  TreeReader(CPtcParse& doc, std::vector<std::vector<varo::ElementPos>>& storage)
+      : doc_(doc), children_(storage), used_(static_cast<size_t>(doc.GetUsedRecords())) {
+    if (children_.size() < used_) children_.resize(used_);
+    for (size_t i = 0; i < used_; ++i)
+      children_[i].clear();
     doc_.ResetPos();
     doc_.FindElement();
+    offsets_.resize(used_);
     for (varo::ElementPos pos = 1; pos < doc.GetUsedRecords(); ++pos) {
       if (!doc.IsLivePos(pos)) continue;
-      const varo::ElementPos parent = doc.GetRecord(pos).parent;
-      if (parent >= 0 && parent < doc.GetUsedRecords() && parent != pos)
-        children_[static_cast<size_t>(parent)].push_back(pos);
+      const CPtcXml::ElementRecord r = doc.GetRecord(pos);
+      offsets_[static_cast<size_t>(pos)] = r.offset;
+      unended_ = unended_ || (r.flags & REC_UNENDED) != 0;
+      if (r.parent >= 0 && r.parent < doc.GetUsedRecords() && r.parent != pos)
+        children_[static_cast<size_t>(r.parent)].push_back(pos);
     }
-    for (std::vector<varo::ElementPos>& list : children_)
-      std::stable_sort(list.begin(), list.end(), [&](varo::ElementPos a, varo::ElementPos b) {
-        return doc_.GetRecord(a).offset < doc_.GetRecord(b).offset;
-      });
-    Nest(0);
+    const auto before = [&](varo::ElementPos a, varo::ElementPos b) {
+      return offsets_[static_cast<size_t>(a)] < offsets_[static_cast<size_t>(b)];
+    };
+    for (size_t i = 0; i < used_; ++i) {
+      std::vector<varo::ElementPos>& list = children_[i];
+      if (!std::is_sorted(list.begin(), list.end(), before))
+        std::stable_sort(list.begin(), list.end(), before);
+    }
+    if (unended_) Nest(0);
   }
 
   // The parser closes an element that never ends where its parent ends, so
@@ -65,52 +74,39 @@ class Reader {
   // The children of the element at pos (0: the top-level elements), in document order.
   const std::vector<varo::ElementPos>& Children(varo::ElementPos pos) const {
     static const std::vector<varo::ElementPos> kNone;
-    return pos >= 0 && static_cast<size_t>(pos) < children_.size()
-               ? children_[static_cast<size_t>(pos)]
-               : kNone;
+    return pos >= 0 && static_cast<size_t>(pos) < used_ ? children_[static_cast<size_t>(pos)]
+                                                        : kNone;
   }
 
   // An element and what it holds. Parameters carry their value escaped
   // twice; everything else once.
-  Node Read(varo::ElementPos pos, bool parameter, int depth, WString path) {
+  Node Read(varo::ElementPos pos, bool parameter, int depth) {
     Node node;
     node.name = doc_.GetElementName(pos);
-    node.offset = doc_.GetRecord(pos).offset;
+    node.offset = offsets_[static_cast<size_t>(pos)];
     node.type = doc_.GetElementAttribute(pos, VARO_W("type"));
     node.typed = !node.type.empty() || HasTypeAttribute(pos);
-    const std::vector<varo::ElementPos> children = Children(pos);
-    if (!children.empty() && depth < kMaxDepth) {
+    const std::vector<varo::ElementPos>& children = Children(pos);
+    if (!children.empty()) {
       node.branch = true;
+      if (depth >= kMaxDepth) {
+        node.cut = true;
+        return node;
+      }
+      node.children.reserve(children.size());
       for (const varo::ElementPos child : children)
-        node.children.push_back(
-            Read(child, parameter, depth + 1, path + VARO_W("\\") + doc_.GetElementName(child)));
+        node.children.push_back(Read(child, parameter, depth + 1));
       return node;
     }
-    const WString data = doc_.GetElementData(pos);
-    node.branch = children.empty() && data.empty() && Is(node.type, "r");
-    node.value = parameter ? ParameterValue(pos, path, data) : data;
+    node.value = doc_.GetElementData(pos);
+    node.branch = node.value.empty() && Is(node.type, "r");
+    // A parameter's value as the library's reads give it back: escaped once
+    // more than the text of other elements.
+    if (parameter) varo::detail::UnescapeParamValue(node.value);
     return node;
   }
 
  private:
-  // A parameter's value as the library's reads unescape it, when its path
-  // names this element (the first of its name); else undone here.
-  WString ParameterValue(varo::ElementPos pos, const WString& path, const WString& data) {
-    const WString full = VARO_W("data\\param\\") + path;
-    doc_.ResetPos();
-    const bool first = doc_.FindPath(full.c_str(), 0) == PTC_OK && doc_.GetCurrentPos() == pos;
-    doc_.ResetPos();
-    doc_.FindElement();
-    if (first) {
-      std::vector<WChar> buffer(data.size() + 2);
-      uint8_t type = 0;
-      if (doc_.GetParam(path.c_str(), type, buffer.data(), static_cast<int32_t>(buffer.size())) ==
-          PTC_OK)
-        return WString(buffer.data());
-    }
-    return UnescapeValue(data);
-  }
-
   // A `type` attribute written empty still counts.
   bool HasTypeAttribute(varo::ElementPos pos) const {
     const CPtcXml::ElementRecord r = doc_.GetRecord(pos);
@@ -121,7 +117,10 @@ class Reader {
   }
 
   CPtcParse& doc_;
-  std::vector<std::vector<varo::ElementPos>> children_;
+  std::vector<std::vector<varo::ElementPos>>& children_;
+  size_t used_;
+  std::vector<uint32_t> offsets_;
+  bool unended_ = false;  // an element that never ends: a text cut short
 };
 
 }  // namespace
@@ -137,74 +136,7 @@ WString Wide(const std::string& utf8) {
 }
 
 int32_t ReadCode(const WString& text) {
-  size_t i = 0;
-  while (i < text.size() &&
-         (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  uint32_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-  return static_cast<int32_t>(negative ? 0u - value : value);
-}
-
-WString UnescapeValue(const WString& text) {
-  WString out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out.push_back(text[i]);
-      continue;
-    }
-    const size_t semi = text.find(WChar(';'), i);
-    if (semi == WString::npos || semi - i > 10) {
-      out.push_back(text[i]);
-      continue;
-    }
-    const WString name = text.substr(i + 1, semi - i - 1);
-    uint32_t cp = 0;
-    bool ok = true;
-    if (Is(name, "lt")) {
-      cp = '<';
-    } else if (Is(name, "gt")) {
-      cp = '>';
-    } else if (Is(name, "amp")) {
-      cp = '&';
-    } else if (Is(name, "quot")) {
-      cp = '"';
-    } else if (Is(name, "apos")) {
-      cp = '\'';
-    } else if (name.size() >= 2 && name[0] == '#') {
-      const bool hex = name[1] == 'x' || name[1] == 'X';
-      ok = name.size() > (hex ? 2u : 1u);
-      for (size_t k = hex ? 2 : 1; ok && k < name.size(); ++k) {
-        const WChar c = name[k];
-        const int digit = c >= '0' && c <= '9'          ? c - '0'
-                          : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                        : -1;
-        ok = digit >= 0 && cp <= 0x10FFFF;
-        cp = cp * (hex ? 16u : 10u) + static_cast<uint32_t>(digit);
-      }
-      ok = ok && cp != 0 && cp <= 0x10FFFF;
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<WChar>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<WChar>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<WChar>(cp));
-    }
-    i = semi;
-  }
-  return out;
+  return varo::detail::ParseSigned(text.c_str());
 }
 
 WString JoinPath(const std::vector<WString>& names) {
@@ -230,12 +162,17 @@ void LineColumn(const WString& text, uint32_t offset, uint32_t& line, uint32_t& 
 }
 
 Message ReadMessage(const WString& text) {
+  Reader reader;
+  return ReadMessage(text, reader);
+}
+
+Message ReadMessage(const WString& text, Reader& parser, const char* forced) {
   Message m;
   m.text = text;
-  CPtcParse doc;
+  CPtcParse& doc = parser.object;
   m.wellFormed = doc.ParseMessage(text.c_str()) == PTC_OK;
   m.parse = doc.LastDiagnostic();
-  Reader reader(doc);
+  TreeReader reader(doc, parser.children);
   if (reader.Children(0).empty()) return m;
   const varo::ElementPos root = reader.Children(0).front();
   m.hasRoot = true;
@@ -263,21 +200,21 @@ Message ReadMessage(const WString& text) {
         if (Is(partName, "param") && !m.hasParam) {
           m.hasParam = true;
           for (const varo::ElementPos child : reader.Children(part))
-            m.params.push_back(reader.Read(child, true, 1, doc.GetElementName(child)));
+            m.params.push_back(reader.Read(child, true, 1));
         } else if (Is(partName, "dest") && !m.hasDest) {
           m.hasDest = true;
           m.destOffset = doc.GetRecord(part).offset;
           m.destType = doc.GetElementAttribute(part, VARO_W("type"));
           m.destTyped = !m.destType.empty();
           for (const varo::ElementPos child : reader.Children(part))
-            m.dest.push_back(reader.Read(child, false, 1, WString()));
+            m.dest.push_back(reader.Read(child, false, 1));
         } else {
-          m.other.push_back(reader.Read(part, false, 1, WString()));
+          m.other.push_back(reader.Read(part, false, 1));
         }
       }
     }
   }
-  MatchCatalogue(m);
+  MatchCatalogue(m, forced);
   return m;
 }
 

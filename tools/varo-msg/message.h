@@ -25,6 +25,7 @@ struct Node {
   WString value;        // a leaf's text, decoded
   uint32_t offset = 0;  // the '<' of its start tag, in units of the text
   std::vector<Node> children;
+  bool cut = false;  // holds elements deeper than the inspector reads (kMaxDepth)
   // From the catalogue: the row that reads this value, the block it belongs
   // to, and for an item branch its block.
   const varo::detail::Field* field = nullptr;
@@ -51,21 +52,35 @@ struct Message {
   uint32_t destOffset = 0;
   std::vector<Node> dest;   // its entries
   std::vector<Node> other;  // the other children of data (the summary), in order
-  // The catalogue's entry, when one matches.
+  // The catalogue's entry whose key tables read the message best, when one does.
   const varo::detail::Message* entry = nullptr;
+  // The entry that its code names (a fixed code, or one of `--codes`), when
+  // that is another than `entry`: the receiver reads the message as that one.
+  const varo::detail::Message* codeEntry = nullptr;
 };
 
-// Parses `text` and reads it into the model (never fails: what the text
-// lacks is absent from the model). `depth` bounds how deep the tree is read.
+// How deep the tree is read: enough for every message, and a bound on the
+// recursion for hostile input. A deeper element's node is marked `cut`.
+constexpr int kMaxDepth = 64;
+
+// What reading messages one after the other reuses: the object that parses
+// them (and that the check's record reads then read from).
+struct Reader {
+  CCltProtocol object;                                  // holds the last message read
+  CSrvProtocol server;                                  // for the relay server's reads
+  std::vector<std::vector<varo::ElementPos>> children;  // each element's, reused
+};
+
+// Parses `text` into `reader`'s object and reads it into the model (never
+// fails: what the text lacks is absent from the model), matched against the
+// catalogue (as the entry named `forced`, when not null).
+Message ReadMessage(const WString& text, Reader& reader, const char* forced = nullptr);
+// The same with an object of its own.
 Message ReadMessage(const WString& text);
 
-// The signed decimal reading of an envelope code: leading white space, a
-// sign, digits up to the first other character (as GetCmd reads it).
+// An envelope code as the library reads it (GetCmd, GetResult): the signed
+// decimal conversion, saturating.
 int32_t ReadCode(const WString& text);
-
-// Undoes the second escaping of a parameter's value: the predefined
-// entities and character references; anything else stays as it is.
-WString UnescapeValue(const WString& text);
 
 // "prm_ie\item1\home_page" from the names on the way.
 WString JoinPath(const std::vector<WString>& names);

@@ -25,13 +25,22 @@ struct Style {
   std::string Error(const std::string& t) const { return Paint("31", t); }
 };
 
-// A value as a quoted string with \" \\ \r \n \t and control characters escaped.
+// A value between quotes, as it is: only control characters are written as
+// \r \n \t or \xHH, so that a value shows where it ends.
 std::string Quote(const std::string& utf8);
 
-// The heading of piece `index` (from 0) of `count`: where it lies, how it
-// was decoded, whether it is torn.
-std::string PieceHeading(const Piece& piece, size_t index, size_t count,
+// "[from, to)": a range of bytes or units, always half-open.
+std::string Range(uint64_t from, uint64_t to);
+
+// The heading of message `number` (from 1) of an input named `file` (empty
+// when there is only one): where it lies in the input or the capture, how
+// it was decoded, whether it came after a size word or is torn.
+std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style);
+
+// The notes met before a message (skipped bytes, a dropped message, a gap),
+// one line each; with `framing`, those about the message's own framing.
+std::string ShowNotes(const Piece& piece, bool framing, const Style& style);
 
 // The whole message as text.
 std::string ShowMessage(const Message& message, const Style& style);
