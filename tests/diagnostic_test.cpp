@@ -294,7 +294,10 @@ TEST(Diagnostic, MessagesListsBuffersAndDestinations) {
     EXPECT_TRUE(server.LastDiagnostic().empty());
     uint32_t first = 0, last = 0;
     EXPECT_EQ(server.GetIPSeg(1, first, last), PTC_ERR_SEGMENT);
-    EXPECT_EQ(server.LastDiagnostic().entries.at(0).cause, Cause::OddIndex);
+    ASSERT_EQ(server.LastDiagnostic().entries.size(), 1u) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(server.LastDiagnostic().entries[0].cause, Cause::OddIndex);
+    EXPECT_EQ(U8(server.LastDiagnostic().entries[0].path), "dest");
+    EXPECT_EQ(server.LastDiagnostic().entries[0].value, 1u);  // the index
     EXPECT_EQ(server.GetIPSeg(0, first, last), PTC_ERR_VALUE);
     const DiagnosticEntry* range = EntryFor(server.LastDiagnostic(), "dest\\d");
     ASSERT_NE(range, nullptr) << Describe(server.LastDiagnostic());
