@@ -592,18 +592,24 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
 }
 
 std::string ShowReport(const CheckReport& r, const Style& style) {
-  std::ostringstream out;
+  std::string out;
   for (const std::string& read : r.reads)
-    out << "  " << style.Dim("read " + read) << "\n";
+    out.append("  ").append(style.Dim("read " + read)).append("\n");
   for (const Finding& f : r.findings) {
-    const std::string word = f.severity == Severity::Error     ? style.Error("error  ")
-                             : f.severity == Severity::Warning ? style.Warn("warning")
-                                                               : style.Dim("note   ");
-    out << "  " << word << " " << f.text << "\n";
+    out.append("  ")
+        .append(f.severity == Severity::Error     ? style.Error("error  ")
+                : f.severity == Severity::Warning ? style.Warn("warning")
+                                                  : style.Dim("note   "))
+        .append(" ")
+        .append(f.text)
+        .append("\n");
   }
-  out << "  " << r.Count(Severity::Error) << " errors, " << r.Count(Severity::Warning)
-      << " warnings\n";
-  return out.str();
+  out.append("  ")
+      .append(std::to_string(r.Count(Severity::Error)))
+      .append(" errors, ")
+      .append(std::to_string(r.Count(Severity::Warning)))
+      .append(" warnings\n");
+  return out;
 }
 
 }  // namespace varo_msg
