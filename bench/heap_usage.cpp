@@ -167,6 +167,15 @@ int main(int argc, char** argv) {
           }));
   }
   {
+    const std::vector<IEParamInfo>& records = varo_bench::PolicyRecords();
+    varo_bench::Bytes o;
+    o.Reserve(4 * varo_bench::PolicyMessage(30).size() + 64);
+    for (const Entry& e : kContestants)
+      figures.push_back(Measure("console/" + std::string(e.name) + "/30", e, [&](Contestant& c) {
+        c.Console(varo_bench::kPolicyCmd, records.data(), records.size(), 30, o);
+      }));
+  }
+  {
     const varo::WString text = varo_bench::ServerMessage(200);
     varo_bench::ServerOut o;
     o.dests.reserve(1000);

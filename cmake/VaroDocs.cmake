@@ -5,9 +5,10 @@
 # It builds, in this order:
 #   - the guide's examples (docs/examples/*.cpp), each a program on the shared
 #     library that checks what the guide says about it, and runs them;
-#   - the snippet check: every ```cpp block of the pages (docs/*.md) appears in
-#     one of the examples, line by line, so that the code the guide shows is
-#     code that compiles and runs;
+#   - the snippet check: every ```cpp block of the pages (docs/*.md) is the
+#     whole of one of the examples (example.h or a program), so that the code
+#     the guide shows compiles as pasted and runs; every ```xml block appears
+#     in one;
 #   - the picture of the three programs (docs/programs.dot) as SVG, with
 #     Graphviz's dot;
 #   - Doxygen over the public headers (include/varo/) and the pages of docs/,
@@ -91,6 +92,13 @@ add_custom_command(OUTPUT "${programs_svg}"
   DEPENDS "${VARO_DOCS_SOURCE}/programs.dot"
   COMMENT "docs: rendering docs/programs.dot"
   VERBATIM)
+# The Wireshark dissector's picture, drawn by tools/dissector_picture.sh.
+set(dissector_svg "${VARO_DOCS_IMAGES}/dissector.svg")
+add_custom_command(OUTPUT "${dissector_svg}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${VARO_DOCS_IMAGES}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${VARO_DOCS_SOURCE}/dissector.svg" "${dissector_svg}"
+  DEPENDS "${VARO_DOCS_SOURCE}/dissector.svg"
+  VERBATIM)
 
 # ---- Doxygen ----
 find_file(VARO_DOXYGEN_AWESOME_CSS doxygen-awesome.css
@@ -141,7 +149,7 @@ add_custom_target(docs
   COMMAND "${CMAKE_COMMAND}" -E copy "${VARO_DOCS_SOURCE}/programs.dot" "${VARO_DOCS_OUTPUT}/html"
   COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/README.md" "${VARO_DOCS_OUTPUT}"
   COMMAND "${CMAKE_COMMAND}" -E echo "docs: ${VARO_DOCS_OUTPUT}/html/index.html"
-  DEPENDS ${VARO_DOC_EXAMPLE_STAMPS} "${snippets_stamp}" "${programs_svg}"
+  DEPENDS ${VARO_DOC_EXAMPLE_STAMPS} "${snippets_stamp}" "${programs_svg}" "${dissector_svg}"
           "${VARO_DOCS_OUTPUT}/Doxyfile" ${VARO_PUBLIC_HEADERS} ${VARO_DOC_PAGES}
   WORKING_DIRECTORY "${VARO_DOCS_OUTPUT}"
   COMMENT "docs: Doxygen into ${VARO_DOCS_OUTPUT}/html"

@@ -96,7 +96,12 @@ set(CPACK_COMPONENT_INSPECTOR_DESCRIPTION
 varo-msg shows a captured message of the VARO terminal-management protocol
 as a tree or as JSON, builds one from JSON, checks it against the catalogue
 of messages, compares two, prints the catalogue and writes a sample of
-every message.")
+every message.
+.
+The package also holds a Wireshark dissector of the protocol generated from
+the same catalogue, in Wireshark's global Lua plugin folder.")
+# The dissector needs Wireshark or tshark; the tool does not.
+set(CPACK_DEBIAN_INSPECTOR_PACKAGE_SUGGESTS "wireshark | tshark")
 
 # What the shared library needs at run time (libc6, libstdc++6, libgcc-s1),
 # from dpkg-shlibdeps where it is installed (dpkg-dev), else written out.

@@ -26,11 +26,14 @@
 #include <string>
 #include <vector>
 
+#include "client/discovery.h"
 #include "platform/platform.h"
 #include "protocol/catalogue.h"
+#include "protocol/document.h"
 #include "support/index_check.h"
 #include "support/object_state.h"
 #include "varo/protocol.h"
+#include "xml/numbers.h"
 
 namespace varo_fuzz {
 
@@ -939,6 +942,26 @@ inline void FuzzHeartBeat(const uint8_t* data, size_t size) {
     Check(manu == before && type == before && sn == before && mac == before,
           "a failed heartbeat read changed the caller's strings");
   }
+  // The usual heartbeat is read in one walk of its own, any other through
+  // the general reads (the command checked, then the table): the general
+  // reads on the same text give the same status, values and navigation.
+  if (status != PTC_ERR_PARAM && status != PTC_ERR_CONVERT && status != PTC_ERR_MEMORY) {
+    using namespace varo::detail;
+    CCltProtocol general;
+    ProtocolDocument& doc = Own(general);
+    const WString text = varo::platform::AnsiToWideString(bytes, size);
+    HeartBeatValues values{};
+    int32_t expected = ReceiveMessage(doc, text.c_str(), Expect(CMD_HEARTBEAT), nullptr);
+    if (expected == PTC_OK) expected = ReadFields(doc, WString(), &values, kHeartBeatTable);
+    Check(expected == status, "GetHeartBeatInfo and the general reads give other statuses");
+    Check(status != PTC_OK ||
+              (manu == values.manu && type == values.type && sn == values.sn && mac == values.mac),
+          "GetHeartBeatInfo and the general reads give other values");
+    Check(clt.GetParentPos() == general.GetParentPos() &&
+              clt.GetCurrentPos() == general.GetCurrentPos() &&
+              clt.GetChildPos() == general.GetChildPos(),
+          "GetHeartBeatInfo and the general reads leave another navigation");
+  }
   // A copy shares the lock: it must be free again (a leak hangs here).
   CCltProtocol copy(clt);
   WString m2, t2, s2, a2;
@@ -999,6 +1022,22 @@ inline void FuzzServer(const uint8_t* data, size_t size) {
     if (status == PTC_OK) Check(values.size() == count, "GetAllDest: values and count");
     if (status == PTC_ERR_PARAM) Check(count == 0, "GetAllDest: PTC_ERR_PARAM for a count");
     Check(values.size() <= count || status == PTC_ERR_PARAM, "GetAllDest: more values than asked");
+  }
+  // GetAllDest reads each destination as GetDest of its position and the
+  // server's conversion read it.
+  if (destCount != 0) {
+    varo::DWordArray all;
+    const uint32_t count = std::min<uint32_t>(destCount + extra, 512);
+    const int32_t status = srv.GetAllDest(count, &all);
+    int32_t each = PTC_OK;
+    for (uint32_t i = 0; i < count && each == PTC_OK; ++i) {
+      WChar value[16];
+      each = varo::detail::Own(srv).GetDest(static_cast<int32_t>(i), value, 16);
+      if (each == PTC_OK)
+        Check(i < all.size() && all[i] == varo::detail::ParseUnsigned(value),
+              "GetAllDest and GetDest read other values");
+    }
+    Check(status == each, "GetAllDest and GetDest give other statuses");
   }
   for (uint32_t index = 0; index <= destCount + extra && index < 4096; index += 2) {
     uint32_t first = 1, last = 2;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protocol/catalogue.h"
+#include "protocol/document.h"
 #include "support/table_roundtrip.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
@@ -348,12 +349,16 @@ TEST(Builders, CallsForCxxCallers) {
   EXPECT_EQ(terminal.ParseInitAnsi(nullptr, 1), PTC_ERR_PARAM);
   EXPECT_STREQ(terminal.LastDiagnostic().operation, "ParseInitAnsi");  // refusals say so too
   EXPECT_EQ(terminal.LastDiagnostic().status, PTC_ERR_PARAM);
-  // Bytes that do not come back from their text (a byte replaced): no byte offsets.
+  // Bytes that do not come back from their text (a byte replaced): byte
+  // offsets up to the replaced byte, none after it.
   const std::string invalid = "<b\xFF>";
   EXPECT_EQ(terminal.ParseInitUtf8(invalid.data(), static_cast<uint32_t>(invalid.size())),
             PTC_ERR_NODE);
   for (const varo::DiagnosticEntry& e : terminal.LastDiagnostic().entries)
-    EXPECT_EQ(e.byteOffset, -1) << varo::FormatDiagnosticEntry(e);
+    if (e.offset != varo::DiagnosticEntry::kNowhere) {
+      EXPECT_EQ(e.byteOffset, e.offset < 2 ? static_cast<int64_t>(e.offset) : -1)
+          << varo::FormatDiagnosticEntry(e);
+    }
 
   // The item numbers of a section, other children skipped.
   CCltProtocol doc;
@@ -365,6 +370,202 @@ TEST(Builders, CallsForCxxCallers) {
   EXPECT_EQ(numbers, (varo::DWordArray{0, 2, 10}));
   EXPECT_EQ(doc.GetParamItemNumbers(W("absent").c_str(), &numbers), PTC_OK);
   EXPECT_TRUE(numbers.empty());
+}
+
+// What the wire form changes: a value the escaping and the read's
+// unescaping would not give back. The library's forecast of it
+// (FirstUnitNotCarried) against a real write and read, over every text of
+// up to five units of an alphabet of entity pieces.
+TEST(Builders, TheForecastOfWhatTravelsIsTheRealRoundTrip) {
+  const std::string alphabet = "&ltamp;<";
+  std::vector<std::string> texts = {""};
+  for (size_t length = 1; length <= 5; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& t : texts)
+      if (t.size() == length - 1)
+        for (char c : alphabet)
+          longer.push_back(t + c);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  for (const char* more : {"a&amp;lt;b", "&amp;apos;", "&amp;quot;", "&apos;", "&quot;", "&gt;",
+                           "'\"><", "&#60;", "&x;"})
+    texts.push_back(more);
+  size_t changed = 0;
+  for (const std::string& t : texts) {
+    const varo::WString value = W(t);
+    CCltProtocol doc;
+    doc.StartMessage(7);
+    ASSERT_EQ(doc.SetParamString(W("v").c_str(), value.c_str()), PTC_OK);
+    varo::WChar read[64];
+    uint8_t type = 0;
+    ASSERT_EQ(doc.GetParam(W("v").c_str(), type, read, 64), PTC_OK);
+    const bool comesBack = varo::WString(read) == value;
+    const size_t at =
+        varo::detail::ProtocolDocument::FirstUnitNotCarried(value.data(), value.size());
+    ASSERT_EQ(at == varo::detail::ProtocolDocument::kCarried, comesBack) << t;
+    if (!comesBack) {
+      ++changed;
+      EXPECT_LT(at, value.size()) << t;
+      EXPECT_EQ(value.compare(0, at, read, at), 0) << t;  // the same up to the offset
+    }
+  }
+  EXPECT_GT(changed, 20u);
+}
+
+// Every builder gives back exactly what it was given, or refuses it with
+// PTC_ERR_PARAM, the document untouched, naming the value.
+TEST(Builders, MirrorsGiveBackTheirValuesOrRefuseThem) {
+  struct Value {
+    const char* name;
+    varo::WString text;
+    bool carried;
+  };
+  varo::WString nul = W("ab");
+  nul.insert(nul.begin() + 1, varo::WChar{0});
+  const Value values[] = {
+      {"markup", W("<'&\">"), true},
+      {"Chinese", W("张伟"), true},
+      {"entity text &amp;", W("AT&amp;T"), false},
+      {"entity text &lt;", W("a&lt;b"), false},
+      {"entity text &quot;", W("&quot;"), false},
+      {"beyond the BMP", W("a\xF0\x9F\x98\x80"), false},
+      {"a lone surrogate", varo::WString(1, static_cast<varo::WChar>(0xD800)), false},
+      {"a character CP936 lacks", W("\xE0\xB8\x81"), false},
+      {"a NUL inside", nul, false},
+  };
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.name);
+    const bool counted = v.text.find(varo::WChar{0}) != varo::WString::npos;  // only lists see it
+    // The rename command.
+    if (!counted) {
+      CCltProtocol console;
+      console.StartMessage(3);
+      const varo::WString before = console.GetDocText();
+      const int32_t status = console.SetModifyTermNameParam(9, v.text.c_str());
+      if (v.carried) {
+        ASSERT_EQ(status, PTC_OK);
+        CCltProtocol agent;
+        const std::string bytes = Bytes(console);
+        ASSERT_EQ(agent.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+        varo::WChar name[64];
+        ASSERT_EQ(agent.GetModifyTermNameParam(name, 64), PTC_OK);
+        EXPECT_EQ(varo::WString(name), v.text);
+      } else {
+        EXPECT_EQ(status, PTC_ERR_PARAM);
+        ExpectRefused(console, "name", DiagnosticCause::NotCarried);
+        EXPECT_EQ(console.GetDocText(), before);
+      }
+    }
+    // The heartbeat, as its manufacturer.
+    if (!counted) {
+      CCltProtocol agent;
+      char buffer[512];
+      uint32_t length = sizeof buffer;
+      const int32_t status = agent.SetHeartBeatParam(buffer, length, v.text.c_str(), W("T").c_str(),
+                                                     W("S").c_str(), W("M").c_str());
+      if (v.carried) {
+        ASSERT_EQ(status, PTC_OK);
+        CCltProtocol console;
+        varo::WString manu, type, sn, mac;
+        ASSERT_EQ(console.GetHeartBeatInfo(buffer, length - 1, manu, type, sn, mac), PTC_OK);
+        EXPECT_EQ(manu, v.text);
+      } else {
+        EXPECT_EQ(status, PTC_ERR_PARAM);
+        ExpectRefused(agent, "manu", DiagnosticCause::NotCarried);
+        EXPECT_TRUE(agent.GetDocText().empty());
+      }
+    }
+    // The users of a policy list.
+    CCltProtocol console;
+    console.StartMessage(7);
+    const varo::WString before = console.GetDocText();
+    const varo::WStringArray users = {W("first"), v.text};
+    const int32_t status = console.SetRequestUsersParam(W("prm_ie"), &users);
+    if (v.carried) {
+      ASSERT_EQ(status, PTC_OK);
+      CCltProtocol agent;
+      const std::string bytes = Bytes(console);
+      ASSERT_EQ(agent.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), PTC_OK);
+      varo::WStringArray read;
+      ASSERT_EQ(agent.GetRequestUsers(W("prm_ie"), &read), PTC_OK);
+      EXPECT_EQ(read, users);
+    } else {
+      EXPECT_EQ(status, PTC_ERR_PARAM);
+      ExpectRefused(console, "prm_ie\\item2\\user", DiagnosticCause::NotCarried);
+      EXPECT_EQ(console.GetDocText(), before);
+    }
+  }
+  // A MAC address of 17 units that the read unescapes into 14.
+  CCltProtocol console;
+  console.StartMessage(7);
+  const varo::WStringArray macs = {W("0-&lt;33-44-55-66")};
+  EXPECT_EQ(console.SetRequestMacsParam(W("prm_ie"), &macs), PTC_ERR_PARAM);
+  ExpectRefused(console, "prm_ie\\item1\\mac", DiagnosticCause::NotCarried);
+  // Bytes given to the heartbeat that do not convert back.
+  CCltProtocol agent;
+  char buffer[512];
+  uint32_t length = sizeof buffer;
+  EXPECT_EQ(agent.SetHeartBeatParam(buffer, length, "M", "T\x81\xFF", "S", "A"), PTC_ERR_PARAM);
+  ExpectRefused(agent, "type", DiagnosticCause::NotCarried);
+  EXPECT_EQ(agent.LastDiagnostic().entries[0].value, 1u);
+}
+
+// The heartbeat's values escaped must fit the units its reader converts.
+TEST(Builders, HeartBeatRefusesAMessageItsReaderCannotConvert) {
+  const varo::WString markup9(9, '<'), markup19(19, '>'), plain9(9, 'a'), plain19(19, 'a');
+  CCltProtocol agent;
+  char buffer[1024];
+  uint32_t length = sizeof buffer;
+  EXPECT_EQ(agent.SetHeartBeatParam(buffer, length, markup9.c_str(), markup9.c_str(),
+                                    markup19.c_str(), W("00-11-22-33-44-55").c_str()),
+            PTC_ERR_PARAM);
+  const varo::Diagnostic& d = agent.LastDiagnostic();
+  ASSERT_EQ(d.entries.size(), 1u) << varo::FormatDiagnostic(d);
+  EXPECT_EQ(d.entries[0].cause, DiagnosticCause::TooLarge);
+  EXPECT_EQ(U8(d.entries[0].path), "sn");  // 19 units of "&amp;gt;" weigh most
+  EXPECT_GT(d.entries[0].value, 511u);
+  EXPECT_EQ(d.entries[0].limit, 511u);
+  EXPECT_TRUE(agent.GetDocText().empty());
+  // At capacity, but plain: written, and read back.
+  length = sizeof buffer;
+  ASSERT_EQ(agent.SetHeartBeatParam(buffer, length, plain9.c_str(), markup9.c_str(),
+                                    plain19.c_str(), W("00-11-22-33-44-55").c_str()),
+            PTC_OK);
+  CCltProtocol console;
+  varo::WString manu, type, sn, mac;
+  ASSERT_EQ(console.GetHeartBeatInfo(buffer, length - 1, manu, type, sn, mac), PTC_OK);
+  EXPECT_EQ(type, markup9);
+  EXPECT_EQ(sn, plain19);
+}
+
+// The item writers, the lister and the item reads agree on every 32-bit
+// number: item n is written where the read of n finds it, and listed as n.
+TEST(Builders, ItemNumbersAgreeOnEvery32BitNumber) {
+  const uint32_t numbers[] = {1, 2, 9, 10, 2147483647u, 2147483648u, 4000000000u, 4294967295u};
+  CCltProtocol console;
+  IEParamInfo info{};
+  for (uint32_t n : numbers) {
+    const varo::WString user = W("u" + std::to_string(n));
+    std::copy(user.begin(), user.end(), info.user);
+    info.user[user.size()] = 0;
+    ASSERT_EQ(console.SetIEItemParam(7, n, &info), PTC_OK) << n;
+  }
+  varo::DWordArray listed;
+  ASSERT_EQ(console.GetParamItemNumbers(W("prm_ie").c_str(), &listed), PTC_OK);
+  EXPECT_EQ(listed, varo::DWordArray(std::begin(numbers), std::end(numbers)));
+  for (uint32_t n : listed) {
+    IEParamInfo read{};
+    ASSERT_EQ(console.GetIEParam(n, &read), PTC_OK) << n;
+    EXPECT_EQ(U8(read.user), "u" + std::to_string(n));
+  }
+  // Names that no read of a number finds are not listed.
+  CCltProtocol doc;
+  doc.StartMessage(7);
+  for (const char* name : {"item4294967295", "item2147483648", "item-0", "item-2147483649",
+                           "item01", "item-01", "item-"})
+    doc.SetParamString(W(std::string("prm_x\\") + name).c_str(), W("v").c_str());
+  ASSERT_EQ(doc.GetParamItemNumbers(W("prm_x").c_str(), &listed), PTC_OK);
+  EXPECT_TRUE(listed.empty()) << listed.size();
 }
 
 }  // namespace

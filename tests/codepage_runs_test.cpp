@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "varo/codepage.h"
@@ -35,18 +36,23 @@ TEST(CodePageRuns, WholeTextEqualsItsUnits) {
 }
 
 // Every capacity from none to twice the units: the bytes are written whole
-// when they fit (and not a byte past them), else nothing at all. The texts
-// hold units of two bytes (U+00D7 among them, below U+0100), non-ASCII
-// units of one ("?" and best fits) and ASCII, so that the one-pass test of the room (ASCII one
-// byte, the rest at most two) meets every case around its bound.
+// when they fit (and not a byte past them), else nothing at all, around the
+// bound of the one-pass test of the room (ASCII one byte, the rest at most
+// two) and past the blocks of the vector count.
 TEST(CodePageRuns, AnyCapacityTakesAllOrNothing) {
   std::mt19937 random(2);
-  const varo::WChar pool[] = {'a', 0x4E2D, 0x00B2, 0x00D7, 'x', 0x3000, 0xD800, 0xFFFF, '<'};
+  // ASCII and units of two bytes only (where the room's bound is exact), then
+  // with units of one byte beyond ASCII, then everything.
+  const std::vector<varo::WChar> pools[] = {
+      {'a', 0x4E2D, 0x00D7, 'x', 0x3000},
+      {'a', 0x4E2D, 0x00B2, 0x00D7},
+      {'a', 0x4E2D, 0x00B2, 0x00D7, 'x', 0x3000, 0xD800, 0xFFFF, '<'}};
   for (int round = 0; round < 3000; ++round) {
+    const std::vector<varo::WChar>& pool = pools[round % 3];
     varo::WString text;
-    const size_t length = 1 + random() % 40;
+    const size_t length = 1 + random() % 80;
     for (size_t i = 0; i < length; ++i)
-      text.push_back(pool[random() % (round % 2 ? 9 : 4)]);
+      text.push_back(pool[random() % pool.size()]);
     const std::string whole = varo::WideToAnsi(text.data(), text.size());
     for (size_t capacity = 0; capacity <= 2 * length; ++capacity) {
       std::string buffer(capacity + 16, '\x55');

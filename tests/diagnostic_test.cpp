@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "protocol/catalogue.h"
+#include "protocol/document.h"
+#include "support/hostile_shapes.h"
 #include "support/table_roundtrip.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
@@ -31,6 +34,10 @@ const DiagnosticEntry* EntryFor(const Diagnostic& d, const std::string& path) {
   for (const DiagnosticEntry& e : d.entries)
     if (U8(e.path) == path) return &e;
   return nullptr;
+}
+
+void SetPathForTest(DiagnosticEntry& e, const std::string& path) {
+  e.path = W(path);
 }
 
 std::string Describe(const Diagnostic& d) {
@@ -127,7 +134,8 @@ TEST(Diagnostic, ReadRulesNameTheValueAndItsPlace) {
       {"ActxHint", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 1},
       {"ActxHint", "7x", PTC_OK, Cause::TrailingText, Effect::Replaced, 0, 0, 7},
       {"ActxHint", "x7", PTC_OK, Cause::NotANumber, Effect::Replaced, 0, 0, 0},
-      {"ActxHint", "-1", PTC_OK, Cause::Negative, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
+      {"ActxHint", "-1", PTC_OK, Cause::Negative, Effect::Replaced, 1, 0, 0xFFFFFFFFu},
+      {"ActxHint", "-4294967295", PTC_OK, Cause::Negative, Effect::Replaced, 4294967295u, 0, 1},
       {"ActxHint", "99999999999", PTC_OK, Cause::Saturated, Effect::Replaced, 0, 0, 0xFFFFFFFFu},
       {"b_key", "2", PTC_OK, Cause::NotAFlag, Effect::Replaced, 0, 0, 1},
       {"b_key", nullptr, PTC_OK, Cause::Absent, Effect::Defaulted, 0, 0, 0},
@@ -213,8 +221,12 @@ TEST(Diagnostic, ParseProblemsInTextOrder) {
       if (d.entries[i - 1].cause != Cause::Truncated) {
         EXPECT_LE(d.entries[i - 1].offset, d.entries[i].offset) << i;
       }
-    // The last entry repeats the parser's message, unchanged.
-    EXPECT_EQ(d.entries.back().path, agent.GetParseError());
+    // The last entry says the call failed on it; the parser's message is
+    // GetParseError()'s, the path of no value.
+    EXPECT_EQ(d.entries.back().effect, Effect::Failed);
+    EXPECT_TRUE(d.entries.back().path.empty()) << Describe(d);
+    for (const DiagnosticEntry& e : d.entries)
+      EXPECT_STREQ(e.field, "") << Describe(d);  // no parse problem concerns a record field
   }
 }
 
@@ -425,6 +437,347 @@ TEST(Diagnostic, CorruptedValueOfEveryCatalogueMessageIsNamed) {
     }
   }
   EXPECT_GE(checked, 100);
+}
+
+// A call with more to say than 10,000 entries keeps 9,999 and counts the
+// rest in its last entry, the parser's uncounted problems included.
+TEST(Diagnostic, AtMostTenThousandEntriesTheLastCountingTheRest) {
+  struct Case {
+    size_t strays;
+    size_t entries;  // the diagnostic's entries
+    uint64_t more;   // the More entry's count, 0: none
+  };
+  // Each stray end tag is one entry, the failure one more; the failure
+  // stays, last before the count.
+  const Case cases[] = {{9998, 9999, 0}, {9999, 9999, 1}, {20000, 9999, 10002}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strays);
+    varo::WString text = W("<boot><cmd>1</cmd><data>");
+    text += varo_hostile::Repeat("</x>", c.strays);
+    text += W("</data></boot>");
+    CCltProtocol agent;
+    ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_ERR_NODE);
+    const Diagnostic& d = agent.LastDiagnostic();
+    ASSERT_EQ(d.entries.size(), c.more == 0 ? c.entries : c.entries + 1);
+    ASSERT_LE(d.entries.size(), 10000u);
+    if (c.more == 0) {
+      EXPECT_EQ(d.entries.back().cause, Cause::NotWellFormed);
+    } else {
+      EXPECT_EQ(d.entries.back().cause, Cause::More);
+      EXPECT_EQ(d.entries[d.entries.size() - 2].cause, Cause::NotWellFormed);
+      EXPECT_EQ(d.entries.back().value, c.more);
+      EXPECT_NE(varo::FormatDiagnosticEntry(d.entries.back()).find(std::to_string(c.more)),
+                std::string::npos);
+    }
+  }
+}
+
+// Items read from the last to the first, each diagnostic read after its
+// call, over a text whose lines pass the line table's stride: every entry
+// stands at its line and column.
+TEST(Diagnostic, LinesAndColumnsInAnyReadOrder) {
+  CCltProtocol console;
+  IEParamInfo info{};
+  constexpr uint32_t kItems = 300;
+  for (uint32_t n = 1; n <= kItems; ++n) {
+    roundtrip::Fill(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table,
+                    roundtrip::Texts::Typical, n);
+    // Every seventh item has a home page long enough to stretch its line.
+    const size_t home = n % 7 == 0 ? 1000 : 10;
+    for (size_t k = 0; k < home; ++k)
+      info.home_page[k] = 'h';
+    info.home_page[home] = 0;
+    ASSERT_EQ(console.SetIEItemParam(7, n, &info), PTC_OK);
+  }
+  varo::WString text = console.GetDocText();
+  // Each item loses its b_key: one Absent entry per read, at its item.
+  for (size_t at; (at = text.find(W("<b_key "))) != varo::WString::npos;)
+    text.erase(at, text.find(W("</b_key>"), at) + 8 - at);
+  CCltProtocol agent;
+  ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+  for (uint32_t n = kItems; n >= 1; --n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(agent.GetIEParam(n, &info), PTC_OK);
+    const Diagnostic& d = agent.LastDiagnostic();
+    const DiagnosticEntry* e = EntryFor(d, "prm_ie\\item" + std::to_string(n) + "\\b_key");
+    ASSERT_NE(e, nullptr) << Describe(d);
+    ExpectAtTag(*e, text, "<item" + std::to_string(n) + " ");
+  }
+}
+
+// Failing calls over and over keep no more than the largest diagnostic
+// they made: entries and their spares only change places.
+TEST(Diagnostic, FailingCallsKeepNoMemory) {
+  TermHWInfo hardware{};
+  TermMemoryInfo memory{};
+  memory.ram_type[0] = 'D';
+  memory.ram_size = 4096;
+  hardware.memories = &memory;
+  hardware.memoryCount = 1;
+  CCltProtocol terminal;
+  char bytes[4096];
+  uint32_t length = sizeof bytes;
+  ASSERT_EQ(terminal.SetTermHWInfoResponseParam(bytes, length, &hardware), PTC_OK);
+  const varo::WString memoryAnswer = WithValue(terminal.GetDocText(), "ram_type", nullptr);
+  TermBaseInfo base{};
+  FillPlain(&base, *varo::detail::FindMessage("base_info")->blocks[0].table);
+  length = sizeof bytes;
+  ASSERT_EQ(terminal.SetTermBaseInfoResponseParam(bytes, length, &base), PTC_OK);
+  const varo::WString baseAnswer = WithValue(terminal.GetDocText(), "ie_version", nullptr);
+  ASSERT_FALSE(memoryAnswer.empty());
+  ASSERT_FALSE(baseAnswer.empty());
+
+  CCltProtocol console;
+  ASSERT_EQ(console.TermHWInfoResponseInit(memoryAnswer.c_str(), 1), PTC_OK);
+  const auto kept = [&] {
+    const varo::detail::DiagnosticState& state = varo::detail::Own(console).diagnostics;
+    return state.spare.size() + state.last.entries.size();
+  };
+  size_t most = 0;
+  for (int round = 0; round < 2000; ++round) {
+    TermMemoryInfo records[2];
+    uint32_t count = 2;
+    console.TermHWInfoResponseInit(memoryAnswer.c_str(), 1);
+    console.GetTermMemoryResponseParam(records, count);
+    TermBaseInfo read{};
+    console.GetTermBaseInfoResponseParam(baseAnswer.c_str(), 1, &read);
+    EXPECT_EQ(console.ParseInit(nullptr, 1), PTC_ERR_PARAM);
+    if (round == 0) most = kept();
+    ASSERT_LE(kept(), most) << "round " << round;
+  }
+  EXPECT_GT(most, 0u);
+}
+
+// Byte offsets where the library converted the bytes itself: exact up to
+// the first byte that does not convert back, -1 from there on.
+TEST(Diagnostic, ByteOffsetsUpToTheFirstByteThatDoesNotComeBack) {
+  struct Case {
+    const char* name;
+    bool utf8;
+    std::string before, after;  // around <x>, the entry's place (a second root after it)
+    int64_t xByte;              // <x>'s byte offset in the diagnostic
+  };
+  const std::string head = "<boot><cmd>1</cmd><data>";
+  const std::string tail = "</data></boot><y/>";
+  const Case cases[] = {
+      {"ANSI, an invalid pair after the place", false, "", "\x81\xFF", 24},
+      {"ANSI, an invalid pair before the place", false, "\x81\xFF", "", -1},
+      {"ANSI, double-byte text before the place", false, "\xD5\xC5\xC8\xFD", "", 28},
+      {"UTF-8, beyond the BMP before the place", true, "\xF0\x9F\x98\x80", "", 28},
+      {"UTF-8, an invalid byte after the place", true, "", "\xFF", 24},
+      {"UTF-8, an invalid byte before the place", true, "\xFF", "", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // <x> unended inside data: an entry at its place.
+    const std::string bytes = head + c.before + "<x>" + c.after + tail;
+    CCltProtocol agent;
+    const uint32_t n = static_cast<uint32_t>(bytes.size());
+    ASSERT_EQ(c.utf8 ? agent.ParseInitUtf8(bytes.data(), n) : agent.ParseInitAnsi(bytes.data(), n),
+              PTC_ERR_NODE);
+    const Diagnostic& d = agent.LastDiagnostic();
+    const DiagnosticEntry* x = EntryFor(d, "x");
+    ASSERT_NE(x, nullptr) << Describe(d);
+    EXPECT_EQ(x->byteOffset, c.xByte) << Describe(d);
+    for (const DiagnosticEntry& e : d.entries)
+      if (e.offset != DiagnosticEntry::kNowhere && e.offset < x->offset) {
+        EXPECT_EQ(e.byteOffset, static_cast<int64_t>(e.offset)) << Describe(d);  // ASCII before
+      }
+  }
+  // The heartbeat: an invalid pair shifts nothing, the places after it
+  // have no byte offset.
+  CCltProtocol sender;
+  sender.StartMessage(CMD_HEARTBEAT);
+  sender.SetParamString(W("manu").c_str(), W("M").c_str());
+  sender.SetParamString(W("type").c_str(), W("T").c_str());
+  sender.SetParamString(W("sn").c_str(), W("12345678901234567890").c_str());  // 20: too long
+  sender.SetParamString(W("mac").c_str(), W("m").c_str());
+  const varo::WString wide = sender.GetDocText();
+  std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
+  bytes.replace(bytes.find(">M<") + 1, 1, "\x81\xFF");
+  CCltProtocol agent;
+  varo::WString manu, type, sn, mac;
+  ASSERT_EQ(agent.GetHeartBeatInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), manu, type,
+                                   sn, mac),
+            PTC_ERR_MISSING);
+  const DiagnosticEntry* e = EntryFor(agent.LastDiagnostic(), "sn");
+  ASSERT_NE(e, nullptr) << Describe(agent.LastDiagnostic());
+  EXPECT_EQ(e->byteOffset, -1);
+}
+
+// The line of an entry: its field always shown, the figures in place; the
+// line of a diagnostic: the words of the status for the cause at hand.
+TEST(Diagnostic, FormatsFieldsFiguresAndTheOutcome) {
+  DiagnosticEntry e;
+  SetPathForTest(e, "prm_ie\\item2\\home_page");
+  e.field = "home_page";
+  e.cause = Cause::TooLong;
+  e.effect = Effect::Emptied;
+  e.value = 1100;
+  e.limit = 1024;
+  EXPECT_EQ(varo::FormatDiagnosticEntry(e),
+            "prm_ie\\item2\\home_page (home_page): too long, 1100 units for a capacity of 1024, "
+            "emptied");
+  e.cause = Cause::Negative;
+  e.effect = Effect::Replaced;
+  e.value = 1;
+  e.stored = 0xFFFFFFFFu;
+  EXPECT_NE(varo::FormatDiagnosticEntry(e).find("-1, read as 4294967295"), std::string::npos)
+      << varo::FormatDiagnosticEntry(e);
+
+  struct Case {
+    const char* name;
+    std::function<int32_t(CCltProtocol&)> call;
+    const char* outcome;
+  };
+  const varo::WString kill =
+      W("<boot><cmd>5</cmd><data><param><pid type=\"i\">9</pid></param>"
+        "</data></boot>");
+  const Case cases[] = {
+      {"a policy read of a kill command",
+       [&](CCltProtocol& c) {
+         c.ParseInit(kill.c_str(), 1);
+         IEParamInfo info{};
+         return c.GetIEParam(1, &info);
+       },
+       "required value absent"},
+      {"a null record", [](CCltProtocol& c) { return c.GetIEParam(1, nullptr); },
+       "null pointer, or zero length, count or capacity"},
+      {"a cut text",
+       [](CCltProtocol& c) { return c.ParseInit(W("<boot><cmd>1</cmd>").c_str(), 1); },
+       "text not well formed"},
+      {"a name that is no name",
+       [](CCltProtocol& c) { return c.SetParamString(W("a b").c_str(), W("v").c_str()); },
+       "not an XML name"},
+      {"success", [](CCltProtocol& c) { return c.StartMessage(7); }, "success"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCltProtocol object;
+    c.call(object);
+    EXPECT_STREQ(varo::DescribeOutcome(object.LastDiagnostic()), c.outcome);
+    EXPECT_EQ(varo::FormatDiagnostic(object.LastDiagnostic())
+                  .find(std::string(object.LastDiagnostic().operation) + ": " + c.outcome),
+              0u);
+  }
+  // DescribeStatus stays the status alone, with every cause it has.
+  EXPECT_NE(std::string(varo::DescribeStatus(PTC_ERR_MISSING)).find("destination list"),
+            std::string::npos);
+}
+
+// A reference that resolves to nothing stays in the value as text, and is
+// noted once per value, at the first; a parse problem names no field.
+TEST(Diagnostic, BadReferencesAndUnterminatedTags) {
+  varo::WString text = WithValue(BrowserItem(), "home_page", "a&amp;x;&#;b&lt;&#65;&AElig;");
+  CCltProtocol agent;
+  ASSERT_EQ(agent.ParseInit(text.c_str(), 1), PTC_OK);
+  IEParamInfo info{};
+  ASSERT_EQ(agent.GetIEParam(1, &info), PTC_OK);
+  EXPECT_EQ(U8(info.home_page), "a&x;&#;b<A\xC3\x86");
+  const DiagnosticEntry* e = EntryFor(agent.LastDiagnostic(), "prm_ie\\item1\\home_page");
+  ASSERT_NE(e, nullptr) << Describe(agent.LastDiagnostic());
+  EXPECT_EQ(e->cause, Cause::BadReference);
+  EXPECT_EQ(e->effect, Effect::Noted);
+  EXPECT_EQ(e->value, 1u);  // "&#;": "&amp;x;" is "&x;" only once decoded
+  EXPECT_EQ(e->offset, text.find(W("&#;")));
+  ASSERT_EQ(agent.GetParamItems(W("prm_ie").c_str(), nullptr), PTC_ERR_PARAM);
+  ASSERT_EQ(agent.ParseInit(BrowserItem().c_str(), 1), PTC_OK);
+  ASSERT_EQ(agent.GetIEParam(1, &info), PTC_OK);
+  EXPECT_TRUE(agent.LastDiagnostic().empty()) << Describe(agent.LastDiagnostic());
+
+  const varo::WString cut = W("<boot><cmd>1</cmd><data><value type=");
+  ASSERT_EQ(agent.ParseInit(cut.c_str(), 1), PTC_ERR_NODE);
+  const Diagnostic& d = agent.LastDiagnostic();
+  const DiagnosticEntry* tag = nullptr;
+  for (const DiagnosticEntry& entry : d.entries) {
+    EXPECT_STREQ(entry.field, "");
+    if (entry.cause == Cause::Unterminated) tag = &entry;
+  }
+  ASSERT_NE(tag, nullptr) << Describe(d);
+  EXPECT_EQ(U8(tag->path), "value");
+  EXPECT_EQ(tag->offset, cut.find(W("<value")));
+  EXPECT_EQ(U8(d.entries.front().path), "data");  // the cut: the innermost element left open
+}
+
+// The policy builders keep their statuses and say what their reader will
+// refuse or replace, and when an item continues a message of another
+// command; a list over its limit names the count and the limit.
+TEST(Diagnostic, PolicyBuildersSayWhatTheirReaderWillRefuse) {
+  IEParamInfo info{};
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  CCltProtocol console;
+  ASSERT_EQ(console.SetIEItemParam(7, 1, &info), PTC_OK);
+  EXPECT_TRUE(console.LastDiagnostic().empty()) << Describe(console.LastDiagnostic());
+  info.user[0] = 0;  // required: the reader gives PTC_ERR_MISSING
+  ASSERT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* user = EntryFor(console.LastDiagnostic(), "prm_ie\\item2\\user");
+  ASSERT_NE(user, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(user->cause, Cause::Empty);
+  EXPECT_EQ(user->effect, Effect::Noted);
+  EXPECT_STREQ(user->field, "user");
+  EXPECT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+  IEParamInfo read{};
+  EXPECT_EQ(console.GetIEParam(2, &read), PTC_ERR_MISSING);  // as said
+
+  // A text too long for its read, by the row-by-row writer of a repeated item.
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  std::fill(std::begin(info.home_page), std::end(info.home_page), varo::WChar{'h'});
+  ASSERT_EQ(console.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* home = EntryFor(console.LastDiagnostic(), "prm_ie\\item2\\home_page");
+  ASSERT_NE(home, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(home->cause, Cause::TooLong);
+  EXPECT_EQ(home->value, 1024u);
+  EXPECT_EQ(home->limit, 1024u);
+
+  // Items continuing a heartbeat, and another command's list.
+  FillPlain(&info, *varo::detail::FindMessage("browser_policy")->blocks[0].table);
+  CCltProtocol agent;
+  char bytes[512];
+  uint32_t length = sizeof bytes;
+  ASSERT_EQ(agent.SetHeartBeatParam(bytes, length, W("M").c_str(), W("T").c_str(), W("S").c_str(),
+                                    W("00-11-22-33-44-55").c_str()),
+            PTC_OK);
+  ASSERT_EQ(agent.SetIEItemParam(7, 2, &info), PTC_OK);
+  const DiagnosticEntry* cmd = EntryFor(agent.LastDiagnostic(), "cmd");
+  ASSERT_NE(cmd, nullptr) << Describe(agent.LastDiagnostic());
+  EXPECT_EQ(cmd->cause, Cause::WrongCommand);
+  EXPECT_EQ(cmd->effect, Effect::Noted);
+  EXPECT_EQ(cmd->value, static_cast<uint64_t>(CMD_HEARTBEAT));
+  EXPECT_EQ(cmd->limit, 7u);
+  ASSERT_EQ(agent.SetIEItemParam(7, 3, &info), PTC_OK);  // the same list goes on: said once
+  EXPECT_TRUE(agent.LastDiagnostic().empty()) << Describe(agent.LastDiagnostic());
+  DesktopParamInfo desktop{};
+  FillPlain(&desktop, *varo::detail::FindMessage("desktop_policy")->blocks[0].table);
+  ASSERT_EQ(console.SetDesktopItemParam(7, 2, &desktop), PTC_OK);  // a browser message
+  const DiagnosticEntry* section = EntryFor(console.LastDiagnostic(), "prm_desktop");
+  ASSERT_NE(section, nullptr) << Describe(console.LastDiagnostic());
+  EXPECT_EQ(section->cause, Cause::Absent);
+
+  // A list over its limit, and a list read into too few records.
+  usbInfo usb{};
+  usb.count = 11;
+  EXPECT_EQ(console.SetUsbCtrlParam(7, &usb), PTC_ERR_PARAM);
+  ASSERT_EQ(console.LastDiagnostic().entries.size(), 1u) << Describe(console.LastDiagnostic());
+  const DiagnosticEntry& over = console.LastDiagnostic().entries[0];
+  EXPECT_EQ(over.cause, Cause::TooManyEntries);
+  EXPECT_EQ(over.value, 11u);
+  EXPECT_EQ(over.limit, 10u);
+  EXPECT_NE(varo::FormatDiagnostic(console.LastDiagnostic()).find("11 entries where 10 fit"),
+            std::string::npos)
+      << Describe(console.LastDiagnostic());
+  tagTermSWInfo software[3] = {};
+  for (tagTermSWInfo& sw : software)
+    sw.sw_name[0] = 's';
+  std::vector<char> answerBytes(8192);
+  length = static_cast<uint32_t>(answerBytes.size());
+  ASSERT_EQ(agent.SetTermSWInfoResponseParam(answerBytes.data(), length, software, 3), PTC_OK);
+  const varo::WString answer = agent.GetDocText();
+  uint32_t room = 2;
+  EXPECT_EQ(console.GetTermSWInfoResponseParam(answer.c_str(), 1, software, room), PTC_ERR_BUFFER);
+  const DiagnosticEntry& many = console.LastDiagnostic().entries.at(0);
+  EXPECT_EQ(many.cause, Cause::TooManyEntries);
+  EXPECT_EQ(many.value, 3u);  // entries
+  EXPECT_EQ(many.limit, 2u);  // records
 }
 
 }  // namespace

@@ -114,6 +114,49 @@ TEST(HeartBeatConcurrency, EveryCallGetsItsOwnValues) {
   EXPECT_EQ(sn, good.sn);
 }
 
+// The overload that hands over the diagnostic: each thread gets the one of
+// its own call, never another thread's, with others' heartbeats in between.
+TEST(HeartBeatConcurrency, EveryCallGetsItsOwnDiagnostic) {
+  constexpr int kThreads = 6;
+  constexpr int kRounds = 400;
+  // Beat n: a serial number of 20 + n units (one too many, and more), or,
+  // for n = 0, a good heartbeat with nothing to say.
+  std::vector<std::string> beats;
+  for (int n = 0; n < kThreads; ++n) {
+    CCltProtocol sender;
+    sender.StartMessage(CMD_HEARTBEAT);
+    sender.SetParamString(W("manu").c_str(), W("M").c_str());
+    sender.SetParamString(W("type").c_str(), W("T").c_str());
+    sender.SetParamString(W("sn").c_str(), W(std::string(n == 0 ? 5 : 20 + n, 's')).c_str());
+    sender.SetParamString(W("mac").c_str(), W("m").c_str());
+    const varo::WString& text = sender.GetDocText();
+    beats.push_back(varo::WideToAnsi(text.data(), text.size()));
+  }
+  CCltProtocol shared;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        const std::string& beat = beats[static_cast<size_t>(t)];
+        varo::WString manu, type, sn, mac;
+        varo::Diagnostic own;
+        const int32_t status = shared.GetHeartBeatInfo(
+            beat.data(), static_cast<uint32_t>(beat.size()), manu, type, sn, mac, own);
+        const bool mine = own.status == status &&
+                          std::string(own.operation) == "GetHeartBeatInfo" &&
+                          (t == 0 ? status == PTC_OK && own.entries.empty()
+                                  : status == PTC_ERR_MISSING && own.entries.size() == 1 &&
+                                        own.entries[0].value == static_cast<uint64_t>(20 + t));
+        if (!mine) mismatches.fetch_add(1, std::memory_order_relaxed);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
 }  // namespace
 
 namespace {

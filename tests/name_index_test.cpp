@@ -95,7 +95,10 @@ TEST(NameIndex, MatchesPlainWalkAfterRandomEdits) {
           for (size_t k = 0; k <= at; ++k)
             doc.FindElement();
         }
-        ASSERT_TRUE(doc.AddElement(W(kNames[random() % 7]).c_str()));
+        // The editing calls take XML names only (the first five); the others
+        // come in through the parse and SetElementContent, and are refused here.
+        const size_t name = random() % 7;
+        ASSERT_EQ(doc.AddElement(W(kNames[name]).c_str()), name < 5) << kNames[name];
       } else if (action == 2) {
         doc.IntoElement();
         const size_t at = random() % kids.size();

@@ -192,4 +192,21 @@ TEST(Positions, AllDestinationsAsEachOneReadsThem) {
   }
 }
 
+// The count of a list whose positions were gathered follows its edits.
+TEST(Positions, CountAfterGatheringFollowsEdits) {
+  CPtcParse doc;
+  ASSERT_EQ(doc.ParseMessage(ListMessage(40).c_str()), PTC_OK);
+  const varo::WString list = W("data\\list"), any = W("data\\list\\");
+  ASSERT_EQ(doc.FindPath(any.c_str(), 30), PTC_OK);  // gathers every child
+  EXPECT_EQ(doc.CountChildren(list.c_str()), 40u);
+  ASSERT_EQ(doc.FindPath(any.c_str(), 20), PTC_OK);
+  ASSERT_TRUE(doc.RemoveElement());
+  EXPECT_EQ(doc.CountChildren(list.c_str()), 39u);
+  ASSERT_EQ(doc.FindPath(any.c_str(), 35), PTC_OK);
+  ASSERT_TRUE(doc.AddElement(W("z").c_str()));
+  EXPECT_EQ(doc.CountChildren(list.c_str()), 40u);
+  EXPECT_EQ(doc.FindPath(any.c_str(), 39), PTC_OK);
+  EXPECT_EQ(doc.FindPath(any.c_str(), 40), PTC_ERR_PATH);
+}
+
 }  // namespace

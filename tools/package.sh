@@ -13,7 +13,8 @@
 # in any of them (its warnings are printed). The check then installs them with
 # dpkg -i, builds the consumer of tests/package against the system paths
 # alone (find_package with Varo::Protocol and with Varo::ProtocolStatic, and
-# pkg-config), runs each program, runs `varo-msg demo` from the package, and
+# pkg-config), runs each program, runs `varo-msg demo` from the package, has
+# tshark load the Wireshark dissector from the inspector's package, and
 # purges the packages (dpkg --purge), also when a check fails, leaving the
 # system as it was. It refuses to start when one of the packages is
 # installed already (it would remove it afterwards). Each phase prints its
@@ -182,6 +183,19 @@ if [ "$inspector" = ON ]; then
   varo-msg demo "$samples"
   [ -n "$(find "$samples" -type f -print -quit)" ] || fail "varo-msg demo wrote nothing into $samples"
   log "varo-msg demo wrote $(find "$samples" -type f | wc -l) files"
+  # The Wireshark dissector, in Wireshark's global Lua plugin folder.
+  dissector=$(dpkg -L varo-msg | grep '/wireshark/plugins/varo\.lua$' || true)
+  [ -n "$dissector" ] || fail "the varo-msg package holds no wireshark/plugins/varo.lua"
+  if command -v tshark >/dev/null 2>&1; then
+    plugins=$(tshark -G folders 2>/dev/null | sed -n 's/^Global Lua Plugins:[[:space:]]*//p')
+    [ "$dissector" = "$plugins/varo.lua" ] ||
+      fail "the dissector is at $dissector, Wireshark's global Lua plugins are in $plugins"
+    protocols=$(tshark -G protocols 2>/dev/null | cut -f3)
+    grep -qx varo <<<"$protocols" || fail "tshark does not load $dissector"
+    log "tshark loads the dissector from $dissector"
+  else
+    log "the dissector is at $dissector (no tshark here to load it)"
+  fi
 fi
 
 # ---- Removed again ----
@@ -196,7 +210,8 @@ for name in "${names[@]}"; do
   esac
 done
 for path in /usr/include/varo /usr/lib/*/libvaro-protocol.so.* /usr/lib/*/cmake/VaroProtocol \
-  /usr/lib/*/pkgconfig/varo-protocol.pc /usr/bin/varo-msg /usr/share/doc/libvaro-protocol* \
+  /usr/lib/*/pkgconfig/varo-protocol.pc /usr/bin/varo-msg /usr/lib/*/wireshark/plugins/varo.lua \
+  /usr/share/doc/libvaro-protocol* \
   /usr/share/doc/varo-msg; do
   [ ! -e "$path" ] || fail "$path is left after dpkg --purge"
 done

@@ -3,15 +3,18 @@
 # machine: the compilers, CMake and Ninja, the sanitizer runtimes, GoogleTest,
 # GoogleMock, Google Benchmark, pkg-config, binutils and clang-format; for the
 # inspector CLI11 and nlohmann_json, libpcap and libtins (captures), tcpdump
-# and editcap (wireshark-common) for its capture tests.
+# and editcap (wireshark-common) for its capture tests; tshark and python3 for
+# the dissector's test.
 #
 # It asks dpkg first and runs apt-get only for what is missing, so a machine
 # that has everything never touches the network. Uses sudo when not root.
 set -euo pipefail
 
+# tshark (with text2pcap), tcpdump and python3: the Wireshark dissector's test
+# (tests/dissector/run.sh) reads loopback traffic and captures made of faults.
 packages=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
           pkg-config binutils libcli11-dev nlohmann-json3-dev libpcap-dev libtins-dev tcpdump
-          wireshark-common)
+          wireshark-common tshark python3)
 
 log() { printf 'setup: %s\n' "$*"; }
 

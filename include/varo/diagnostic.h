@@ -1,9 +1,11 @@
 // Diagnostics: what the last call on an object did wrong or replaced, on which
 // value, and where in the message.
 //
-// Every exported operation leaves a diagnostic in the object it was called
-// on: the operation's name and status, and one entry per problem. A call that
-// succeeds with nothing to say leaves no entry. Besides the reasons of a
+// Every call on an object that is not const leaves a diagnostic in it, its
+// early refusals included: the operation's name and status, and one entry
+// per problem. A call that succeeds with nothing to say leaves no entry. The
+// const calls (the accessors, LastDiagnostic itself) change nothing and
+// leave the last diagnostic in place. Besides the reasons of a
 // failing status, the entries say which values a read replaced without
 // failing (absent, too long, not a number, out of range, ...), so that a
 // terminal that ignores a policy can be told which value of which item, at
@@ -33,7 +35,8 @@ enum class DiagnosticCause : uint8_t {
   WrongLength,   ///< the value has `value` units where `limit` are required
   NotANumber,    ///< no digits: read as 0
   TrailingText,  ///< digits followed by other characters: only the digits count
-  Negative,      ///< a leading '-': the value wrapped modulo 2^32 (`value` is what was stored)
+  Negative,      ///< a leading '-': the value wrapped modulo 2^32 (`value` the magnitude of the
+                 ///< digits, `stored` what the field received)
   Saturated,     ///< a magnitude beyond 32 bits: read as 0xFFFFFFFF
   Narrowed,    ///< a number wider than its field: only the low bits are kept (`value` read, `limit`
                ///< kept)
@@ -45,7 +48,8 @@ enum class DiagnosticCause : uint8_t {
   NoResult,          ///< the message has no `result` element
   WrongCommand,      ///< the message carries command `value` where `limit` is expected
   NoEntries,         ///< a list answer holds no entry
-  TooManyEntries,    ///< a list answer holds `value` entries for `limit` records
+  TooManyEntries,    ///< a list holds `value` entries where `limit` fit (the records given
+                     ///< to a read, the entries a list of the message can take)
   EntryDropped,      ///< an entry of a list answer lacks a required value and is left out
   ListEnded,         ///< a list ends at this item (it lacks the value that starts an item)
   NoSuchPosition,    ///< position `value` of a list of `limit` (a destination, an item)
@@ -58,24 +62,37 @@ enum class DiagnosticCause : uint8_t {
   StrayEndTag,       ///< an end tag closes no open element
   MismatchedEndTag,  ///< an end tag closes an outer element: the inner ones end here
   Unterminated,  ///< a tag, comment, CDATA section, processing instruction or attribute value is
-                 ///< cut
+                 ///< cut (the entry stands where it starts; `path` names the element of a cut
+                 ///< tag)
   BadMarkup,     ///< a character that cannot start a tag, "<!" or "<![" not followed as it must be
   SecondRoot,    ///< a second top-level element
   NoRoot,        ///< the text holds no element
-  Truncated,     ///< the text ends inside an element or a tag: the message was cut
-  BadReference,  ///< a reference that is not one ("&x;", "&#;"), kept as text
+  Truncated,     ///< the text ends inside an element or a tag: the message was cut (`path`
+                 ///< names the innermost element left open, `value` the text's length)
+  BadReference,  ///< a value holds a reference that is not one ("&x;", "&#;"), which the read
+                 ///< keeps as text (`value` such references in the value; the entry stands at
+                 ///< the first)
   // ---- Arguments and buffers ----
   NullArgument,    ///< a pointer argument is null, or a length, count or capacity is 0
   BufferTooSmall,  ///< `value` bytes (units) needed, `limit` given
   TooLarge,        ///< a text or message beyond the size limits (`value` against `limit`)
   OutOfMemory,     ///< an allocation failed
   CannotConvert,   ///< input bytes that cannot be taken over (`value` units against `limit`)
-  More,            ///< `value` more entries were left out (a call keeps at most 10,000)
+  More,            ///< `value` more entries were left out (a call keeps at most 10,000
+                   ///< entries, this one included)
   // ---- Framing of a stream (varo::StreamReader) ----
   Skipped,          ///< `value` bytes that start no message were passed over
   SizeWordDiffers,  ///< the size word says `value` bytes, the message has `limit`
   NoSizeWord,       ///< a message without the size word that the stream requires
   Torn,  ///< a message cut off after `value` bytes: the stream ended, or another message started
+  // ---- What a builder writes ----
+  NotAName,    ///< a name to write (an element of a path, a section) is not an XML name: `path`
+               ///< holds what was given, `value` the offset in units of its first unit that no
+               ///< name takes there (an empty name: its offset)
+  NotCarried,  ///< the message cannot carry the value as it is: its reader would give back
+               ///< another text (a NUL inside, half a surrogate pair, a character the ANSI code
+               ///< page lacks, text such as "&amp;" that the read turns into its character);
+               ///< `value` is the offset in units of the first unit concerned
 };
 
 /// What happened to the value, or to the call.
@@ -97,9 +114,11 @@ struct DiagnosticEntry {
   /// What happened to the value.
   DiagnosticEffect effect = DiagnosticEffect::Noted;
   /// The value's path below `data\param` (`prm_ie\item2\home_page`), or the
-  /// element's name; empty when the entry concerns no value.
+  /// element's name (a parse problem's, `dest`, `cmd`); empty when the entry
+  /// concerns no value or element (NotWellFormed, NullArgument, ...).
   WString path;
-  /// The record field the value goes to (`"home_page"`), or `""`.
+  /// The record field the value goes to (`"home_page"`), or `""` when the
+  /// entry concerns no record field (parse problems, envelope, arguments).
   const char* field = "";
   /// The first figure of the cause (a length, a count, a number read).
   uint64_t value = 0;
@@ -114,8 +133,12 @@ struct DiagnosticEntry {
   uint32_t line = 0;
   /// Column of the place in code units, from 1; 0 with kNowhere.
   uint32_t column = 0;
-  /// Where the library converted the received bytes itself (the heartbeat):
-  /// the offset of the place in those bytes; -1 otherwise.
+  /// Where the library converted the received bytes itself (GetHeartBeatInfo,
+  /// ParseInitAnsi, ParseInitUtf8): the offset of the place in those bytes,
+  /// given where the text up to the place converts back to exactly the bytes
+  /// up to it; -1 from the first byte that does not (an invalid sequence, a
+  /// character the conversion replaced), and where the library did not
+  /// convert the bytes.
   int64_t byteOffset = -1;
 
   /// The `offset` of an entry whose place is not in the text.
@@ -129,8 +152,9 @@ struct Diagnostic {
   const char* operation = "";  ///< the exported operation ("GetIEParam")
   int32_t status = 0;          ///< what it returned (PTC_OK for success)
   /// One entry per problem, in the order met; a parse lists its problems in
-  /// text order, the cut first for a truncated text. At most 10,000, the last
-  /// one then of cause More.
+  /// text order, the cut first for a truncated text. At most 10,000: a call
+  /// with more to say keeps its first 9,999 and one of cause More that
+  /// counts the others.
   std::vector<DiagnosticEntry> entries;
 
   /// True when the call had nothing to say: no entries.
@@ -144,10 +168,17 @@ VARO_API const char* DescribeCause(DiagnosticCause cause);
 /// followed by `, emptied, at line 40, column 17 (offset 1234)`. The empty
 /// text when memory runs out.
 VARO_API std::string FormatDiagnosticEntry(const DiagnosticEntry& entry);
+/// The words of a call's outcome: "success" for PTC_OK; for a failure, the
+/// words of its status for the cause at hand, taken from its first entry
+/// that failed the call (else its first entry): `required value absent`
+/// for GetIEParam's PTC_ERR_MISSING on an absent `user`, where
+/// DescribeStatus() words every cause the status has in any operation.
+/// DescribeStatus() of the status when no entry says more. Never null.
+VARO_API const char* DescribeOutcome(const Diagnostic& diagnostic);
 /// The whole diagnostic as one line of UTF-8 text: the operation and the
-/// words of its status (`GetIEParam: success`), then each entry as
-/// FormatDiagnosticEntry() writes it, separated by "; ". The empty text when
-/// memory runs out. For logs:
+/// words of its outcome (`GetIEParam: required value absent`, see
+/// DescribeOutcome()), then each entry as FormatDiagnosticEntry() writes
+/// it, separated by "; ". The empty text when memory runs out. For logs:
 /// `log(varo::FormatDiagnostic(object.LastDiagnostic()))`.
 VARO_API std::string FormatDiagnostic(const Diagnostic& diagnostic);
 

@@ -77,18 +77,24 @@ class VARO_API CVAROProtocol : public CPtcParse {
   /// PTC_ERR_PARAM for a null argument; PTC_ERR_BUFFER when a name or a child's value has 1,024
   /// units or more; `names` is emptied on failure.
   int32_t GetParamItems(const WChar* section, varo::WStringArray* names);
-  /// The numbers n of the children named "item<n>" (n a decimal number
-  /// without sign or leading zero, below 2^32) of `data\param\<section>` of
-  /// the working document, in document order; other children are skipped.
+  /// The numbers n of the children named "item<n>" of `data\param\<section>`
+  /// of the working document, in document order, as the item writers name
+  /// item n and the item reads look for it: n as a signed 32-bit decimal
+  /// without a plus sign or leading zero, so that item 4294967295 is
+  /// "item-1" and listed as 4294967295. Other children ("item01",
+  /// "item4294967295", which no read of a number finds) are skipped.
   /// PTC_OK with `numbers` emptied for an absent or empty section;
   /// PTC_ERR_PARAM for a null argument.
   int32_t GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers);
 
-  /// Copies LastDiagnostic() into `out` under the object's lock, so that a
-  /// thread can read the diagnostic of its own GetHeartBeatInfo while other
-  /// threads read heartbeats on this object or on copies sharing its lock
-  /// (any other call on the object must not run meanwhile). `out` is left
-  /// empty when memory runs out.
+  /// Copies LastDiagnostic() into `out` under the object's lock: a whole
+  /// diagnostic, never one that a heartbeat of another thread is writing,
+  /// while threads read heartbeats on this object or on copies sharing its
+  /// lock (any other call on the object must not run meanwhile). It is the
+  /// diagnostic of the last call that ended, which may be another thread's:
+  /// a thread that needs the one of its own heartbeat takes the
+  /// CCltProtocol::GetHeartBeatInfo() overload that hands it over. `out` is
+  /// left empty when memory runs out.
   void CopyDiagnostic(varo::Diagnostic& out) const;
 
   /// Base64 (RFC 4648 alphabet, "=" padding, no line breaks). Both return 1 on

@@ -8,7 +8,9 @@
 // negative numbers and the reader's unsigned conversion restores them.
 #include "client/discovery.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "protocol/guard.h"
@@ -232,58 +234,83 @@ int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint
   });
 }
 
-int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
-                                       varo::WString& type, varo::WString& sn, varo::WString& mac) {
-  return Guarded<Guard::RecoversItself>(*this, "GetHeartBeatInfo", [&]() -> int32_t {
-    using namespace varo::detail;
-    if (text == nullptr || length == 0) return PTC_ERR_PARAM;
-    // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
-    // bytes surely fits and is converted straight into the document's text
-    // (under the lock, below). A longer one may not fit, and is converted
-    // into a buffer first, so that one that does not leaves the document be.
-    const bool direct = length <= kHeartBeatUnits;
-    WChar wide[kHeartBeatUnits + 1];
-    size_t units = 0;
-    if (!direct) {
-      units = varo::platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
-      if (units > kHeartBeatUnits) return PTC_ERR_CONVERT;  // nothing was written
-      wide[units] = 0;
+namespace varo {
+namespace detail {
+namespace {
+
+// The heartbeat's call, from the argument checks to the copy of its
+// diagnostic (into `copy`, when given) before the lock is released: every
+// outcome, the early refusals included, is written under the lock, since
+// other threads may read heartbeats on this object at the same time.
+int32_t HeartBeatCall(CCltProtocol& object, const char* text, uint32_t length,
+                      HeartBeatValues& values, size_t (&lengths)[4], Diagnostic* copy) {
+  // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
+  // bytes surely fits and is converted straight into the document's text
+  // (under the lock, below). A longer one may not fit, and is converted
+  // into a buffer first, so that one that does not leaves the document be.
+  const bool refused = text == nullptr || length == 0;
+  const bool direct = !refused && length <= kHeartBeatUnits;
+  WChar wide[kHeartBeatUnits + 1];
+  size_t units = 0;
+  if (!refused && !direct) {
+    units = platform::AnsiToWide(text, length, wide, kHeartBeatUnits);
+    if (units <= kHeartBeatUnits) wide[units] = 0;
+  }
+  // Only a NUL byte converts to a NUL unit: without one the text's length
+  // is the count of units, with one the text ends at the first.
+  const bool whole = !refused && std::memchr(text, 0, length) == nullptr;
+  int32_t status;
+  ProtocolDocument& doc = Own(object);
+  if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
+  HeartBeatLock held(doc.object);
+  DiagnosticState& state = doc.diagnostics;
+  StartDiagnostic(state, "GetHeartBeatInfo");
+  DiagnosticState* saved = doc.report;
+  doc.report = &state;
+  if (refused) {
+    status = PTC_ERR_PARAM;
+  } else if (!direct && units > kHeartBeatUnits) {
+    status = PTC_ERR_CONVERT;  // nothing was written
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::CannotConvert, DiagnosticEffect::Failed)) {
+      e->value = units;
+      e->limit = kHeartBeatUnits;
     }
-    // Only a NUL byte converts to a NUL unit: without one the text's length
-    // is the count of units, with one the text ends at the first.
-    const bool whole = std::memchr(text, 0, length) == nullptr;
+  } else {
+    state.bytes = text;
+    state.byteCount = length;
+    try {
+      const WChar* received = wide;
+      if (direct) {
+        WChar* room = doc.TextRoom(length);
+        units = platform::AnsiToWide(text, length, room, length);
+        doc.KeepText(units);
+        received = doc.GetDocText().c_str();  // parsed where it is
+      }
+      status = ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
+    } catch (...) {  // the document is recovered under the lock, as it was parsed
+      doc.Recover(true);
+      status = PTC_ERR_MEMORY;
+    }
+  }
+  FinishDiagnostic(state, status, doc);
+  doc.report = saved;
+  if (copy != nullptr) {
+    try {
+      *copy = state.last;
+    } catch (...) {
+      copy->entries.clear();
+    }
+  }
+  return status;
+}
+
+int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, WString& manu,
+                      WString& type, WString& sn, WString& mac, Diagnostic* copy) {
+  return Guarded<Guard::RecoversItself>(object, "GetHeartBeatInfo", [&]() -> int32_t {
     HeartBeatValues values{};
     size_t lengths[4] = {};
-    int32_t status;
-    ProtocolDocument& doc = Own(*this);
-    if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
-    {
-      // The document and the diagnostic are written under the lock only:
-      // other threads may read heartbeats on this object at the same time.
-      HeartBeatLock held(doc.object);
-      DiagnosticState& state = doc.diagnostics;
-      StartDiagnostic(state, "GetHeartBeatInfo");
-      state.bytes = text;
-      state.byteCount = length;
-      DiagnosticState* saved = doc.report;
-      doc.report = &state;
-      try {
-        const WChar* received = wide;
-        if (direct) {
-          WChar* room = doc.TextRoom(length);
-          units = varo::platform::AnsiToWide(text, length, room, length);
-          doc.KeepText(units);
-          received = doc.GetDocText().c_str();  // parsed where it is
-        }
-        status =
-            ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
-      } catch (...) {  // the document is recovered under the lock, as it was parsed
-        doc.Recover(true);
-        status = PTC_ERR_MEMORY;
-      }
-      FinishDiagnostic(state, status, doc);
-      doc.report = saved;
-    }
+    const int32_t status = HeartBeatCall(object, text, length, values, lengths, copy);
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
     manu.assign(values.manu, lengths[0]);
     type.assign(values.type, lengths[1]);
@@ -291,6 +318,26 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
     mac.assign(values.mac, lengths[3]);
     return PTC_OK;
   });
+}
+
+}  // namespace
+}  // namespace detail
+}  // namespace varo
+
+int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                                       varo::WString& type, varo::WString& sn, varo::WString& mac) {
+  return varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, nullptr);
+}
+
+int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
+                                       varo::WString& type, varo::WString& sn, varo::WString& mac,
+                                       varo::Diagnostic& diagnostic) {
+  diagnostic.operation = "GetHeartBeatInfo";
+  diagnostic.entries.clear();
+  const int32_t status =
+      varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, &diagnostic);
+  diagnostic.status = status;  // also when memory ran out before the diagnostic was made
+  return status;
 }
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
@@ -333,38 +380,93 @@ varo::detail::HeartBeatValues HeartBeatRecord(const WChar* const (&texts)[4]) {
 
 }  // namespace
 
+namespace {
+
+// Builds the heartbeat of `texts` in the own document and writes its bytes,
+// or refuses (PTC_ERR_PARAM, the document untouched) what its reader could
+// not give back: a value it could not take whole or as it is, or a message
+// whose escaped values pass the kHeartBeatUnits units the reader converts.
+int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
+                       const WChar* const (&texts)[4]) {
+  using namespace varo;
+  using namespace varo::detail;
+  const HeartBeatValues values = HeartBeatRecord(texts);
+  ProtocolDocument& doc = Own(object);
+  if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
+  ProtocolDocument scratch;  // the message as it will be, to measure it
+  scratch.StartMessage(CMD_HEARTBEAT);
+  WriteMirror(scratch, WString(), &values, kHeartBeatTable);
+  const size_t units = scratch.GetDocText().size();
+  if (units > kHeartBeatUnits) {
+    // Named by its longest value once escaped: the one that weighs most.
+    const Field* heaviest = nullptr;
+    size_t most = 0;
+    for (const Field& field : kHeartBeatTable) {
+      WString escaped;
+      const WChar* text = reinterpret_cast<const WChar*>(
+          reinterpret_cast<const unsigned char*>(&values) + field.offset);
+      ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
+      if (heaviest == nullptr || escaped.size() > most) heaviest = &field, most = escaped.size();
+    }
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
+      SetPath(*e, WString(), heaviest->key);
+      e->field = heaviest->member;
+      e->value = units;
+      e->limit = kHeartBeatUnits;
+    }
+    return PTC_ERR_PARAM;
+  }
+  doc.StartMessage(CMD_HEARTBEAT);
+  const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
+  if (status != PTC_OK) return status;
+  return doc.SerializeAnsi(buffer, length);
+}
+
+}  // namespace
+
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const WChar* manu,
                                         const WChar* type, const WChar* sn, const WChar* mac) {
   return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
-    using namespace varo::detail;
     if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
         mac == nullptr)
       return PTC_ERR_PARAM;
     const WChar* const texts[4] = {manu, type, sn, mac};
-    const HeartBeatValues values = HeartBeatRecord(texts);
-    ProtocolDocument& doc = Own(*this);
-    if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
-    doc.StartMessage(CMD_HEARTBEAT);
-    const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
-    if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return BuildHeartBeat(*this, buffer, length, texts);
   });
 }
 
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu,
                                         const char* type, const char* sn, const char* mac) {
-  if (manu == nullptr || type == nullptr || sn == nullptr || mac == nullptr)
-    return SetHeartBeatParam(buffer, length, static_cast<const WChar*>(nullptr), nullptr, nullptr,
-                             nullptr);
-  varo::WString wide[4];
-  try {
-    const char* const texts[4] = {manu, type, sn, mac};
-    for (int i = 0; i < 4; ++i)
-      wide[i] =
-          varo::platform::AnsiToWideString(texts[i], std::char_traits<char>::length(texts[i]));
-  } catch (...) {
-    return PTC_ERR_MEMORY;
-  }
-  return SetHeartBeatParam(buffer, length, wide[0].c_str(), wide[1].c_str(), wide[2].c_str(),
-                           wide[3].c_str());
+  return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
+    using namespace varo;
+    using namespace varo::detail;
+    if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
+        mac == nullptr)
+      return PTC_ERR_PARAM;
+    const char* const bytes[4] = {manu, type, sn, mac};
+    varo::WString wide[4];
+    for (int i = 0; i < 4; ++i) {
+      const size_t n = std::char_traits<char>::length(bytes[i]);
+      wide[i] = varo::platform::AnsiToWideString(bytes[i], n);
+      // Bytes that do not convert back (an invalid sequence) are not what
+      // the reader would give back either.
+      const std::string back = varo::platform::WideToAnsiString(wide[i].data(), wide[i].size());
+      if (back != std::string(bytes[i], n)) {
+        const size_t at = static_cast<size_t>(
+            std::mismatch(back.begin(), back.begin() + std::min(back.size(), n), bytes[i]).first -
+            back.begin());
+        if (DiagnosticEntry* e =
+                NewEntry(Own(*this), DiagnosticCause::NotCarried, DiagnosticEffect::Failed)) {
+          const Field& field = kHeartBeatTable.begin()[i];
+          SetPath(*e, WString(), field.key);
+          e->field = field.member;
+          e->value = at;  // a byte offset here: the value was given as bytes
+        }
+        return PTC_ERR_PARAM;
+      }
+    }
+    const WChar* const texts[4] = {wide[0].c_str(), wide[1].c_str(), wide[2].c_str(),
+                                   wide[3].c_str()};
+    return BuildHeartBeat(*this, buffer, length, texts);
+  });
 }

@@ -8,6 +8,7 @@
 
 #include "protocol/guard.h"
 #include "varo/clt_protocol.h"
+#include "xml/chars.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -111,6 +112,15 @@ int32_t CCltProtocol::SetModifyTermNameParam(int32_t cmd, const varo::WChar* nam
     using namespace varo::detail;
     if (name == nullptr || name[0] == 0) return PTC_ERR_PARAM;  // the read refuses an empty name
     ProtocolDocument& doc = Working(*this);
+    const size_t at = ProtocolDocument::FirstUnitNotCarried(name, WideLength(name));
+    if (at != ProtocolDocument::kCarried) {  // the read would give back another name
+      if (varo::DiagnosticEntry* e =
+              NewEntry(doc, varo::DiagnosticCause::NotCarried, varo::DiagnosticEffect::Failed)) {
+        SetPath(*e, kRenameFields[0].key);
+        e->value = at;
+      }
+      return PTC_ERR_PARAM;
+    }
     doc.StartMessage(cmd);
     return doc.WriteParamValue(doc.MakeParamBranch(VARO_W("")), kRenameFields[0].key, PARAM_STRING,
                                name);

@@ -40,6 +40,7 @@ const FieldTable kRequestMacTable(kRequestMacFields);
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
   return Guarded<Guard::BuildsWorking>(*this, "SetTemplateRequestParam", [&]() -> int32_t {
     if (path == nullptr || length == 0) return PTC_ERR_PARAM;
+    if (!Working(*this).CheckNames(path)) return PTC_ERR_PARAM;  // before the document goes
     Working(*this).StartMessage(CMD_TERM_QUERY);
     return Working(*this).SetParamBranch(path);
   });
@@ -65,11 +66,10 @@ int32_t SetValueList(CCltProtocol& object, const char* operation, const varo::WS
                      const varo::WStringArray* values, const varo::detail::Field& row) {
   using namespace varo::detail;
   return Guarded<Guard::BuildsWorking>(object, operation, [&]() -> int32_t {
-    // Every segment of the section names an element.
-    if (values == nullptr || section.empty() || section.front() == '\\' || section.back() == '\\' ||
-        section.find(VARO_W("\\\\")) != varo::WString::npos)
-      return PTC_ERR_PARAM;
+    if (values == nullptr) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(object);
+    // Every segment of the section is an element's name (a NUL inside is none).
+    if (!doc.CheckNames(section.data(), section.size())) return PTC_ERR_PARAM;
     if (!ValueListFits(doc, section, row, *values)) return PTC_ERR_PARAM;
     doc.CheckEnvelope();  // written into the message under construction
     return WriteValueList(doc, section, row, *values);

@@ -56,8 +56,18 @@ constexpr uint32_t kMaxDevices = sizeof(usbInfo::items) / sizeof(usbInfo::items[
 int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
   return Guarded<Guard::BuildsWorking>(*this, "SetUsbCtrlParam", [&]() -> int32_t {
     using namespace varo::detail;
+    if (info == nullptr) return PTC_ERR_PARAM;
     // A count above the record's ten entries would read past them.
-    if (info == nullptr || info->count > kMaxDevices) return PTC_ERR_PARAM;
+    if (info->count > kMaxDevices) {
+      if (varo::DiagnosticEntry* e = NewEntry(Working(*this), varo::DiagnosticCause::TooManyEntries,
+                                              varo::DiagnosticEffect::Failed)) {
+        SetPath(*e, kUsbControlSection);
+        e->field = "count";
+        e->value = info->count;
+        e->limit = kMaxDevices;
+      }
+      return PTC_ERR_PARAM;
+    }
     int32_t status =
         SetSectionRecord(Working(*this), cmd, kUsbControlSection, info, kUsbControlTable);
     for (uint32_t n = 0; status == PTC_OK && n < info->count; ++n)

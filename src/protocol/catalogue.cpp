@@ -398,7 +398,7 @@ constexpr Message kMessages[] = {
     // Server routing
     Entry(Chosen("routed", "Console message with destinations", Direction::ConsoleToServer,
                  DocumentUsed::Own),
-          kRouted, "SrvProtocolToClt", "GetProtocolHeadInfo"),
+          kRouted, "SetDestParam or SetDestRangeParam", "GetProtocolHeadInfo"),
     Entry(
         Chosen("search_command", "Terminal search", Direction::ConsoleToServer, DocumentUsed::Own),
         kSearchCommand, "SetSearchCmdParam", "GetSearchCmdParam"),

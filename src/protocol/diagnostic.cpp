@@ -97,6 +97,10 @@ const char* DescribeCause(DiagnosticCause cause) {
       return "message without its size word";
     case DiagnosticCause::Torn:
       return "message torn off";
+    case DiagnosticCause::NotAName:
+      return "not an XML name";
+    case DiagnosticCause::NotCarried:
+      return "not carried as it is by the message";
   }
   return "unknown cause";
 }
@@ -136,7 +140,7 @@ std::string Figures(const DiagnosticEntry& e) {
       return "received " + std::to_string(static_cast<int32_t>(e.value)) + ", expected " +
              std::to_string(static_cast<int32_t>(e.limit));
     case DiagnosticCause::TooManyEntries:
-      return value + " entries for " + limit + " records";
+      return value + " entries where " + limit + " fit";
     case DiagnosticCause::NoSuchPosition:
       return "position " + value + " of " + limit;
     case DiagnosticCause::BufferTooSmall:
@@ -156,6 +160,13 @@ std::string Figures(const DiagnosticEntry& e) {
       return value + " bytes";
     case DiagnosticCause::SizeWordDiffers:
       return "the word says " + value + " bytes, the message has " + limit;
+    case DiagnosticCause::Negative:
+      return "-" + value;
+    case DiagnosticCause::BadReference:
+      return value + (e.value == 1 ? " such reference" : " such references");
+    case DiagnosticCause::NotAName:
+    case DiagnosticCause::NotCarried:
+      return "at unit " + value;
     default:
       return "";
   }
@@ -166,7 +177,7 @@ std::string Figures(const DiagnosticEntry& e) {
 std::string EntryLine(const DiagnosticEntry& e) {
   std::string line;
   if (!e.path.empty()) line = detail::EncodeUtf8(e.path.data(), e.path.size());
-  if (e.field != nullptr && e.field[0] != 0 && line.find(e.field) == std::string::npos)
+  if (e.field != nullptr && e.field[0] != 0)
     line += (line.empty() ? "" : " ") + std::string("(") + e.field + ")";
   if (!line.empty()) line += ": ";
   line += DescribeCause(e.cause);
@@ -200,9 +211,67 @@ std::string FormatDiagnosticEntry(const DiagnosticEntry& e) {
   }
 }
 
+namespace {
+
+// The words of a failing status for the cause that explains it: the
+// cause's own words, where they say it; a status of its own words for the
+// causes that never fail a call.
+const char* FailureWords(int32_t status, DiagnosticCause cause) {
+  // The parse problems (UnendedElement to Truncated, in the enumeration's order).
+  const bool parseProblem = cause >= DiagnosticCause::UnendedElement &&
+                            cause <= DiagnosticCause::Truncated && cause != DiagnosticCause::NoRoot;
+  if (parseProblem) return "text not well formed";
+  switch (cause) {
+    case DiagnosticCause::Absent:
+      return status == PTC_ERR_PATH   ? "parameter path absent"
+             : status == PTC_ERR_ITEM ? "an item lacks one of its values"
+                                      : "required value absent";
+    case DiagnosticCause::Empty:
+      return "required value empty";
+    case DiagnosticCause::TooLong:
+      return status == PTC_ERR_MISSING ? "required value too long" : "value too long";
+    case DiagnosticCause::WrongLength:
+      return "value of the wrong length";
+    case DiagnosticCause::OutOfRange:
+      return "value out of range";
+    case DiagnosticCause::NoEntries:
+      return "list without entries";
+    case DiagnosticCause::TooManyEntries:
+      return "more entries than room for them";
+    case DiagnosticCause::NoSuchPosition:
+      return "list position past its end";
+    case DiagnosticCause::None:
+    case DiagnosticCause::NotANumber:
+    case DiagnosticCause::TrailingText:
+    case DiagnosticCause::Negative:
+    case DiagnosticCause::Saturated:
+    case DiagnosticCause::Narrowed:
+    case DiagnosticCause::NotAFlag:
+    case DiagnosticCause::More:
+      return DescribeStatus(status);
+    default:
+      return DescribeCause(cause);
+  }
+}
+
+}  // namespace
+
+const char* DescribeOutcome(const Diagnostic& diagnostic) {
+  if (diagnostic.status == PTC_OK) return DescribeStatus(PTC_OK);
+  const DiagnosticEntry* cause = nullptr;
+  for (const DiagnosticEntry& e : diagnostic.entries)
+    if (e.effect == DiagnosticEffect::Failed) {
+      cause = &e;
+      break;
+    }
+  if (cause == nullptr && !diagnostic.entries.empty()) cause = &diagnostic.entries.front();
+  return cause != nullptr ? FailureWords(diagnostic.status, cause->cause)
+                          : DescribeStatus(diagnostic.status);
+}
+
 std::string FormatDiagnostic(const Diagnostic& diagnostic) {
   try {
-    std::string line = std::string(diagnostic.operation) + ": " + DescribeStatus(diagnostic.status);
+    std::string line = std::string(diagnostic.operation) + ": " + DescribeOutcome(diagnostic);
     for (const DiagnosticEntry& e : diagnostic.entries)
       line += "; " + EntryLine(e);
     return line;

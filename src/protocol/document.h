@@ -66,7 +66,23 @@ class ProtocolDocument : public XmlDocument {
   // room for kEscapedUnitsPerUnit units per unit of the value and 8 more.
   static WChar* WriteEscapedValue(const WChar* text, size_t length, WChar* out);
   static constexpr size_t kEscapedUnitsPerUnit = 8;  // '<' as "&amp;lt;"
-  // Writes a typed value at data\param\<path>, creating branches; PTC_OK, or
+  // Where a value of `length` units stops travelling as it is: the offset of
+  // the first unit that its reader would not give back (a NUL, half a
+  // surrogate pair, a character the ANSI code page lacks, entity text that
+  // the read's unescaping turns into its character), or kCarried.
+  static constexpr size_t kCarried = ~size_t{0};
+  static size_t FirstUnitNotCarried(const WChar* text, size_t length);
+  // Whether `length` units form an XML name (NameStartChar, then NameChar);
+  // `bad` receives the offset of the first unit that does not fit there.
+  static bool IsXmlName(const WChar* name, size_t length, size_t& bad);
+  // Whether every backslash-separated segment of `path` is an XML name (an
+  // empty segment is none); notes NotAName for the path when not.
+  bool CheckNames(const WChar* path);
+  bool CheckNames(const WChar* path, size_t length);
+  // Whether `name` (null: the empty name) is one XML name; notes it when not.
+  bool CheckName(const WChar* name);
+  // Writes a typed value at data\param\<path>, creating branches; PTC_OK,
+  // PTC_ERR_PARAM (nothing written) when a segment is no XML name, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
   int32_t SetParamInt(const WChar* path, int32_t value);
@@ -159,8 +175,33 @@ class ProtocolDocument : public XmlDocument {
   };
   TablePlan tablePlan;
 
+  // ---- What the table reader keeps (fields.cpp) ----
+  // For the tables read most recently: whether every key is a plain name and
+  // no two are alike, so that a read may take the rows in the order of the
+  // children (found once per table).
+  struct ReadPlan {
+    const void* fields = nullptr;
+    size_t count = 0;
+    bool inOrder = false;
+  };
+  static constexpr int kReadPlans = 8;
+  ReadPlan readPlans[kReadPlans];
+  int nextReadPlan = 0;
+  // The item prefix ("prm_ie\item3\") an item read forms, kept for its room.
+  WString itemPrefix;
+
   // ---- The protocol object owning this document ----
   ObjectState object;
+
+  // The item list the last item-level builder left (SetItem): while the
+  // text is as it left it (its TextVersion, unique in the process), the
+  // next item of the same list continues that message without a second look.
+  struct Continuation {
+    uint64_t version = ~uint64_t{0};
+    int32_t cmd = 0;
+    const WChar* section = nullptr;
+  };
+  Continuation continued;
 
   // ---- Diagnostics ----
   DiagnosticState diagnostics;        // of the object owning this document
@@ -173,6 +214,12 @@ class ProtocolDocument : public XmlDocument {
 
  private:
   bool RoomForValue(size_t keyLength, size_t valueLength) const;
+  // The branch of `prefix` when it differs from the remembered branch's path
+  // in its last segment only: that segment looked up among the children of
+  // the remembered branch's parent, exactly as the walk from the root would
+  // find it (and leaving the navigation as it would). False when the
+  // shortcut does not apply.
+  bool SiblingBranch(const WString& prefix, ElementPos& pos);
   // Walks the segments of a parameter path as FindPath does; see param_tree.cpp.
   bool WalkSegments(const WChar*& rest);
   // WriteParamValue once the key has been searched for: `found` tells
@@ -181,6 +228,14 @@ class ProtocolDocument : public XmlDocument {
                           const WChar* text, size_t textLength);
   // Reads the element's data, unescaped, into the caller's buffer.
   int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  // Notes a name given to write (`length` units) that is no XML name.
+  void NoteNotAName(const WChar* given, size_t length, size_t bad);
+  // Notes the references of the element's value that resolve to nothing:
+  // by looking at its text, or `count` of them, the first at `first`.
+  void NoteBadReferences(ElementPos pos);
+  void NoteBadReference(ElementPos pos, uint64_t count, const WChar* first);
+  // The path below data\param of the element at pos (its name elsewhere).
+  WString ParamPathOf(ElementPos pos);
 
   // Buffers reused between calls; the value buffers are wiped after each use,
   // since a value may be a password.

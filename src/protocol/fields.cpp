@@ -63,7 +63,53 @@ void SetFieldNumber(void* record, const Field& field, uint32_t value) {
 
 namespace {
 
-int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, const Field& field) {
+// What the read of the row will refuse or replace in a value written as
+// it is: the builders that keep their statuses say it in the diagnostic
+// (a mirror has refused such a value before writing it). It runs on every
+// row written: the first test is all a usual row costs, the rest is out of
+// line.
+VARO_ALWAYS_INLINE bool MayBeRefusedText(const Field& field, size_t length) {
+  return length == 0 || length >= field.capacity ||
+         (field.checks & Field::kCheckLength) != 0;  // empty, too long, or an exact length
+}
+
+#if defined(_MSC_VER)
+#define VARO_OUT_OF_LINE __declspec(noinline)
+#else
+#define VARO_OUT_OF_LINE __attribute__((noinline, cold))
+#endif
+
+VARO_OUT_OF_LINE void NoteUnread(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                                 uint64_t value) {
+  if (doc.report == nullptr) return;
+  DiagnosticCause cause;
+  uint64_t limit = 0;
+  if (field.store != Store::Text) {
+    if (value >= field.minValue && value <= field.maxValue) return;
+    cause = DiagnosticCause::OutOfRange;
+    limit = value < field.minValue ? field.minValue : field.maxValue;
+  } else if (value == 0) {
+    if (!field.fail.nonEmpty) return;
+    cause = DiagnosticCause::Empty;
+  } else if (field.checks & Field::kCheckLength) {
+    if (value == field.exactLength) return;
+    cause = DiagnosticCause::WrongLength;
+    limit = field.exactLength;
+  } else {
+    if (field.capacity == 0 || value < field.capacity) return;
+    cause = DiagnosticCause::TooLong;
+    limit = field.capacity;
+  }
+  if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Noted)) {
+    SetPath(*e, prefix, field.key);
+    e->field = field.member;
+    e->value = value;
+    e->limit = limit;
+  }
+}
+
+int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch, const void* record,
+                const Field& field) {
   const WChar* text;
   size_t length;
   WChar digits[12];
@@ -78,8 +124,11 @@ int32_t WriteAt(ProtocolDocument& doc, ElementPos branch, const void* record, co
     length = 0;
     while (length < units && text[length] != 0)
       ++length;
+    if (MayBeRefusedText(field, length)) NoteUnread(doc, prefix, field, length);
   } else {
-    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(FieldNumber(record, field)));
+    const uint32_t value = FieldNumber(record, field);
+    if (field.checks & Field::kCheckRange) NoteUnread(doc, prefix, field, value);
+    const WString number = XmlDocument::FormatInt(static_cast<int32_t>(value));
     length = number.size();
     std::copy(number.begin(), number.end(), digits);
     text = digits;
@@ -102,6 +151,15 @@ class KeyCursor {
       : doc_(doc),
         branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
         next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
+
+  bool Valid() const { return branch_ != 0; }
+  // The child the cursor stands before (0 past the last).
+  ElementPos Next() const { return next_; }
+  // The child it stands before bears the key of `field`: it passes it.
+  void Took(const Field& field) {
+    seen_.Add(field.keyHash);  // the child's name is the key, and so is its hash
+    next_ = doc_.GetRecord(next_).nextSibling;
+  }
 
   // The element of a plain key; 0 when the branch has none.
   ElementPos Find(const Field& field) {
@@ -133,6 +191,19 @@ class KeyCursor {
   ElementPos next_;
   SiblingCursors::Summary seen_;
 };
+
+// Finds the field's value by name below the branch, as GetParam walks to it:
+// PTC_OK with its element current, else PTC_ERR_PATH.
+int32_t FindValue(ProtocolDocument& doc, ElementPos branch, const Field& field) {
+  if (branch == 0 || !doc.IsLivePos(branch)) return PTC_ERR_PATH;
+  doc.MoveTo(branch);
+  const bool found = field.keyLength != 0
+                         ? doc.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
+                         : doc.FindChildElementN(field.key, WideLength(field.key));
+  if (!found) return PTC_ERR_PATH;
+  doc.IntoElement();
+  return PTC_OK;
+}
 
 // Reads the field's value: through the cursor for a plain key, else by name.
 // `element` receives the value's element (0 when it is absent).
@@ -230,6 +301,7 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
       cause = DiagnosticCause::TrailingText;
     } else if (n.negative && n.magnitude != 0) {
       cause = DiagnosticCause::Negative;
+      value = n.magnitude;  // what the digits say; `stored` what the field received
     } else if (field.store == Store::Flag) {
       cause = DiagnosticCause::NotAFlag;
     } else {
@@ -253,12 +325,72 @@ void NoteRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch, co
   PlaceAt(*e, PlaceOf(doc, row.element, branch));
 }
 
-VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
-                                   void* record, const Field& field) {
+// What a number row stores of what its text holds, and whether the text was
+// anything but plain digits that the field holds as they are.
+// The largest number the field holds as it is (a flag: 1).
+uint32_t Widest(const Field& field) {
+  if (field.store == Store::Flag) return 1;
+  if (field.store == Store::Low16 || field.size == 2) return 0xFFFF;
+  return field.size == 1 ? 0xFF : 0xFFFFFFFFu;
+}
+
+void StoreNumber(void* record, const Field& field, RowRead& row) {
+  const uint32_t value = ToUnsigned32(row.number);
+  row.number.end = nullptr;  // it pointed into text the caller does not keep
+  row.oddNumber = !row.number.hasDigits || row.trailing || row.number.negative ||
+                  row.number.magnitude > 0xFFFFFFFFull || value > Widest(field);
+  switch (field.store) {
+    case Store::Flag:
+      SetFieldNumber(record, field, value != 0 ? 1 : 0);
+      break;
+    case Store::Low16:
+      SetFieldNumber(record, field, value & 0xFFFF);
+      break;
+    default:
+      SetFieldNumber(record, field, value);
+  }
+}
+
+int32_t NumberCapacity(const Field& field) {
+  return field.capacity == 0                   ? kNumberCapacity
+         : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
+                                               : field.capacity;
+}
+
+// The number row's read when the value of `element` is plain text that fits
+// its capacity: its digits converted where they stand. False, with nothing
+// done, for any other value.
+bool ReadPlainNumber(ProtocolDocument& doc, ElementPos element, void* record, const Field& field,
+                     RowRead& row) {
+  const ElementRecord& r = doc.GetRecord(element);
+  if (r.firstChild != 0) return false;
+  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  if (last < first) last = first;  // an empty element, or one left unended
+  if (last - first >= NumberCapacity(field)) return false;
+  for (const WChar* p = first; p < last; ++p)
+    if (*p == '&' || *p == '<') return false;
+  doc.MoveTo(element);  // where reading the value leaves the navigation
+  row.status = PTC_OK;
+  row.usable = !(field.fail.nonEmpty && first == last);
+  if (!row.usable) {
+    if (field.fail.action == OnFail::Default) SetFieldNumber(record, field, field.fail.fallback);
+    return true;
+  }
+  row.number = ScanNumber<10, true>(first, last, 0x100000000ull);
+  row.trailing = row.number.end != last;
+  StoreNumber(record, field, row);
+  return true;
+}
+
+// Reads a row whose value's element is known (0: absent).
+VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, void* record,
+                                     const Field& field) {
   RowRead row;
+  row.element = element;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    row.status = ReadValue(doc, branch, cursor, field, text, field.capacity, row.element);
+    row.status = doc.ReadElementValue(element, text, field.capacity);
     row.usable = row.status == PTC_OK;
     if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
     if (row.usable && (field.checks & Field::kCheckLength) &&
@@ -267,39 +399,51 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
     return row;
   }
+  if (element != 0 && doc.IsLivePos(element) && doc.FastReads()) {
+    // The common value, a few decimal digits that the field holds as they
+    // are, is converted where it stands; other plain text a little less
+    // quickly, anything else from a copy.
+    const ElementRecord& r = doc.GetRecord(element);
+    const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+    if (r.firstChild == 0 && first < last && last - first <= 9 &&
+        last - first < NumberCapacity(field)) {
+      uint32_t value = 0;
+      const WChar* p = first;
+      for (uint32_t digit; p < last && (digit = static_cast<uint32_t>(*p) - '0') <= 9; ++p)
+        value = value * 10 + digit;
+      if (p == last && value <= Widest(field)) {
+        doc.MoveTo(element);  // where reading the value leaves the navigation
+        SetFieldNumber(record, field, value);
+        row.status = PTC_OK;
+        row.usable = true;
+        return row;
+      }
+    }
+    if (ReadPlainNumber(doc, element, record, field, row)) return row;
+  }
   WChar digits[kMaxNumberCapacity];
-  const int32_t capacity = field.capacity == 0                   ? kNumberCapacity
-                           : field.capacity > kMaxNumberCapacity ? kMaxNumberCapacity
-                                                                 : field.capacity;
-  row.status = ReadValue(doc, branch, cursor, field, digits, capacity, row.element);
+  row.status = doc.ReadElementValue(element, digits, NumberCapacity(field));
   row.usable = row.status == PTC_OK && !(field.fail.nonEmpty && digits[0] == 0);
   if (row.usable) {
     row.number = ScanNumber<10, false>(digits, nullptr, 0x100000000ull);
-    const uint32_t value = ToUnsigned32(row.number);
-    // Anything but plain digits that the field holds as they are.
-    const uint32_t widest = field.size == 1 ? 0xFFu : field.size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-    // The digits lie in this function's buffer: what `end` shows is taken now.
     row.trailing = *row.number.end != 0;
-    row.number.end = nullptr;
-    row.oddNumber = !row.number.hasDigits || row.trailing || row.number.negative ||
-                    row.number.magnitude > 0xFFFFFFFFull ||
-                    value > (field.store == Store::Flag    ? 1u
-                             : field.store == Store::Low16 ? 0xFFFFu
-                                                           : widest);
-    switch (field.store) {
-      case Store::Flag:
-        SetFieldNumber(record, field, value != 0 ? 1 : 0);
-        break;
-      case Store::Low16:
-        SetFieldNumber(record, field, value & 0xFFFF);
-        break;
-      default:
-        SetFieldNumber(record, field, value);
-    }
+    StoreNumber(record, field, row);
   } else if (field.fail.action == OnFail::Default) {
     SetFieldNumber(record, field, field.fail.fallback);
   }
   return row;
+}
+
+// Reads a row: its element found through the cursor for a plain key, else
+// by name.
+VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor,
+                                   void* record, const Field& field) {
+  if (field.keyLength != 0 && cursor != nullptr)
+    return ReadRowAt(doc, cursor->Find(field), record, field);
+  // By name: the walk leaves the value's element current.
+  const int32_t found = FindValue(doc, branch, field);
+  return ReadRowAt(doc, found == PTC_OK ? doc.GetCurrentPos() : 0, record, field);
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
@@ -350,7 +494,7 @@ VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, con
 // found or made once, then the value is written below them.
 int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
                    const Field& field) {
-  return WriteAt(doc, doc.MakeParamBranch(prefix.c_str()), record, field);
+  return WriteAt(doc, prefix, doc.MakeParamBranch(prefix.c_str()), record, field);
 }
 
 namespace {
@@ -431,25 +575,45 @@ void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
   plan.table = table.fields;
 }
 
-bool WriteNewBranch(ProtocolDocument& doc, ElementPos branch, const void* record,
-                    FieldTable table) {
+// The rows of a plan written in one splice that their read may refuse.
+VARO_OUT_OF_LINE void NoteUnreadRows(ProtocolDocument& doc, const WString& prefix,
+                                     const void* record, const ProtocolDocument::TablePlan& plan,
+                                     const uint32_t* lengths) {
+  for (size_t k = 0; k < plan.fields.size(); ++k) {
+    const Field& field = *static_cast<const Field*>(plan.fields[k]);
+    if (field.literal != nullptr) continue;
+    if (field.store == Store::Text) {
+      if (MayBeRefusedText(field, lengths[k])) NoteUnread(doc, prefix, field, lengths[k]);
+    } else if (field.checks & Field::kCheckRange) {
+      NoteUnread(doc, prefix, field, FieldNumber(record, field));
+    }
+  }
+}
+
+bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                    const void* record, FieldTable table) {
   ProtocolDocument::TablePlan& plan = doc.tablePlan;
   if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
   if (!plan.batch) return false;
   const size_t count = plan.fields.size();
   uint32_t lengths[kMaxBatchKeys];
   uint32_t bounds[kMaxBatchKeys];
+  bool suspect = false;  // a value its read may refuse: looked at once written
   for (size_t k = 0; k < count; ++k) {
     const Field& field = *plan.fields[k];
     if (field.literal != nullptr || field.store == Store::Text) {
       lengths[k] = TextLength(record, field);
+      suspect = suspect || (field.literal == nullptr && MayBeRefusedText(field, lengths[k]));
       bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
     } else {
       bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
+      suspect = suspect || (field.checks & Field::kCheckRange) != 0;
     }
   }
   const BatchContext context{record, plan.fields.data(), lengths};
-  return doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context);
+  if (!doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
+  if (suspect) NoteUnreadRows(doc, prefix, record, plan, lengths);
+  return true;
 }
 
 }  // namespace
@@ -461,9 +625,9 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
     if (!field.written) continue;
     if (branch == 0) {
       branch = doc.MakeParamBranch(prefix.c_str());
-      if (WriteNewBranch(doc, branch, record, table)) return PTC_OK;
+      if (WriteNewBranch(doc, prefix, branch, record, table)) return PTC_OK;
     }
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;
@@ -500,15 +664,68 @@ int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& fiel
   return status;
 }
 
+namespace {
+
+// Whether a table's rows may be taken in the order of the children: every
+// key a plain name, no two alike. A message written from the table has its
+// keys in that order, so that a read finds row k at child k, and child k is
+// then surely the first child bearing that key. Found once per table and
+// document.
+bool InOrder(ProtocolDocument& doc, FieldTable table) {
+  for (const ProtocolDocument::ReadPlan& plan : doc.readPlans)
+    if (plan.fields == table.fields && plan.count == table.count) return plan.inOrder;
+  bool inOrder = true;
+  for (size_t i = 0; i < table.count && inOrder; ++i) {
+    const Field& a = table.fields[i];
+    inOrder = a.keyLength != 0;
+    for (size_t j = 0; j < i && inOrder; ++j) {
+      const Field& b = table.fields[j];
+      inOrder = a.keyLength != b.keyLength ||
+                std::char_traits<WChar>::compare(a.key, b.key, a.keyLength) != 0;
+    }
+  }
+  ProtocolDocument::ReadPlan& slot = doc.readPlans[doc.nextReadPlan];
+  doc.nextReadPlan = (doc.nextReadPlan + 1) % ProtocolDocument::kReadPlans;
+  slot = {table.fields, table.count, inOrder};
+  return inOrder;
+}
+
+// Reads one row and applies its rule; false when the row ends the record.
+VARO_ALWAYS_INLINE bool TakeRow(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
+                                void* record, const Field& field, const RowRead& row,
+                                RecordRead& read) {
+  if (doc.report != nullptr && (!row.usable || row.oddNumber))
+    NoteRow(doc, prefix, branch, field, row, record);
+  return GoesOn(doc, prefix, field, row, record, read);
+}
+
+}  // namespace
+
+// The read plan: while the children bear the table's keys in the table's
+// order (as every message written from the table has them), each row is
+// read from the child the walk stands at, in one walk of the item's
+// children and without a name search; from the first child that does not,
+// the rows left are found by the cursor, which knows the keys passed.
 void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
                 RecordRead& read) {
   const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
-  for (const Field& field : table) {
-    const RowRead row = ReadRow(doc, branch, &cursor, record, field);
-    if (doc.report != nullptr && (!row.usable || row.oddNumber))
-      NoteRow(doc, prefix, branch, field, row, record);
-    if (!GoesOn(doc, prefix, field, row, record, read)) return;
+  size_t r = 0;
+  if (cursor.Valid() && doc.FastReads() && InOrder(doc, table)) {
+    for (; r < table.count; ++r) {
+      const Field& field = table.fields[r];
+      const ElementPos child = cursor.Next();
+      if (child == 0 || !doc.PlainNameIs(child, field.key, field.keyLength)) break;
+      cursor.Took(field);
+      if (!TakeRow(doc, prefix, branch, record, field, ReadRowAt(doc, child, record, field), read))
+        return;
+    }
+  }
+  for (; r < table.count; ++r) {
+    const Field& field = table.fields[r];
+    if (!TakeRow(doc, prefix, branch, record, field, ReadRow(doc, branch, &cursor, record, field),
+                 read))
+      return;
   }
 }
 
@@ -527,11 +744,25 @@ WString SectionPrefix(const WChar* section) {
   return prefix;
 }
 
-WString ItemPrefix(const WChar* section, uint32_t item) {
-  WString prefix = SectionPrefix(section);
+namespace {
+
+// ItemPrefix into `prefix` (its room kept).
+void FormItemPrefix(WString& prefix, const WChar* section, uint32_t item) {
+  prefix.clear();
+  if (section != nullptr && section[0] != 0) {
+    prefix += section;
+    prefix.push_back('\\');
+  }
   prefix += VARO_W("item");
-  prefix += XmlDocument::FormatInt(static_cast<int32_t>(item));
+  XmlDocument::AppendInt(static_cast<int32_t>(item), prefix);
   prefix.push_back('\\');
+}
+
+}  // namespace
+
+WString ItemPrefix(const WChar* section, uint32_t item) {
+  WString prefix;
+  FormItemPrefix(prefix, section, item);
   return prefix;
 }
 
@@ -540,6 +771,38 @@ int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   return doc.SetParamBranch(section);
 }
 
+namespace {
+
+// An item after the first continues whatever message the document holds:
+// worth a word when that is no message, a message of another command, or
+// one without the section. Skipped when the document is as the item before
+// left it (the usual case), so that a list costs one check.
+void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
+  const ProtocolDocument::Continuation& last = doc.continued;
+  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (!doc.CheckEnvelope() || doc.report == nullptr) return;
+  DiagnosticState* const report = doc.report;
+  doc.report = nullptr;  // the reads below are the builder's own business
+  int32_t found = 0;
+  const bool hasCmd = doc.GetCmd(found) == PTC_OK;
+  const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
+  doc.report = report;
+  const int32_t expected = static_cast<int8_t>(cmd & 0xFF);  // as StartMessage writes it
+  if (hasCmd && found != expected) {
+    if (DiagnosticEntry* e =
+            NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Noted)) {
+      SetPath(*e, VARO_W("cmd"));
+      e->value = static_cast<uint32_t>(found);
+      e->limit = static_cast<uint32_t>(expected);
+    }
+  } else if (!hasSection) {
+    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Absent, DiagnosticEffect::Noted))
+      SetPath(*e, section);
+  }
+}
+
+}  // namespace
+
 int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
                 const void* record, FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
@@ -547,15 +810,18 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     const int32_t status = StartSection(doc, cmd, section);
     if (status != PTC_OK) return status;
   } else {
-    doc.CheckEnvelope();  // a continuation of nothing is worth a word
+    CheckContinuation(doc, cmd, section);
   }
-  return WriteFields(doc, ItemPrefix(section, item), record, table);
+  const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
+  doc.continued = {doc.TextVersion(), cmd, section};
+  return status;
 }
 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
                 FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
-  return ReadFields(doc, ItemPrefix(section, item), record, table);
+  FormItemPrefix(doc.itemPrefix, section, item);  // no allocation once warm
+  return ReadFields(doc, doc.itemPrefix, record, table);
 }
 
 namespace {
@@ -656,15 +922,18 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
     ++length;
   const bool exact = (field.checks & Field::kCheckLength) != 0;
   const bool empty = length == 0 && field.fail.nonEmpty;
-  if (!empty && (exact ? length == field.exactLength : length < field.capacity)) return true;
-  const DiagnosticCause cause = empty   ? DiagnosticCause::Empty
+  const bool fits = !empty && (exact ? length == field.exactLength : length < field.capacity);
+  const size_t changed = fits ? ProtocolDocument::FirstUnitNotCarried(text, length) : 0;
+  if (fits && changed == ProtocolDocument::kCarried) return true;
+  const DiagnosticCause cause = fits    ? DiagnosticCause::NotCarried
+                                : empty ? DiagnosticCause::Empty
                                 : exact ? DiagnosticCause::WrongLength
                                         : DiagnosticCause::TooLong;
   if (DiagnosticEntry* e = NewEntry(doc, cause, DiagnosticEffect::Failed)) {
     SetPath(*e, prefix, field.key);
     e->field = field.member;
-    e->value = length;
-    e->limit = exact ? field.exactLength : field.capacity;
+    e->value = fits ? changed : length;
+    e->limit = fits ? 0 : exact ? field.exactLength : field.capacity;
   }
   return false;
 }
@@ -674,11 +943,16 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
 bool TakeValue(ProtocolDocument& doc, const WString& prefix, const Field& row, const WString& value,
                ItemValue& item) {
   std::fill(std::begin(item.value), std::end(item.value), WChar{0});
-  if (value.size() >= sizeof item.value / sizeof(WChar)) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLong, DiagnosticEffect::Failed)) {
+  const size_t nul = value.find(WChar{0});  // the record would end the value there
+  if (value.size() >= sizeof item.value / sizeof(WChar) || nul != WString::npos) {
+    const bool tooLong = nul == WString::npos;
+    if (DiagnosticEntry* e =
+            NewEntry(doc, tooLong ? DiagnosticCause::TooLong : DiagnosticCause::NotCarried,
+                     DiagnosticEffect::Failed)) {
       SetPath(*e, prefix, row.key);
-      e->value = value.size();
-      e->limit = row.capacity;
+      e->field = row.member;
+      e->value = tooLong ? value.size() : nul;
+      e->limit = tooLong ? row.capacity : 0;
     }
     return false;
   }
@@ -723,7 +997,7 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
                     FieldTable table) {
   const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
   for (const Field& field : table) {
-    const int32_t status = WriteAt(doc, branch, record, field);
+    const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
   }
   return PTC_OK;

@@ -59,7 +59,7 @@ class CallScope {
 
   // Ends the diagnostic with the status; positions are worked out in the
   // text of `positions` (the document the operation worked on).
-  void Finish(int32_t status, const ProtocolDocument* positions) noexcept {
+  void Finish(int32_t status, ProtocolDocument* positions) noexcept {
     if (own_ == nullptr || state_->depth != 1) return;
     FinishDiagnostic(*state_, status, positions != nullptr ? *positions : *own_);
   }

@@ -61,10 +61,7 @@ int32_t ProtocolDocument::ParseMessage(const WChar* text, size_t length) {
       return PTC_OK;
     case TextTaken::NotWellFormed:
       NoteParseProblems(*this);
-      if (DiagnosticEntry* e =
-              NewEntry(*this, DiagnosticCause::NotWellFormed, DiagnosticEffect::Failed)) {
-        SetPath(*e, GetParseError().c_str());  // the message of the first problem
-      }
+      NewEntry(*this, DiagnosticCause::NotWellFormed, DiagnosticEffect::Failed);
       return PTC_ERR_NODE;
     case TextTaken::TooLong:
       break;

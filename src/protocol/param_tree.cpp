@@ -5,7 +5,9 @@
 // back: '<' travels as "&amp;lt;". This double form is part of the wire format.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "platform/platform.h"
 #include "protocol/document.h"
 #include "protocol/keys.h"
 #include "protocol/values.h"
@@ -20,6 +22,23 @@ namespace {
 
 const WChar kBackslash = '\\';
 const WChar kDataParam[] = VARO_W("data\\param");
+
+// The length of the name of letters, digits and '#' after the '&' at
+// `amp`, when at most 9 units of it end in ';' (the shape of a reference:
+// "&x;", "&#;", "&AElig;"); npos otherwise ("&lang=", a lone '&').
+template <class Units>
+size_t ReferenceShape(const Units& text, size_t amp, size_t end) {
+  // Letters, digits and '#' of the ASCII range, by bit: a name's units.
+  static constexpr uint64_t kNameLow = 0x03FF000800000000ull;   // '#', '0'-'9'
+  static constexpr uint64_t kNameHigh = 0x07FFFFFE07FFFFFEull;  // 'A'-'Z', 'a'-'z'
+  const size_t stop = end < amp + 11 ? end : amp + 11;
+  for (size_t k = amp + 1; k < stop; ++k) {
+    const uint32_t c = static_cast<uint32_t>(text[k]);
+    if (c == ';') return k - amp - 1;
+    if (c >= 128 || !(((c < 64 ? kNameLow : kNameHigh) >> (c & 63)) & 1)) break;
+  }
+  return static_cast<size_t>(-1);
+}
 
 // The value's unescaping: "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;"
 // replaced in five passes in this order. Done here in one pass, as a stream,
@@ -46,6 +65,12 @@ class WireUnescaper {
     out_ += n;
   }
   void Push(WChar c) { Take(c); }
+  // A reference that is none, kept as text at `at` (see DecodeReferences).
+  void Unresolved(const WChar* at) {
+    if (unresolved_++ == 0) firstUnresolved_ = at;
+  }
+  uint64_t unresolved() const { return unresolved_; }
+  const WChar* firstUnresolved() const { return firstUnresolved_; }
   // Settles what waits at the end of the text; returns the end of the output.
   WChar* Finish() {
     Resolve(true);
@@ -112,6 +137,8 @@ class WireUnescaper {
   WChar* out_;
   WChar window_[10];
   int pending_ = 0;
+  uint64_t unresolved_ = 0;
+  const WChar* firstUnresolved_ = nullptr;
 };
 
 // Unescapes `length` units of `text` in place; returns the new length.
@@ -183,7 +210,105 @@ int32_t HandOver(WString& value, WChar* buffer, int32_t capacity) {
   return status;
 }
 
+// What XML 1.0 takes in a name: NameStartChar, and NameChar after it (the
+// ranges of the fifth edition; a character beyond the BMP is a pair).
+bool StartsName(uint32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool ContinuesName(uint32_t c) {
+  return StartsName(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040;
+}
+
 }  // namespace
+
+bool ProtocolDocument::IsXmlName(const WChar* name, size_t length, size_t& bad) {
+  for (size_t i = 0; i < length; ++i) {
+    uint32_t c = static_cast<uint32_t>(name[i]) & 0xFFFF;
+    const size_t at = i;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length &&
+        (static_cast<uint32_t>(name[i + 1]) & 0xFC00) == 0xDC00)
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(name[++i]) & 0x3FF);
+    if (!(at == 0 ? StartsName(c) : ContinuesName(c))) {
+      bad = at;
+      return false;
+    }
+  }
+  bad = length;
+  return length != 0;
+}
+
+void ProtocolDocument::NoteNotAName(const WChar* given, size_t length, size_t bad) {
+  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NotAName, DiagnosticEffect::Failed)) {
+    SetPath(*e, WString(given, length), nullptr);
+    e->value = bad;
+  }
+}
+
+bool ProtocolDocument::CheckName(const WChar* name) {
+  const WChar* given = name != nullptr ? name : VARO_W("");
+  const size_t length = WideLength(given);
+  size_t bad = 0;
+  if (IsXmlName(given, length, bad)) return true;
+  NoteNotAName(given, length, bad);
+  return false;
+}
+
+bool ProtocolDocument::CheckNames(const WChar* path) {
+  const WChar* full = path != nullptr ? path : VARO_W("");
+  return CheckNames(full, WideLength(full));
+}
+
+bool ProtocolDocument::CheckNames(const WChar* full, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    if (i < length && full[i] != kBackslash) continue;
+    size_t bad = 0;
+    if (!IsXmlName(full + start, i - start, bad)) {
+      NoteNotAName(full, length, start + bad);
+      return false;
+    }
+    start = i + 1;
+  }
+  return true;
+}
+
+size_t ProtocolDocument::FirstUnitNotCarried(const WChar* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const uint32_t c = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    if (c == 0) return i;  // a NUL ends the value on the wire
+    if (c < 0xD800 || c >= 0xE000) continue;
+    const bool pair =
+        c < 0xDC00 && i + 1 < length && (static_cast<uint32_t>(text[i + 1]) & 0xFC00) == 0xDC00;
+    if (!pair) return i;
+    ++i;
+  }
+  // Through the code page and back, as the message travels.
+  const std::string bytes = platform::WideToAnsiString(text, length);
+  const WString back = platform::AnsiToWideString(bytes.data(), bytes.size());
+  size_t same = scan::CommonPrefix(text, back.data(), std::min(length, back.size()));
+  if (same < length || back.size() != length) return same;
+  // Through the value's escaping and the read's unescaping: once decoded
+  // as element text, the escaped value is the value with "&lt;" for '<' and
+  // "&gt;" for '>'; the read then unescapes it.
+  WString read;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '<' || text[i] == '>') {
+      read.append(text[i] == '<' ? VARO_W("&lt;") : VARO_W("&gt;"));
+    } else {
+      read.push_back(text[i]);
+    }
+  }
+  UnescapeValue(read);
+  same = scan::CommonPrefix(text, read.data(), std::min(length, read.size()));
+  return same < length || read.size() != length ? same : kCarried;
+}
 
 namespace {
 
@@ -342,6 +467,9 @@ int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, s
 }
 
 int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+  // A segment that is no XML name would write markup, or a message that
+  // reads back as another: refused before anything is written.
+  if (!CheckNames(path)) return PTC_ERR_PARAM;
   // The part up to the last backslash names the branches, the rest the value.
   const WChar* full = path != nullptr ? path : VARO_W("");
   const size_t length = WideLength(full);
@@ -428,16 +556,105 @@ ElementPos ProtocolDocument::FindParamBranch(const WChar* prefix) {
   return GetCurrentPos();
 }
 
+namespace {
+
+// Where the last segment of a prefix (b in "a\b\" or "b\") starts, when the
+// walk of FindParamBranch takes the part before it as whole segments and then
+// that segment alone: the prefix ends with a backslash, the segment is not
+// empty, and the backslash before it separates (it is not the first unit,
+// nor right after another backslash, where it would start a segment).
+size_t LastSegmentStart(const WString& prefix) {
+  const size_t n = prefix.size();
+  if (n < 2 || prefix[n - 1] != kBackslash || prefix[n - 2] == kBackslash) return WString::npos;
+  const size_t before = prefix.rfind(kBackslash, n - 2);
+  if (before == WString::npos) return 0;
+  if (before == 0 || prefix[before - 1] == kBackslash) return WString::npos;
+  return before + 1;
+}
+
+}  // namespace
+
+bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
+  if (branch_.version != StructureVersion() || branch_.pos == 0) return false;
+  const size_t split = LastSegmentStart(prefix);
+  if (split == WString::npos || split != LastSegmentStart(branch_.path) ||
+      prefix.compare(0, split, branch_.path, 0, split) != 0)
+    return false;
+  // The walk reaches the remembered branch's parent after the common part,
+  // with no current child, then looks the last segment up there.
+  MoveTo(GetRecord(branch_.pos).parent);
+  pos = FindChildElementN(prefix.data() + split, prefix.size() - 1 - split) && IntoElement()
+            ? GetCurrentPos()
+            : 0;
+  return true;
+}
+
 ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
   if (branch_.version != StructureVersion() || branch_.path != prefix) {
-    branch_.pos = FindParamBranch(prefix.c_str());
+    // Sibling items are reached from the last item read, not from the root.
+    ElementPos pos = 0;
+    if (!FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
+    branch_.pos = pos;
     branch_.path = prefix;
     branch_.version = StructureVersion();
   }
   return branch_.pos;
 }
 
+// The path below data\param of the element at pos, as the reads name it
+// (the element's name alone when it stands elsewhere).
+WString ProtocolDocument::ParamPathOf(ElementPos pos) {
+  std::vector<ElementPos> chain;
+  bool underParam = false;
+  for (ElementPos e = pos; e != 0 && !underParam; e = GetRecord(e).parent) {
+    chain.push_back(e);
+    const ElementPos parent = GetRecord(e).parent;
+    underParam = parent != 0 && NameIs(parent, kParamName.name, kParamName.length) &&
+                 GetRecord(parent).parent != 0 &&
+                 NameIs(GetRecord(parent).parent, kDataName.name, kDataName.length);
+  }
+  if (!underParam) chain.assign(1, pos);
+  WString path;
+  for (size_t i = chain.size(); i-- > 0;) {
+    path += GetElementName(chain[i]);
+    if (i != 0) path.push_back(kBackslash);
+  }
+  return path;
+}
+
+// A reference that is none ("&x;", "&#;": a name and ';' that resolve to
+// nothing) stays in the value as text; worth a word once per value. The
+// common references ("&amp;", "&lt;") resolve and are passed by the decoder.
+void ProtocolDocument::NoteBadReferences(ElementPos pos) {
+  const ElementRecord& r = GetRecord(pos);
+  if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return;
+  const WChar* text = GetDocText().data();
+  const WChar* first = text + r.offset + r.startTagLength;
+  const WChar* last = text + r.offset + r.length - r.endTagLength;
+  const size_t end = static_cast<size_t>(last - first);
+  uint64_t bad = 0;
+  const WChar* firstBad = nullptr;
+  for (const WChar* amp = FindEither(first, last, '&', '&'); amp < last;
+       amp = FindEither(amp + 1, last, '&', '&')) {
+    const size_t length = ReferenceShape(first, static_cast<size_t>(amp - first), end);
+    if (length == static_cast<size_t>(-1)) continue;
+    if (DecodeText(amp, length + 2).size() != length + 2) continue;  // it names a character
+    if (bad++ == 0) firstBad = amp;
+  }
+  if (bad != 0) NoteBadReference(pos, bad, firstBad);
+}
+
+void ProtocolDocument::NoteBadReference(ElementPos pos, uint64_t count, const WChar* first) {
+  if (DiagnosticEntry* e =
+          NewEntry(*this, DiagnosticCause::BadReference, DiagnosticEffect::Noted)) {
+    SetPath(*e, ParamPathOf(pos).c_str());
+    e->value = count;
+    PlaceAt(*e, static_cast<uint32_t>(first - GetDocText().data()));
+  }
+}
+
 int32_t ProtocolDocument::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+  if (report != nullptr) NoteBadReferences(pos);  // the unusual values' read: a look at them
   ReadElementData(pos, buffers_.value);
   UnescapeValue(buffers_.value);
   return HandOver(buffers_.value, buffer, capacity);
@@ -474,13 +691,15 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
     // when its length fits, its value does, and it is decoded straight into
     // the buffer in one pass (the references, and the wire's escapes as they
     // come out). What is written is the value and its NUL, nothing more.
-    if (*amp == '&' && capacity > 0 && length < static_cast<size_t>(capacity) &&
+    if (*amp == '&' && FastReads() && capacity > 0 && length < static_cast<size_t>(capacity) &&
         scan::FindEither(amp, last, '<', '<') == last) {
       const size_t plain = static_cast<size_t>(amp - first);
       std::memcpy(buffer, first, plain * sizeof(WChar));
       WireUnescaper wire(buffer + plain);
       DecodeReferences(amp, static_cast<size_t>(last - amp), wire);
       *wire.Finish() = 0;
+      if (wire.unresolved() != 0 && report != nullptr)
+        NoteBadReference(pos, wire.unresolved(), wire.firstUnresolved());
       return PTC_OK;
     }
   }
@@ -526,7 +745,7 @@ uint32_t ProtocolDocument::CountChildrenHere() {
   // One step along the sibling links per child; the last child becomes the
   // current child, as a search that walked past it leaves it.
   const ElementPos list = GetCurrentPos();
-  const uint32_t count = CountChildElements(*this, list);
+  const uint32_t count = positions_.Count(*this, list);
   if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
   return count;
 }

@@ -84,7 +84,10 @@ CVAROProtocol::~CVAROProtocol() {
 void CVAROProtocol::SetPtcParse(CPtcParse* doc) {
   // A null document would leave every item-level call without a document;
   // it designates the object itself again instead.
-  if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
+  varo::detail::GuardedValue<varo::detail::OnMemory::Keep>(*this, "SetPtcParse", false, [&] {
+    if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
+    return true;
+  });
 }
 
 CPtcParse* CVAROProtocol::GetPtcParse() const {
@@ -97,10 +100,12 @@ void CVAROProtocol::CopyDiagnostic(varo::Diagnostic& out) const {
   out.status = PTC_OK;
   out.entries.clear();
   if (!CPtcXml::Impl::Exists(*this)) return;
-  const varo::detail::ProtocolDocument& doc = Own(*this);
+  // Never const: the object was made by the library.
+  varo::detail::ProtocolDocument& doc = const_cast<varo::detail::ProtocolDocument&>(Own(*this));
   SharedLock* lock = doc.object.lock;
   if (lock != nullptr) lock->Lock();
   try {
+    varo::detail::PlaceEntries(doc);
     out = doc.diagnostics.last;
   } catch (...) {
     out.entries.clear();
@@ -178,14 +183,6 @@ int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* n
 
 namespace {
 
-// Whether `text` converts back to exactly the `length` bytes it came from.
-// Both conversions throw when memory runs out, which the operation reports.
-bool SameBytes(const varo::WString& text, const char* bytes, uint32_t length, bool utf8) {
-  const std::string back = utf8 ? varo::detail::EncodeUtf8(text.data(), text.size())
-                                : varo::platform::WideToAnsiString(text.data(), text.size());
-  return back.size() == length && std::memcmp(back.data(), bytes, length) == 0;
-}
-
 // ParseInit of bytes that the library converts itself: the diagnostic then
 // also places each entry in those bytes.
 template <class Convert>
@@ -195,9 +192,9 @@ int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* byt
     if (bytes == nullptr || length == 0) return PTC_ERR_PARAM;
     varo::detail::ProtocolDocument& doc = Own(object);
     const varo::WString text = convert(bytes, length);
-    // Byte offsets are given only where they are exact: when the text gives
-    // back the very bytes (no byte replaced, no NUL inside).
-    if (doc.report != nullptr && SameBytes(text, bytes, length, utf8)) {
+    // Byte offsets are given where they are exact: up to the first place
+    // where the text does not give back the very bytes (see report.cpp).
+    if (doc.report != nullptr) {
       doc.report->bytes = bytes;
       doc.report->byteCount = length;
       doc.report->utf8 = utf8;
@@ -206,18 +203,25 @@ int32_t ParseBytes(CVAROProtocol& object, const char* operation, const char* byt
   });
 }
 
-// The n of "item<n>", or false.
+// The n of "item<n>" as the item writers name item n: its number as a
+// signed 32-bit decimal ("%d": item 4294967295 is "item-1"), without a plus
+// sign or a leading zero; false for any other name, which no item read of a
+// number finds.
 bool ItemNumber(const varo::WString& name, uint32_t& n) {
   static constexpr varo::WChar kItem[] = VARO_W("item");
   if (name.size() < 5 || name.compare(0, 4, kItem) != 0) return false;
-  if (name[4] == '0' && name.size() > 5) return false;
+  const bool negative = name[4] == '-';
+  const size_t first = negative ? 5 : 4;
+  if (first >= name.size() || (name[first] == '0' && (negative || name.size() > first + 1)))
+    return false;
   uint64_t value = 0;
-  for (size_t i = 4; i < name.size(); ++i) {
+  for (size_t i = first; i < name.size(); ++i) {
     if (name[i] < '0' || name[i] > '9') return false;
     value = value * 10 + static_cast<uint64_t>(name[i] - '0');
-    if (value > 0xFFFFFFFFull) return false;
+    if (value > 0x80000000ull) return false;
   }
-  n = static_cast<uint32_t>(value);
+  if (!negative && value > 0x7FFFFFFFull) return false;
+  n = negative ? static_cast<uint32_t>(0x100000000ull - value) : static_cast<uint32_t>(value);
   return true;
 }
 

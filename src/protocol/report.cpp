@@ -1,6 +1,7 @@
 #include "protocol/report.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
@@ -10,33 +11,61 @@
 namespace varo {
 namespace detail {
 
-DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect) {
-  DiagnosticState* state = doc.report;
-  if (state == nullptr) return nullptr;
-  std::vector<DiagnosticEntry>& entries = state->last.entries;
-  if (entries.size() >= kMaxEntries) {
-    state->truncated = true;
-    return nullptr;
-  }
+namespace {
+
+// A new entry at the end of `state`'s, from the spare ones when there are
+// (their paths keep their storage); null when memory runs out.
+DiagnosticEntry* AppendEntry(DiagnosticState& state) noexcept {
+  std::vector<DiagnosticEntry>& entries = state.last.entries;
   try {
-    if (state->spare.empty()) {
+    if (state.spare.empty()) {
       entries.emplace_back();
     } else {
-      entries.push_back(std::move(state->spare.back()));
-      state->spare.pop_back();
+      entries.push_back(std::move(state.spare.back()));
+      state.spare.pop_back();
       WString path = std::move(entries.back().path);
       path.clear();
       entries.back() = DiagnosticEntry();
       entries.back().path = std::move(path);
     }
-  } catch (...) {  // the entry is left out, never the call
-    state->truncated = true;
+  } catch (...) {
     return nullptr;
   }
-  DiagnosticEntry& entry = entries.back();
-  entry.cause = cause;
-  entry.effect = effect;
-  return &entry;
+  return &entries.back();
+}
+
+// AppendEntry while the call has room: the last place is the More entry's.
+// A full diagnostic takes an entry that fails the call in place of its last
+// entry when that one does not (the call's failure stays in view); anything
+// else is left out and counted. Null when the entry is left out.
+DiagnosticEntry* AddEntry(DiagnosticState& state, bool failing) noexcept {
+  std::vector<DiagnosticEntry>& entries = state.last.entries;
+  if (entries.size() < kMaxEntries - 1) {
+    DiagnosticEntry* entry = AppendEntry(state);
+    if (entry == nullptr) ++state.leftOut;
+    return entry;
+  }
+  ++state.leftOut;
+  if (!failing || entries.empty() || entries.back().effect == DiagnosticEffect::Failed)
+    return nullptr;
+  DiagnosticEntry& replaced = entries.back();
+  WString path = std::move(replaced.path);
+  path.clear();
+  replaced = DiagnosticEntry();
+  replaced.path = std::move(path);
+  return &replaced;
+}
+
+}  // namespace
+
+DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect) {
+  DiagnosticState* state = doc.report;
+  if (state == nullptr) return nullptr;
+  DiagnosticEntry* entry = AddEntry(*state, effect == DiagnosticEffect::Failed);
+  if (entry == nullptr) return nullptr;
+  entry->cause = cause;
+  entry->effect = effect;
+  return entry;
 }
 
 void SetPath(DiagnosticEntry& entry, const WString& prefix, const WChar* key) noexcept {
@@ -56,18 +85,39 @@ void SetPath(DiagnosticEntry& entry, const WChar* path) noexcept {
   }
 }
 
+namespace {
+
+// The name of the element whose start or end tag begins at `offset`, or
+// the empty text (a comment, a section, an instruction).
+WString TagNameAt(const WString& text, uint32_t offset) {
+  size_t first = static_cast<size_t>(offset) + 1;
+  if (offset >= text.size() || text[offset] != '<') return WString();
+  if (first < text.size() && text[first] == '/') ++first;
+  size_t end = first;
+  while (end < text.size() && text[end] > ' ' && text[end] != '>' && text[end] != '/' &&
+         text[end] != '<' && text[end] != '=' && text[end] != '!' && text[end] != '?')
+    ++end;
+  return end > first && (first == offset + 1u || text[offset + 1] == '/')
+             ? WString(text, first, end - first)
+             : WString();
+}
+
+}  // namespace
+
 void NoteParseProblems(ProtocolDocument& doc) {
   if (doc.report == nullptr) return;
+  doc.report->leftOut += doc.ProblemsLeftOut();
   const std::vector<XmlDocument::ParseProblem>& problems = doc.GetParseProblems();
   if (problems.empty()) return;
   const WString& text = doc.GetDocText();
   const auto nameOf = [&](const XmlDocument::ParseProblem& p) {
+    if (p.kind == DiagnosticCause::Unterminated) return TagNameAt(text, p.offset);
     return p.nameLength != 0 && p.nameStart + static_cast<size_t>(p.nameLength) <= text.size()
                ? WString(text, p.nameStart, p.nameLength)
                : WString();
   };
   // The text was cut when its root was never ended or a token ran to its
-  // end: say so first, naming what was cut.
+  // end: say so first, naming the innermost element that was cut.
   const ElementPos root = doc.GetRecord(0).firstChild;
   const bool rootUnended = root != 0 && (doc.GetRecord(root).flags & REC_UNENDED) != 0;
   const XmlDocument::ParseProblem* innermost = nullptr;
@@ -76,11 +126,7 @@ void NoteParseProblems(ProtocolDocument& doc) {
   const bool cutInToken = problems.back().kind == DiagnosticCause::Unterminated;
   if (rootUnended || cutInToken) {
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Truncated, DiagnosticEffect::Noted)) {
-      if (cutInToken) {
-        e->field = problems.back().word;
-      } else if (innermost != nullptr) {
-        e->path = nameOf(*innermost);
-      }
+      if (innermost != nullptr) e->path = nameOf(*innermost);
       e->value = text.size();
       PlaceAt(*e, static_cast<uint32_t>(text.size()));
     }
@@ -101,9 +147,8 @@ void NoteParseProblems(ProtocolDocument& doc) {
                    });
   for (const XmlDocument::ParseProblem* p : ordered) {
     DiagnosticEntry* e = NewEntry(doc, p->kind, DiagnosticEffect::Noted);
-    if (e == nullptr) return;
+    if (e == nullptr) continue;  // counted as left out
     e->path = nameOf(*p);
-    e->field = p->word;
     PlaceAt(*e, p->offset);
   }
 }
@@ -121,7 +166,8 @@ void StartDiagnostic(DiagnosticState& state, const char* operation) noexcept {
   state.bytes = nullptr;
   state.byteCount = 0;
   state.utf8 = false;
-  state.truncated = false;
+  state.leftOut = 0;
+  state.unplaced = false;
 }
 
 namespace {
@@ -151,21 +197,108 @@ DiagnosticCause CauseOfStatus(int32_t status) {
   }
 }
 
-// The UTF-8 bytes of `units` units (a surrogate half counts 2 of its pair's 4).
-uint64_t Utf8Length(const WChar* text, size_t units) {
-  uint64_t bytes = 0;
-  for (size_t i = 0; i < units; ++i) {
-    const uint32_t c = text[i];
-    bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+// Line and column (from 1) of a place of `doc`'s text, from its table of
+// line starts (extended as far as the place, made anew for a new text).
+void LineOf(ProtocolDocument& doc, DiagnosticEntry& e) {
+  const WString& text = doc.GetDocText();
+  LineTable& table = doc.diagnostics.lines;
+  if (table.textVersion != doc.TextVersion()) {
+    table.marks.clear();  // keeps its storage for the next text
+    table.textVersion = doc.TextVersion();
   }
-  return bytes;
+  if (table.marks.empty()) table.marks.push_back({1, 0});
+  const size_t block = e.offset / LineTable::kStride;
+  const WChar* newline = nullptr;
+  while (table.marks.size() <= block) {
+    const LineTable::Mark from = table.marks.back();
+    const size_t start = (table.marks.size() - 1) * LineTable::kStride;
+    const uint32_t count =
+        scan::CountNewlines(text.data() + start, text.data() + start + LineTable::kStride, newline);
+    table.marks.push_back({from.line + count, newline != nullptr
+                                                  ? static_cast<uint32_t>(newline - text.data()) + 1
+                                                  : from.lineStart});
+  }
+  const LineTable::Mark mark = table.marks[block];
+  const size_t start = block * LineTable::kStride;
+  const uint32_t count = scan::CountNewlines(text.data() + start, text.data() + e.offset, newline);
+  const uint32_t lineStart =
+      newline != nullptr ? static_cast<uint32_t>(newline - text.data()) + 1 : mark.lineStart;
+  e.line = mark.line + count;
+  e.column = e.offset - lineStart + 1;
 }
 
-// Line and column (from 1) of every placed entry, and its byte offset in
-// the converted bytes, in one pass over the text.
-void Locate(DiagnosticState& state, const XmlDocument& doc) {
-  const WString& text = doc.GetDocText();
+// Whether an entry has a place in `doc`'s text.
+bool Placed(const DiagnosticEntry& e, const ProtocolDocument& doc) {
+  return e.offset != DiagnosticEntry::kNowhere && e.offset <= doc.GetDocText().size();
+}
+
+void PlaceAll(std::vector<DiagnosticEntry>& entries, ProtocolDocument& doc) {
+  for (DiagnosticEntry& e : entries)
+    if (Placed(e, doc)) LineOf(doc, e);
+}
+
+// The UTF-8 bytes of the character at text[i] (a pair taken whole, a lone
+// half as U+FFFD, as the library's conversion writes them) into `out`;
+// their count. `i` moves past the character.
+size_t Utf8Of(const WChar* text, size_t units, size_t& i, unsigned char (&out)[4]) {
+  uint32_t c = static_cast<uint32_t>(text[i++]) & 0xFFFF;
+  if (c >= 0xD800 && c < 0xDC00 && i < units && (text[i] & 0xFC00) == 0xDC00) {
+    c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i++]) & 0x3FF);
+  } else if (c >= 0xD800 && c < 0xE000) {
+    c = 0xFFFD;
+  }
+  if (c < 0x80) {
+    out[0] = static_cast<unsigned char>(c);
+    return 1;
+  }
+  const size_t n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  static const unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t k = n - 1; k > 0; --k, c >>= 6)
+    out[k] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  out[0] = static_cast<unsigned char>(kLead[n] | c);
+  return n;
+}
+
+// Whether `units` units of text, converted as the received bytes were,
+// give back exactly the bytes at `bytes`; `*used` receives the bytes they
+// take. Nothing is allocated (the diagnostic of a call that ran out of
+// memory is placed too): the ANSI text is converted in pieces of at most
+// kPiece units on the stack (never between the two halves of a pair), the
+// UTF-8 one character at a time.
+bool ConvertsBack(const WChar* text, size_t units, const char* bytes, size_t available, bool utf8,
+                  size_t* used) {
+  size_t taken = 0;
+  if (utf8) {
+    for (size_t i = 0; i < units;) {
+      unsigned char piece[4];
+      const size_t n = Utf8Of(text, units, i, piece);
+      if (n > available - taken || std::memcmp(piece, bytes + taken, n) != 0) return false;
+      taken += n;
+    }
+    *used = taken;
+    return true;
+  }
+  constexpr size_t kPiece = 512;
+  for (size_t done = 0; done < units;) {
+    size_t n = std::min(kPiece, units - done);
+    if (done + n < units && (text[done + n - 1] & 0xFC00) == 0xD800) --n;
+    char piece[kPiece * 4];
+    const size_t length = platform::WideToAnsi(text + done, n, piece, sizeof piece);
+    if (length > sizeof piece || length > available - taken ||
+        std::memcmp(piece, bytes + taken, length) != 0)
+      return false;
+    taken += length;
+    done += n;
+  }
+  *used = taken;
+  return true;
+}
+
+// The offset of every placed entry in the converted bytes, where the bytes
+// up to it convert back exactly; -1 from the first place where they do not.
+void PlaceInBytes(DiagnosticState& state, const ProtocolDocument& doc) {
   std::vector<DiagnosticEntry>& entries = state.last.entries;
+  const WString& text = doc.GetDocText();
   // The entries with a place, in text order: on the stack for the usual
   // few, on the heap past that.
   constexpr size_t kFew = 16;
@@ -175,44 +308,26 @@ void Locate(DiagnosticState& state, const XmlDocument& doc) {
   uint32_t* const first = entries.size() > kFew ? many.data() : few;
   uint32_t* placed = first;
   for (uint32_t i = 0; i < entries.size(); ++i)
-    if (entries[i].offset != DiagnosticEntry::kNowhere && entries[i].offset <= text.size())
-      *placed++ = i;
+    if (Placed(entries[i], doc)) *placed++ = i;
   std::sort(first, placed,
             [&](uint32_t a, uint32_t b) { return entries[a].offset < entries[b].offset; });
-  uint32_t line = 1, lineStart = 0, scanned = 0;
-  DiagnosticState::LineMark& mark = state.mark;
-  if (first != placed && mark.textVersion == doc.TextVersion() &&
-      mark.offset <= entries[*first].offset) {
-    line = mark.line;
-    lineStart = mark.lineStart;
-    scanned = mark.offset;
-  }
-  uint64_t bytes = 0;  // bytes of text[0, bytesAt) in the code page
-  uint32_t bytesAt = 0;
+  size_t bytes = 0;  // the bytes of text[0, unitsAt) in the received bytes
+  uint32_t unitsAt = 0;
   for (const uint32_t* k = first; k != placed; ++k) {
     DiagnosticEntry& e = entries[*k];
-    const WChar* last = nullptr;
-    line += scan::CountNewlines(text.data() + scanned, text.data() + e.offset, last);
-    if (last != nullptr) lineStart = static_cast<uint32_t>(last - text.data()) + 1;
-    scanned = e.offset;
-    e.line = line;
-    e.column = e.offset - lineStart + 1;
-    if (state.bytes != nullptr) {
-      // The bytes of the units before it, converted back: exact for bytes
-      // that convert without replacement.
-      bytes += state.utf8
-                   ? Utf8Length(text.data() + bytesAt, e.offset - bytesAt)
-                   : platform::WideToAnsi(text.data() + bytesAt, e.offset - bytesAt, nullptr, 0);
-      bytesAt = e.offset;
-      e.byteOffset = static_cast<int64_t>(bytes);
-    }
+    size_t used = 0;
+    if (!ConvertsBack(text.data() + unitsAt, e.offset - unitsAt, state.bytes + bytes,
+                      state.byteCount - bytes, state.utf8, &used))
+      return;  // this one and every later one: -1
+    bytes += used;
+    unitsAt = e.offset;
+    e.byteOffset = static_cast<int64_t>(bytes);
   }
-  mark = {doc.TextVersion(), scanned, line, lineStart};
 }
 
 }  // namespace
 
-void FinishDiagnostic(DiagnosticState& state, int32_t status, const XmlDocument& doc) noexcept {
+void FinishDiagnostic(DiagnosticState& state, int32_t status, ProtocolDocument& doc) noexcept {
   state.last.status = status;
   try {
     std::vector<DiagnosticEntry>& entries = state.last.entries;
@@ -223,18 +338,39 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, const XmlDocument&
             return e.effect == DiagnosticEffect::Failed ||
                    (status == PTC_ERR_BUFFER && e.cause == DiagnosticCause::TooLong);
           });
-      if (!explained && entries.size() < kMaxEntries) {
-        entries.emplace_back();
-        entries.back().cause = CauseOfStatus(status);
-        entries.back().effect = DiagnosticEffect::Failed;
+      if (!explained) {
+        if (DiagnosticEntry* e = AddEntry(state, true)) {
+          e->cause = CauseOfStatus(status);
+          e->effect = DiagnosticEffect::Failed;
+        }
       }
     }
-    if (state.truncated) {
-      entries.emplace_back();
-      entries.back().cause = DiagnosticCause::More;
+    if (state.leftOut != 0) {
+      if (DiagnosticEntry* e = AppendEntry(state)) {
+        e->cause = DiagnosticCause::More;
+        e->value = state.leftOut;
+      }
     }
-    if (!entries.empty()) Locate(state, doc);
+    if (entries.empty()) return;
+    if (state.bytes != nullptr) PlaceInBytes(state, doc);
+    if (&doc.diagnostics == &state && state.bytes == nullptr) {
+      state.unplaced = true;  // placed when the diagnostic is read
+      state.unplacedVersion = doc.TextVersion();
+    } else {
+      PlaceAll(entries, doc);
+    }
   } catch (...) {  // the positions are left out
+  }
+}
+
+void PlaceEntries(ProtocolDocument& doc) noexcept {
+  DiagnosticState& state = doc.diagnostics;
+  if (!state.unplaced) return;
+  state.unplaced = false;
+  if (state.unplacedVersion != doc.TextVersion()) return;  // no longer the text they stand in
+  try {
+    PlaceAll(state.last.entries, doc);
+  } catch (...) {  // the lines are left out
   }
 }
 

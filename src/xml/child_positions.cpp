@@ -12,8 +12,8 @@ uint32_t CountChildElements(const XmlDocument& doc, ElementPos pos) {
 
 bool ChildPositions::Holds(const XmlDocument& doc, ElementPos parent, const WChar* name,
                            size_t nameLength) const {
-  return parent_ == parent && version_ == doc.StructureVersion() &&
-         name_.compare(0, WString::npos, name, nameLength) == 0;
+  return parent_ == parent && version_ == doc.StructureVersion() && name_.size() == nameLength &&
+         (nameLength == 0 || name_.compare(0, nameLength, name, nameLength) == 0);
 }
 
 ElementPos ChildPositions::Nth(XmlDocument& doc, ElementPos parent, const WChar* name,
@@ -46,6 +46,11 @@ ElementPos ChildPositions::Nth(XmlDocument& doc, ElementPos parent, const WChar*
   }
   last = found_.empty() ? 0 : found_.back();
   return 0;
+}
+
+uint32_t ChildPositions::Count(const XmlDocument& doc, ElementPos parent) const {
+  if (Holds(doc, parent, nullptr, 0)) return static_cast<uint32_t>(found_.size());
+  return CountChildElements(doc, parent);
 }
 
 void ChildPositions::Clear() noexcept {

@@ -34,6 +34,9 @@ class ChildPositions {
   // May allocate (std::bad_alloc, and nothing is remembered).
   ElementPos Nth(XmlDocument& doc, ElementPos parent, const WChar* name, size_t nameLength,
                  uint32_t index, ElementPos& last);
+  // The number of child elements of `parent`: what was gathered for it and
+  // any name, while the structure holds, else CountChildElements.
+  uint32_t Count(const XmlDocument& doc, ElementPos parent) const;
   // Forgets what was gathered and frees its storage; no allocation.
   void Clear() noexcept;
 

@@ -330,6 +330,7 @@ bool XmlDocument::SetElementContent(const WChar* markup) {
   ScanCursor cursor;
   cursor.text = fragment.c_str();
   problems_.clear();  // the fragment's problems are those of the last parse
+  problemsLeftOut_ = 0;
   const ElementPos first = ParseElement(scratch, cursor);
   const bool wellFormed = (Rec(scratch).flags & REC_PARSE_ERROR) == 0;
   const Splice splice = ReplaceContent(current, fragment);

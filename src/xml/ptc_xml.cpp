@@ -72,8 +72,13 @@ const CPtcXml::WString& CPtcXml::GetParseError() const {
   return impl_ != nullptr ? impl_->GetParseError() : kNoText;
 }
 
+// The plain navigation calls allocate nothing; like every call that is not
+// const, they leave a diagnostic of their own.
 void CPtcXml::ResetPos() {
-  if (impl_ != nullptr) impl_->ResetPos();
+  GuardedValue<OnMemory::Keep>(*this, "ResetPos", false, [&] {
+    if (impl_ != nullptr) impl_->ResetPos();
+    return true;
+  });
 }
 
 // Navigation builds the lookups' indexes as it goes, which may allocate.
@@ -88,11 +93,13 @@ bool CPtcXml::FindChildElement(const WChar* name) {
 }
 
 bool CPtcXml::IntoElement() {
-  return impl_ != nullptr && impl_->IntoElement();
+  return GuardedValue<OnMemory::Keep>(*this, "IntoElement", false,
+                                      [&] { return impl_ != nullptr && impl_->IntoElement(); });
 }
 
 bool CPtcXml::OutOfElement() {
-  return impl_ != nullptr && impl_->OutOfElement();
+  return GuardedValue<OnMemory::Keep>(*this, "OutOfElement", false,
+                                      [&] { return impl_ != nullptr && impl_->OutOfElement(); });
 }
 
 CPtcXml::ElementPos CPtcXml::GetParentPos() const {
@@ -163,14 +170,19 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
   return impl_ != nullptr && impl_->IsLivePos(pos);
 }
 
+// A name that is no XML name would write markup of its own, or a text that
+// reads back otherwise: the editing calls refuse it before writing.
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
-  return GuardedValue<OnMemory::Empty>(
-      *this, "AddElement", false, [&] { return Impl::Of(*this).AddElement(name, value, options); });
+  return GuardedValue<OnMemory::Empty>(*this, "AddElement", false, [&] {
+    Impl& doc = Impl::Of(*this);
+    return doc.CheckName(name) && doc.AddElement(name, value, options);
+  });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(*this, "AddElementInt", false, [&] {
-    return Impl::Of(*this).AddElementInt(name, value, options);
+    Impl& doc = Impl::Of(*this);
+    return doc.CheckName(name) && doc.AddElementInt(name, value, options);
   });
 }
 
@@ -196,7 +208,8 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
 
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
   return GuardedValue<OnMemory::Empty>(*this, "SetElementAttribute", false, [&] {
-    return Impl::Of(*this).SetElementAttribute(pos, name, value);
+    Impl& doc = Impl::Of(*this);
+    return doc.CheckName(name) && doc.SetElementAttribute(pos, name, value);
   });
 }
 
@@ -207,7 +220,9 @@ bool CPtcXml::RemoveElement() {
 
 const varo::Diagnostic& CPtcXml::LastDiagnostic() const {
   static const varo::Diagnostic kNone;
-  return impl_ != nullptr ? impl_->diagnostics.last : kNone;
+  if (impl_ == nullptr) return kNone;
+  varo::detail::PlaceEntries(*impl_);  // lines and columns, worked out when asked for
+  return impl_->diagnostics.last;
 }
 
 CPtcXml::WString CPtcXml::EscapeText(const WChar* value, uint32_t options) {

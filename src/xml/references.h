@@ -41,6 +41,15 @@ inline uint32_t ReferenceValue(const WChar* name, size_t length) {
 
 constexpr size_t kMaxReferenceName = 9;
 
+// A reference whose name resolves to nothing ("&x;"), kept as text: told to
+// a sink that asks (a member Unresolved(at)); nothing for the others.
+template <typename Sink>
+auto NoteUnresolved(Sink& out, const WChar* at, int) -> decltype(out.Unresolved(at), void()) {
+  out.Unresolved(at);
+}
+template <typename Sink>
+void NoteUnresolved(Sink&, const WChar*, long) {}
+
 // Decodes the `length` units of `text` into `out`, which takes
 // Reserve(units), Append(from, to) for a run of units as they stand and
 // Push(unit) for one unit. With kStopAtMarkup a '<' ends the decoding at once
@@ -70,6 +79,7 @@ bool DecodeReferences(const WChar* text, size_t length, Sink& out) {
     const bool collected = stop < length && text[stop] == ';' && n <= kMaxReferenceName;
     const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
     if (value == 0) {
+      if (collected) NoteUnresolved(out, text + i, 0);
       out.Push('&');
       ++i;
       continue;

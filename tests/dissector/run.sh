@@ -13,23 +13,35 @@
 #   - captures made with text2pcap of the faults the dissector names (a cut
 #     message, a code carrying another message, an absent key, a value too
 #     long, a size word that disagrees, several messages in one datagram,
-#     UTF-16LE, bytes that start no message): faults.expected.
+#     UTF-16LE, bytes that start no message): faults.expected; messages
+#     that several entries could read, named as varo-msg names them; and
+#     1000 messages edited at random, read without a Lua error.
 #
-#   run.sh VARO_MSG DISSECTOR [--update]   --update rewrites the expected texts
+#   run.sh VARO_MSG DISSECTOR [TRAFFIC] [--update]
 #
-# Needs tshark and text2pcap (tools/setup.sh installs them), and for the
-# loopback part tcpdump, python3 and root. What is missing skips the test
+# TRAFFIC: the capture tests' traffic generator varo_traffic, else the
+# stopgap loopback_traffic.py; --update rewrites the expected texts.
+#
+# Needs tshark, text2pcap and python3 (tools/setup.sh installs them), and for
+# the loopback part tcpdump and root. What is missing skips the test
 # (exit 77), or fails it under CI (CI set).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool=$1
 lua=$2
-update=${3:-}
+update=
+traffic=
+for arg in "${@:3}"; do
+  case "$arg" in
+    --update) update=--update ;;
+    *) traffic=$arg ;;
+  esac
+done
 started=$SECONDS
 
 fail() {
-  echo "FAIL: $*"
+  echo "FAIL: $*" >&2
   exit 1
 }
 skip() {
@@ -38,7 +50,7 @@ skip() {
   exit 77
 }
 
-for program in tshark text2pcap; do
+for program in tshark text2pcap python3; do
   command -v "$program" >/dev/null 2>&1 || skip "$program is not installed"
 done
 [ -f "$lua" ] || fail "no dissector at $lua"
@@ -48,20 +60,22 @@ trap '[ -n "${VARO_KEEP:-}" ] || rm -rf "$work"' EXIT
 # tshark without the user's preferences and personal plugins.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$HOME"
-if tshark -G protocols 2>/dev/null | cut -f3 | grep -qx varo; then
+if tshark -G protocols 2>/dev/null | cut -f3 | grep -x varo >/dev/null; then
   skip "a varo dissector is installed in a Wireshark plugin folder already (tshark -G folders)"
 fi
 
 # tshark with the dissector; a Lua error while loading or dissecting fails.
+ts_options=()
 ts() {
-  tshark -n -X "lua_script:$lua" "$@" 2>"$work/tshark.err"
+  tshark -n -X "lua_script:$lua" "${ts_options[@]}" "$@" 2>"$work/tshark.err"
   if grep -v '^Running as user' "$work/tshark.err" | grep -q .; then
-    cat "$work/tshark.err"
+    cat "$work/tshark.err" >&2
     fail "tshark $*: errors above"
   fi
 }
 lua_errors() {
-  if ts -r "$1" -V | grep -n 'Lua Error'; then fail "$1: Lua errors while dissecting"; fi
+  ts -r "$1" -V >"$work/decoded.txt"
+  if grep -n 'Lua Error' "$work/decoded.txt"; then fail "$1: Lua errors while dissecting"; fi
 }
 
 # Compares a text with its expected file (or rewrites that with --update).
@@ -94,8 +108,11 @@ cat "$demo/heartbeat.msg" "$demo/kill_process.msg" >two_in_one.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>9</cmd>|' "$demo/kill_process.msg" >other_code.bin
 head -c 300 "$demo/browser_policy.msg" >cut.bin
 LC_ALL=C grep -av '<manu ' "$demo/heartbeat.msg" >missing.bin
-LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghijklmnopqrstuvwxyz</sn>|' \
+# sn takes 19 units (a capacity of 20 with the NUL).
+LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghij</sn>|' \
   "$demo/heartbeat.msg" >too_long.bin
+LC_ALL=C sed 's|<sn type="s">[^<]*</sn>|<sn type="s">0123456789abcdefghi</sn>|' \
+  "$demo/heartbeat.msg" >fits.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>abc</cmd>|' "$demo/kill_process.msg" >not_a_number.bin
 iconv -f GB18030 -t UTF-16LE "$demo/process_list.msg" >utf16.bin
 # A size word that counts the message, and one of 1000 before a shorter one
@@ -104,24 +121,84 @@ size_word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($
 { size_word "$(stat -c %s "$demo/routed.msg")"; cat "$demo/routed.msg"; } >size_word.bin
 { size_word 1000; cat "$demo/heartbeat.msg" "$demo/search_request.msg"; } >bad_size_word.bin
 { printf 'junk before'; cat "$demo/sync_command.msg"; } >skipped.bin
-udp_cases=(two_in_one other_code cut missing too_long not_a_number utf16 size_word bad_size_word
-  skipped)
-for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap
-# One TCP stream: a message cut off by the next one, then a message in
-# three segments, then two messages in one segment with size words.
-head -c 400 "$demo/desktop_policy.msg" >tcp1.bin
+udp_cases=(two_in_one other_code cut missing too_long fits not_a_number utf16 size_word
+  bad_size_word skipped)
+for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
+# One TCP stream: a message cut off by the next one (its first segment too
+# short to say what it is), then a message in three segments, two messages
+# in one segment with size words, and a message without its NUL, which
+# follows in the next segment.
+head -c 3 "$demo/desktop_policy.msg" >tcp0.bin
+head -c 400 "$demo/desktop_policy.msg" | tail -c +4 >tcp1.bin
 head -c 60 "$demo/kill_process.msg" >tcp2.bin
 tail -c +61 "$demo/kill_process.msg" | head -c 50 >tcp3.bin
 tail -c +111 "$demo/kill_process.msg" >tcp4.bin
 { size_word "$(stat -c %s "$demo/shutdown.msg")"; cat "$demo/shutdown.msg"
   size_word "$(stat -c %s "$demo/message.msg")"; cat "$demo/message.msg"; } >tcp5.bin
-for part in tcp1 tcp2 tcp3 tcp4 tcp5; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap
+# A message whose NUL comes in a segment of its own.
+head -c -1 "$demo/search_command.msg" >tcp6.bin
+tail -c 1 "$demo/search_command.msg" >tcp7.bin
+for part in tcp0 tcp1 tcp2 tcp3 tcp4 tcp5 tcp6 tcp7; do hex "$part.bin"; done | text2pcap -q -T 40001,47810 - tcp.pcap >/dev/null
 cd - >/dev/null
+
+# Messages that several entries could read: the dissector chooses the entry
+# that varo-msg chooses (none, where varo-msg matches none).
+edges="$work/edges"
+mkdir -p "$edges"
+edge=0
+while IFS= read -r body; do
+  edge=$((edge + 1))
+  printf '<?xml version="1.0" encoding="gb2312"?><boot>\r\n<ver>1.0</ver>\r\n%s\r\n</boot>\r\n\0' \
+    "$body" >"$edges/$(printf %02d "$edge").msg"
+done <<'EDGES'
+<cmd>9</cmd><data><param><manu type="s">x</manu></param></data>
+<cmd>16</cmd><data><param><prm_base type="r"></prm_base></param></data>
+<cmd>16</cmd><result>0</result><data><param><prm_base type="r"></prm_base></param></data>
+<cmd>16</cmd><data><param><prm_hardware type="r"><cpu type="r"></cpu></prm_hardware></param></data>
+<cmd>7</cmd><data><param><pid type="s">12</pid></param></data>
+<cmd>7</cmd><result>0</result><data></data>
+<cmd>7</cmd><data><param><foo type="s">1</foo></param></data>
+<cmd>48</cmd><data><param></param></data>
+<cmd>32</cmd><data></data>
+<cmd>7</cmd><data><dest type="1"><id>1</id></dest><param><pid type="i">5</pid></param></data>
+<cmd>40</cmd><data><param><item0 type="r"><pid type="i">1</pid></item0></param></data>
+<cmd>1</cmd><data><param></param></data>
+<cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><user type="s">u</user></item1></prm_x></param></data>
+<cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><mac type="s">u</mac></item1></prm_x></param></data>
+<cmd>-249</cmd><data><param><manu type="s">x</manu><type type="s">y</type></param></data>
+<cmd>7</cmd><data></data>
+<cmd>7</cmd><result>0</result><data><param><status type="i">1</status></param></data>
+<cmd>7</cmd><data><param><status type="i">1</status></param></data>
+<cmd>7</cmd><data><param><prm_emul type="r"><entry1 type="r"><name type="s">x</name></entry1></prm_emul></param></data>
+<cmd>7</cmd><data><param><prm_emul type="r"><item-2 type="r"><name type="s">x</name></item-2></prm_emul></param></data>
+EDGES
+for file in "$edges"/*.msg; do
+  "$tool" json "$file" | python3 -c 'import json, sys; print(json.load(sys.stdin).get("message", ""))'
+done >"$work/edges-expected"
+for file in "$edges"/*.msg; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$edges/edges.pcap" >/dev/null
+lua_errors "$edges/edges.pcap"
+ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
+diff -u "$work/edges-expected" "$work/edges-decoded" ||
+  fail "the entries chosen for the messages of $edges differ from varo-msg's"
+echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
+
+# Hostile input: 1000 messages edited at random (a fixed seed), as datagrams
+# and as one TCP stream. No Lua error, and the stream is read to its end (a
+# size word or a message without its end never holds the rest back).
+hostile="$work/hostile"
+python3 "$here/mutations.py" 6 1000 "$hostile" "${messages[@]}"
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$hostile/udp.pcap" >/dev/null
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -T 40002,47810 - "$hostile/tcp.pcap" >/dev/null
+lua_errors "$hostile/udp.pcap"
+lua_errors "$hostile/tcp.pcap"
+last=$(ts -r "$hostile/tcp.pcap" -Y varo -T fields -e frame.number | tail -n 1)
+[ "${last:-0}" -ge 990 ] || fail "the hostile TCP stream is read only up to frame ${last:-0} of 1000"
+echo "hostile input: 1000 edited messages as datagrams and as a stream, read without error"
 
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"
   echo "== $(basename "$capture") (cases: $([ "$capture" = "$faults/udp.pcap" ] &&
-    echo "${udp_cases[*]}" || echo 'tcp1+tcp2..4 tcp5'))"
+    echo "${udp_cases[*]}" || echo 'tcp0..1+tcp2..4 tcp5 tcp6..7'))"
   ts -r "$capture" -Y varo -T fields -E occurrence=a -E 'aggregator=|' \
     -e frame.number -e varo.cmd -e varo.name -e _ws.expert.message
 done >"$work/faults.txt"
@@ -129,38 +206,32 @@ expect faults.expected "$work/faults.txt"
 echo "faults: $(grep -c . "$work/faults.txt") lines as expected"
 
 # ---- Real loopback traffic ----
-for program in tcpdump python3; do
-  command -v "$program" >/dev/null 2>&1 || skip "$program is not installed (loopback capture)"
-done
+command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback capture)"
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
-# The traffic: tests/dissector/loopback_traffic.py (see there), from
-# CLIENT_PORT to PORT, captured into PCAP.
-capture_traffic() {
-  local port=$1 client_port=$2 pcap=$3
-  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$pcap" "port $port" 2>"$work/tcpdump.err" &
-  local capturer=$!
+# Starts tcpdump on lo with the capture filter $1 into $2; sets capturer.
+start_capture() {
+  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$2" "$1" 2>"$work/tcpdump.err" &
+  capturer=$!
   local waited=0
-  until grep -q 'listening on' "$work/tcpdump.err"; do
+  until grep -qs 'listening on' "$work/tcpdump.err"; do
     sleep 0.1
     waited=$((waited + 1))
     [ "$waited" -lt 100 ] || { kill "$capturer"; fail "tcpdump does not start: $(cat "$work/tcpdump.err")"; }
   done
-  local status=0
-  python3 "$here/loopback_traffic.py" "$port" "$client_port" 7 "$demo/reply.msg" "${messages[@]}" ||
-    status=$?
-  # Until tcpdump has written the datagrams, which come last (or 5 s).
+}
+# Stops it once it has written the datagrams, which come last (or after 5 s).
+stop_capture() {
+  local waited
   for waited in $(seq 50); do
-    [ "$(tshark -r "$pcap" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
+    [ "$(tshark -r "$1" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
     sleep 0.1
   done
   kill "$capturer"
   wait "$capturer" || true
-  [ "$status" -eq 0 ] || fail "the loopback traffic failed"
 }
 
-# Ports that no dissector of tshark takes, so that the messages are found
-# by their content alone.
+# Ports that a dissector of tshark takes.
 tshark -G decodes 2>/dev/null | awk -F'\t' '$1 == "tcp.port" || $1 == "udp.port" {print $2}' |
   sort -u >"$work/taken-ports"
 free_port() {
@@ -170,10 +241,50 @@ free_port() {
     grep -qx "$candidate" "$work/taken-ports" || { echo "$candidate"; return; }
   done
 }
-port=$(free_port)
-client_port=$(free_port)
+
+# The traffic into PCAP; sets tcp_port and udp_port. With TRAFFIC, the
+# shared generator of the capture tests (tests/traffic/varo_traffic.cpp:
+# its answers carry the code of what they answer; its datagrams go over
+# IPv6 where the system has it); else tests/dissector/loopback_traffic.py,
+# between ports chosen here.
+capture_traffic() {
+  local pcap=$1 status=0
+  if [ -n "$traffic" ]; then
+    local out="$work/traffic" waited=0
+    mkdir -p "$out"
+    "$traffic" "$demo" "$out" >"$work/traffic.log" 2>&1 &
+    local generator=$!
+    until [ -s "$out/ports" ]; do
+      sleep 0.05
+      waited=$((waited + 1))
+      [ "$waited" -lt 200 ] || fail "varo_traffic gives no ports: $(cat "$work/traffic.log")"
+    done
+    read -r tcp_port udp_port <"$out/ports"
+    start_capture "tcp port $tcp_port or udp port $udp_port" "$pcap"
+    touch "$out/go"
+    wait "$generator" || status=$?
+    cat "$work/traffic.log"
+  else
+    tcp_port=$(free_port)
+    udp_port=$tcp_port
+    start_capture "port $tcp_port" "$pcap"
+    python3 "$here/loopback_traffic.py" "$tcp_port" "$(free_port)" 7 "$demo/reply.msg" \
+      "${messages[@]}" || status=$?
+  fi
+  stop_capture "$pcap"
+  [ "$status" -eq 0 ] || fail "the loopback traffic failed"
+}
+
 pcap="$work/loopback.pcap"
-capture_traffic "$port" "$client_port" "$pcap"
+capture_traffic "$pcap"
+# A port that another dissector takes comes before the detection by
+# content, which tshark is then told to try first.
+for taken in $tcp_port $udp_port; do
+  if grep -qx "$taken" "$work/taken-ports"; then
+    echo "port $taken is another dissector's: content detection first"
+    ts_options=(-o tcp.try_heuristic_first:TRUE -o udp.try_heuristic_first:TRUE)
+  fi
+done
 lua_errors "$pcap"
 
 # "cmd<TAB>name" of each file as varo-msg reads it.
@@ -182,28 +293,45 @@ for file in "${messages[@]}"; do
     python3 -c 'import json, sys; m = json.load(sys.stdin); print("%s\t%s" % (m["cmd"], m["message"]))'
 done >"$work/expected-names"
 count=${#messages[@]}
-ts -r "$pcap" -Y "varo && tcp.dstport == $port" -T fields -E occurrence=a -e varo.cmd \
-  -e varo.name | tr ',' '\n' >"$work/tcp-sent"
-ts -r "$pcap" -Y "varo && udp.dstport == $port" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
-ts -r "$pcap" -Y "varo && tcp.srcport == $port" -T fields -e varo.name >"$work/answers"
+sent="varo && tcp.dstport == $tcp_port"
+answers="varo && tcp.srcport == $tcp_port"
+datagrams="varo && udp.dstport == $udp_port"
+ts -r "$pcap" -Y "$sent" -T fields -E occurrence=a -e varo.cmd -e varo.name | tr ',' '\n' \
+  >"$work/tcp-sent"
+ts -r "$pcap" -Y "$datagrams" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
+ts -r "$pcap" -Y "$answers" -T fields -e varo.name >"$work/answers"
 diff -u "$work/expected-names" "$work/tcp-sent" || fail "TCP: the messages sent are not the messages decoded"
 diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent are not the messages decoded"
 [ "$(grep -c '^reply$' "$work/answers")" -eq "$count" ] ||
   fail "the $count answers give $(grep -c . "$work/answers") varo messages: $(sort "$work/answers" | uniq -c)"
 echo "loopback: $count messages over TCP, $count answers, $count datagrams, each decoded as varo-msg reads it"
 
-findings=$(ts -r "$pcap" -Y 'varo && _ws.expert' -T fields -e frame.number -e _ws.expert.message)
+stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
+[ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
+# The messages sent are clean; an answer may only carry a code that the
+# catalogue fixes for another message.
+findings=$(ts -r "$pcap" -Y "($sent || $datagrams) && _ws.expert" -T fields -e frame.number \
+  -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
+findings=$(ts -r "$pcap" -Y "$answers && _ws.expert && !varo.expert.other_message" -T fields \
+  -e frame.number -e _ws.expert.message)
+[ -z "$findings" ] || fail "expert findings on the answers: $findings"
 
-for filter in 'varo.cmd == 41:kill_process' 'varo.name == "heartbeat":heartbeat'; do
-  selected=$(ts -r "$pcap" -Y "${filter%:*}" -T fields -e varo.name | sort | uniq -c | awk '{$1=$1; print}')
-  [ "$selected" = "2 ${filter##*:}" ] || fail "filter ${filter%:*} selects: $selected"
-done
+# varo.cmd == 41: the kill command, over TCP and as a datagram (and its
+# answer, when answers carry the code).
+kill_frames=$(ts -r "$pcap" -Y 'varo.cmd == 41' -T fields -e varo.name | sort | uniq -c |
+  awk '{$1 = $1; print}' | paste -s -d ',')
+case "$kill_frames" in
+  "2 kill_process" | "2 kill_process,1 reply") ;;
+  *) fail "filter varo.cmd == 41 selects: $kill_frames" ;;
+esac
+heartbeats=$(ts -r "$pcap" -Y 'varo.name == "heartbeat"' -T fields -e frame.number | wc -l)
+[ "$heartbeats" -eq 2 ] || fail "filter varo.name == \"heartbeat\" selects $heartbeats frames"
 echo "filters: varo.cmd == 41 and varo.name == \"heartbeat\" select the TCP and UDP frames of their message"
 
 # One message of each family, decoded in full as it came over TCP.
 for name in heartbeat hardware_info browser_policy process_list kill_process routed server_reply; do
-  ts -r "$pcap" -Y "tcp.dstport == $port && varo.name == \"$name\"" -O varo -V |
+  ts -r "$pcap" -Y "$sent && varo.name == \"$name\"" -O varo -V |
     awk '/^VARO Protocol/ {on = 1} /^[^ ]/ && !/^VARO Protocol/ {on = 0} on'
 done >"$work/decode.txt"
 expect decode.expected "$work/decode.txt"

@@ -82,7 +82,7 @@ struct Context {
     }
     if (d.status != PTC_OK && !failedEntry)
       report.findings.push_back({Severity::Error, label + " fails: " + StatusName(d.status) + " (" +
-                                                      varo::DescribeStatus(d.status) + ")"});
+                                                      varo::DescribeOutcome(d) + ")"});
   }
 
   // Whether the entry's value is a row of the entry that no builder writes.

@@ -192,7 +192,7 @@ const std::map<std::string, Builder>& Builders() {
       o.used = &o.srv;
       return o.srv.SetReplyUserParam(buffer.data(), buffer.length, Command(e), 0, 3, 2);
     };
-    b["SrvProtocolToClt"] = [](const Entry& e, Objects& o) {
+    b["SetDestParam or SetDestRangeParam"] = [](const Entry& e, Objects& o) {
       // The message as the server receives it: a console's message with its
       // destination list, an address range.
       o.clt.StartMessage(Command(e));

@@ -117,27 +117,39 @@ inline size_t NonAsciiUnits(const WChar* text, size_t length) {
 
 }  // namespace scalar
 
-// As scalar::NonAsciiUnits, eight units a step.
+#if defined(__SSE2__)
+// Two mask bits for each of the eight units that is ASCII.
+unsigned AsciiLanes(__m128i units) {
+  const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())));
+}
+
+// The set bits of a 16-bit mask.
+unsigned SetBits(unsigned m) {
+  m = m - ((m >> 1) & 0x5555u);
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return (m + (m >> 8)) & 0x1Fu;
+}
+#endif
+
+// As scalar::NonAsciiUnits, thirty-two units a step: a block of ASCII (the
+// usual one) costs one test, any other is counted lane by lane.
 size_t NonAsciiUnits(const WChar* text, size_t length) {
   size_t count = 0;
   size_t i = 0;
 #if defined(__SSE2__)
-  // A unit is ASCII when its bits above the lowest seven are clear: the
-  // compare gives -1 in each such lane, summed lane by lane for up to 4096
-  // blocks (far from the lanes' limit) and then added up.
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  while (i + 8 <= length) {
-    const size_t blocks = std::min<size_t>((length - i) / 8, 4096);
-    __m128i ascii = _mm_setzero_si128();
-    for (size_t b = 0; b < blocks; ++b, i += 8) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-      ascii =
-          _mm_add_epi16(ascii, _mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128()));
-    }
-    const __m128i pairs = _mm_madd_epi16(ascii, _mm_set1_epi16(1));
-    const __m128i two = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __m128i one = _mm_add_epi32(two, _mm_shuffle_epi32(two, _MM_SHUFFLE(2, 3, 0, 1)));
-    count += 8 * blocks - static_cast<size_t>(-_mm_cvtsi128_si32(one));
+  for (; i + 32 <= length; i += 32) {
+    __m128i units[4];
+    for (int k = 0; k < 4; ++k)
+      units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * k));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(units[0], units[1]), _mm_or_si128(units[2], units[3]));
+    if (AsciiLanes(any) == 0xFFFF) continue;
+    unsigned ascii = 0;
+    for (int k = 0; k < 4; ++k)
+      ascii += SetBits(AsciiLanes(units[k]));
+    count += 32 - ascii / 2;
   }
 #endif
   return count + scalar::NonAsciiUnits(text + i, length - i);
@@ -318,31 +330,27 @@ class CodePage {
     size_t produced = 0;
     if (length == 0) return 0;
     size_t i = 0;
+    // The last unit is left to the exact code below.
+    while (i + 1 < length) {
 #if defined(__SSE2__)
-    // Runs of ASCII go sixteen units at a time when ASCII is its own code;
-    // the last unit is left to the exact code below.
-    if (ascii_identity_) {
-      for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
-        CopyAsciiBlock(text + i, out + produced);
-    }
-#endif
-    // Without branches on the kind of unit: every unit but the last writes two
-    // bytes and keeps one or both. Its second byte always lies before the
-    // bytes of the units after it, inside what the whole conversion writes.
-    for (; i + 1 < length; ++i) {
-      const uint16_t entry = table[static_cast<uint16_t>(text[i])];
-      const bool pair = entry > 0xFF;
-      out[produced] = static_cast<unsigned char>(pair ? entry >> 8 : entry);
-      out[produced + 1] = static_cast<unsigned char>(entry);
-      produced += pair ? 2 : 1;
-#if defined(__SSE2__)
-      // Back to sixteen at a time once the text is ASCII again.
-      while (ascii_identity_ && entry < 0x80 && i + 17 < length && AsciiBlock(text + i + 1)) {
-        CopyAsciiBlock(text + i + 1, out + produced);
-        i += 16;
-        produced += 16;
+      // Runs of ASCII go sixteen units at a time when ASCII is its own code.
+      if (ascii_identity_) {
+        for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
+          CopyAsciiBlock(text + i, out + produced);
       }
 #endif
+      // Then up to sixteen units through the table, without branches on the
+      // kind of unit: every unit but the last writes two bytes and keeps one
+      // or both. Its second byte always lies before the bytes of the units
+      // after it, inside what the whole conversion writes.
+      const size_t stop = length - 1 < i + 16 ? length - 1 : i + 16;
+      for (; i < stop; ++i) {
+        const uint16_t entry = table[static_cast<uint16_t>(text[i])];
+        const bool pair = entry > 0xFF;
+        out[produced] = static_cast<unsigned char>(pair ? entry >> 8 : entry);
+        out[produced + 1] = static_cast<unsigned char>(entry);
+        produced += pair ? 2 : 1;
+      }
     }
     const uint16_t entry = table[static_cast<uint16_t>(text[length - 1])];
     if (entry > 0xFF) {

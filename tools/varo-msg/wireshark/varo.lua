@@ -213,19 +213,19 @@ local CHARSET_NAMES = {
 }
 local LIBRARY_CHARSET = CHARSETS[CATALOGUE.codepage:lower()] or ENC_GB18030
 
+-- The code page preference: "declared" (the declaration's, else the
+-- library's), or one for every message (tshark -o varo.codepage:gb18030).
 local CODEPAGE_CHOICES = {
-  {1, "As declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. ")", 0},
-  {2, "GB18030 (GB2312, GBK, CP936)", ENC_GB18030},
-  {3, "UTF-8", ENC_UTF_8},
-  {4, "Windows-1252", ENC_WINDOWS_1252},
-  {5, "ISO-8859-1", ENC_ISO_8859_1},
+  {1, "declared", 0}, {2, "gb18030", ENC_GB18030}, {3, "utf-8", ENC_UTF_8},
+  {4, "windows-1252", ENC_WINDOWS_1252}, {5, "iso-8859-1", ENC_ISO_8859_1},
 }
 
 varo.prefs.tcp_port = Pref.uint("TCP port", 0, "A TCP port whose traffic is always VARO (0: none; "
                                 .. "messages are found by content on every port)")
 varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are always VARO (0: none)")
-varo.prefs.codepage = Pref.enum("ANSI code page", 1, "How the bytes of a message are decoded",
-                                CODEPAGE_CHOICES, false)
+varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
+                                .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
+                                .. "or in one code page", CODEPAGE_CHOICES, false)
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -312,9 +312,10 @@ local function size_word_at(s, i, max)
   return nil, partial and width == nil
 end
 
--- The first message start from i (a size word before it included); with
--- `declared`, only the starts of a declaration (a message's own root
--- follows its declaration).
+-- The first message start from i; with `declared`, only the starts of a
+-- declaration (a message's own root follows its declaration). The four
+-- bytes before it are its size word only when they give its length
+-- exactly: after junk or a cut message, any four bytes may look like one.
 local function next_start(s, i, max, declared)
   local best
   for _, st in ipairs(STARTS) do
@@ -323,7 +324,12 @@ local function next_start(s, i, max, declared)
       if p and (best == nil or p < best) then best = p end
     end
   end
-  if best and best - 4 >= i and size_word_at(s, best - 4, max) then best = best - 4 end
+  if best and best - 4 >= i then
+    local size = size_word_at(s, best - 4, max)
+    if size and s:find("\0", best, true) == best + size - 1 then
+      best = best - 4
+    end
+  end
   return best
 end
 
@@ -384,15 +390,19 @@ local function frame_at(s, i, final, max)
   local function problem(expert_field, words) f.problems[#f.problems + 1] = {expert_field, words} end
   if size then
     local expected = body + size - 1 -- the NUL, by the size word
-    local nul = find_unit(s, "\0", text, 1)
-    if nul and nul < expected then
+    -- What the message itself says of its end comes first: a size word
+    -- that is wrong never swallows what follows.
+    local stop, after, by_next = message_end(s, text, 1, math.min(#s, expected), max, false)
+    if stop and stop < expected - 1 then
       problem(E.size_word, "size word " .. size .. ", but the message ends after "
-              .. (nul - body + 1) .. " bytes")
-      f.stop, f.next = nul - 1, nul + 1
+              .. (after - body) .. " bytes")
+      f.stop, f.next, f.by_next = stop, after, by_next
       return f
     end
     if #s < expected then
-      if not final then return {more = expected - #s} end
+      -- Asked for in steps that double what there is, so that a size word
+      -- too large is found out as soon as the message's own end arrives.
+      if not final then return {more = math.min(expected - #s, math.max(#s - i + 1, 4096))} end
     else
       f.stop, f.next = expected, expected + 1
       if s:byte(expected) == 0 then
@@ -945,12 +955,9 @@ local function operations(e)
 end
 
 local function charset_for(doc)
-  local choice = varo.prefs.codepage
   local declared = doc.decl and (doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*\"([^\"]*)\"")
                                  or doc.decl:match("encoding[ \t\r\n]*=[ \t\r\n]*'([^']*)'"))
-  for _, c in ipairs(CODEPAGE_CHOICES) do
-    if c[1] == choice and c[3] ~= 0 then return c[3], declared end
-  end
+  if varo.prefs.codepage ~= 0 then return varo.prefs.codepage, declared end
   return declared and CHARSETS[declared:lower()] or LIBRARY_CHARSET, declared
 end
 
@@ -1014,7 +1021,9 @@ local function show_message(tvb, tree, s, f)
                 .. plural(#m.dest, "entry", "entries"))
     if m.dest_type then di:add(F.dest_type, range, m.dest_type) end
     di:add(F.dest_count, range, #m.dest):set_generated()
-    for _, d in ipairs(m.dest) do di:add(F.dest, r.range(d.el.first, d.el.last), d.value) end
+    for _, d in ipairs(m.dest) do
+      di:add(F.dest, r.range(d.el.first, d.el.last), d.value or "")
+    end
     summary[#summary + 1] = plural(#m.dest, "destination", "destinations")
   end
   if m.param_el then
@@ -1062,13 +1071,63 @@ local function show_skipped(tvb, tree, first, stop)
   item:add_proto_expert_info(E.skipped, (stop - first + 1) .. " bytes start no message")
 end
 
+-- A large message arrives in many segments, and TCP hands the dissector
+-- all of it so far with every one: looking at all of it each time would
+-- cost the square of its length. So the bytes known to end nothing are
+-- remembered, by the TCP stream and the sequence number where the buffer
+-- starts (the same bytes in every pass), and only what came after them is
+-- looked at for an end.
+local LARGE = 65536
+local OVERLAP = 16 -- bytes looked at again: an end marker split by a segment
+local tcp_seq, tcp_len, tcp_stream = Field.new("tcp.seq"), Field.new("tcp.len"),
+                                     Field.new("tcp.stream")
+local ends_nothing = {} -- "stream:seq" -> bytes of the buffer that end nothing
+
+local function last_value(field)
+  local all = {field()}
+  return all[#all] and all[#all].value
+end
+
+local function buffer_key(tvb)
+  local seq, len, index = last_value(tcp_seq), last_value(tcp_len), last_value(tcp_stream)
+  if seq == nil or len == nil or index == nil then return nil end
+  return index .. ":" .. (seq + len - tvb:len())
+end
+
+-- Whether `bytes` may end a message or start one.
+local function may_end(bytes)
+  if bytes:find("\0", 1, true) then return true end
+  for _, t in ipairs(END_TAG) do
+    if bytes:find(t, 1, true) then return true end
+  end
+  for _, st in ipairs(STARTS) do
+    if bytes:find(st.text, 1, true) then return true end
+  end
+  return false
+end
+
+local function wait_for_more(pinfo, n)
+  pinfo.desegment_offset = 0
+  pinfo.desegment_len = DESEGMENT_ONE_MORE_SEGMENT
+  return n
+end
+
 -- Dissects every message of the buffer; in a stream, asks for more bytes
 -- when the last one is not complete. Returns the bytes taken (0: none of
 -- the buffer is a message).
 local function dissect(tvb, pinfo, tree, stream)
+  local final = not stream or pinfo.can_desegment == 0
+  local key = not final and tvb:len() > LARGE and buffer_key(tvb)
+  local known = key and ends_nothing[key]
+  if known then
+    if known >= tvb:len() then return wait_for_more(pinfo, tvb:len()) end
+    if not may_end(tvb:raw(known - OVERLAP, tvb:len() - known + OVERLAP)) then
+      ends_nothing[key] = tvb:len()
+      return wait_for_more(pinfo, tvb:len())
+    end
+  end
   local s = tvb:raw()
   local n = #s
-  local final = not stream or pinfo.can_desegment == 0
   local max = max_size()
   local parts = {} -- frames, and {skip = first, stop = last} for bytes of none
   local i = 1
@@ -1086,6 +1145,7 @@ local function dissect(tvb, pinfo, tree, stream)
       end
       pinfo.desegment_offset = j - 1
       pinfo.desegment_len = f.more > 0 and f.more or DESEGMENT_ONE_MORE_SEGMENT
+      if key and j == 1 then ends_nothing[key] = n end
       break
     end
     if f.none == nil and f.first == nil then
