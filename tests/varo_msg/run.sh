@@ -212,6 +212,12 @@ END
     [ $? = 2 ] || fail "a kill command with the heartbeat's code checks clean"
     grep -q "cmd 9 is the code of heartbeat" "$work/out" || fail "the code's message is not named"
     grep -q "read GetHeartBeatInfo" "$work/out" || fail "check does not read it as its receiver does"
+    # A fixed message sent with a code that no entry fixes.
+    sed 's|<cmd>9</cmd>|<cmd>77</cmd>|' "$cases/heartbeat.msg" >"$work/beat77.msg"
+    "$tool" check --color=never "$work/beat77.msg" >"$work/out"
+    [ $? = 2 ] || fail "a heartbeat with code 77 is no error"
+    grep -q "the content is heartbeat's, whose code is 9, but cmd is 77" "$work/out" ||
+      fail "the heartbeat with another code is not named"
     # A code that is no number, or that does not travel whole.
     as abc kabc
     "$tool" check --color=never "$work/kabc.msg" >"$work/out"
