@@ -14,7 +14,7 @@
 namespace varo_msg {
 
 // The template's text, compiled in from wireshark/varo.lua (lua_template.cpp.in).
-extern const char* const kLuaTemplate;
+std::string LuaTemplate();
 
 namespace {
 
@@ -195,7 +195,7 @@ std::string LuaCatalogue() {
 }
 
 std::string LuaDissector() {
-  const std::string text = kLuaTemplate;
+  const std::string text = LuaTemplate();
   const size_t marker = text.find(kDataMarker);
   if (marker == std::string::npos)
     throw std::runtime_error("the dissector template has no data line");
