@@ -704,14 +704,18 @@ local function entry_code(e)
   return e.cmd
 end
 
--- How well an entry reads a message (higher is better).
+-- How well an entry reads a message (higher is better), with varo-msg's
+-- weights.
+local W = CATALOGUE.weights
 local function score(e, m, leaves, branches)
   local s, matched = 0, 0
   for _, b in ipairs(e.blocks) do
     if b.root == "data" then
-      if b.layout == "any" then s = s + (m.dest_el and 4 + 2 * #m.dest or -2) end
+      if b.layout == "any" then
+        s = s + (m.dest_el and W.part + W.part_child * #m.dest or W.destinations_absent)
+      end
       for _, other in ipairs(m.other) do
-        if other.name == b.section then s = s + 4 + 2 * #other.children end
+        if other.name == b.section then s = s + W.part + W.part_child * #other.children end
       end
     elseif b.root == "param" then
       -- A section directly below data\param is there with data\param.
@@ -723,7 +727,7 @@ local function score(e, m, leaves, branches)
       for _, l in ipairs(leaves) do
         if section_depth(b, l.path) >= 0 then present = true end
       end
-      s = s + (present and 2 or -1)
+      s = s + (present and W.section_present or W.section_absent)
       if b.rows then
         local seen = {}
         for _, l in ipairs(leaves) do
@@ -731,24 +735,24 @@ local function score(e, m, leaves, branches)
           if row then
             seen[row] = true
             matched = matched + 1
-            if l.node.type == row.type then s = s + 1 end
+            if l.node.type == row.type then s = s + W.type_letter end
           end
         end
         if present then
           for _, row in ipairs(b.rows) do
-            if not seen[row] then s = s - 1 end
+            if not seen[row] then s = s + W.row_absent end
           end
         end
       end
     end
   end
-  s = s + 8 * matched - 8 * math.max(#leaves - matched, 0)
-  s = s + ((e.result == (m.result_el ~= nil)) and 2 or -2)
+  s = s + W.value * matched - W.value * math.max(#leaves - matched, 0)
+  s = s + ((e.result == (m.result_el ~= nil)) and W.result_agrees or W.result_differs)
   -- The code decides between entries that read the message alike; another
   -- entry's code only loses a tie, so that a message carrying another's
   -- code is still known by its content.
   local code = entry_code(e)
-  if code then s = s + ((m.cmd_el and code == m.cmd) and 6 or -1) end
+  if code then s = s + ((m.cmd_el and code == m.cmd) and W.code_agrees or W.code_differs) end
   return s
 end
 
