@@ -244,8 +244,8 @@ END
     sed 's|<cmd>9</cmd>|<cmd>77</cmd>|' "$cases/heartbeat.msg" >"$work/beat77.msg"
     "$tool" check --color=never "$work/beat77.msg" >"$work/out"
     [ $? = 2 ] || fail "a heartbeat with code 77 is no error"
-    grep -q "the content is heartbeat's, whose code is 9, but cmd is 77" "$work/out" ||
-      fail "the heartbeat with another code is not named"
+    grep -q "heartbeat carries code 9, this message 77: no receiver reads it as heartbeat" \
+      "$work/out" || fail "the heartbeat with another code is not named"
     # A code that is no number, or that does not travel whole.
     as abc kabc
     "$tool" check --color=never "$work/kabc.msg" >"$work/out"
