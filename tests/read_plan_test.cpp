@@ -3,8 +3,9 @@
 // the order of the children (shuffled, repeated keys, keys missing, unknown
 // children and names that collide with the keys' hashes in between), every
 // catalogue message read as one record gives what its rules give: the
-// record, the status and the diagnostic of the same message with each key's
-// first value written once, in the table's order.
+// record, the status and the diagnostic that the general reads (no fast
+// path) give of the same message with each key's first value written once,
+// in the table's order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "protocol/catalogue.h"
+#include "protocol/document.h"
 #include "support/hostile_shapes.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
@@ -85,8 +87,9 @@ struct Read {
   std::vector<std::string> entries;  // every figure, the place as the name standing there
 };
 
-Read ReadOnce(const Message& m, const std::string& text) {
+Read ReadOnce(const Message& m, const std::string& text, bool fast) {
   CCltProtocol object;
+  if (!fast) varo::detail::Own(object).SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
   const varo::WString wide = testwide::W(text);
   Read r;
   r.record.assign(m.recordSize, 0x5A);
@@ -144,15 +147,58 @@ TEST(ReadPlan, AnyOrderOfTheChildrenReadsAsTheRulesSay) {
                                         [&](const Child& c) { return c.name == copy.name; });
         mixed.insert(first + 1 + static_cast<ptrdiff_t>(random() % (mixed.end() - first)), repeat);
       }
-      const Read want = ReadOnce(m, Text(m, block, ordered));
-      const Read got = ReadOnce(m, Text(m, block, mixed));
+      // The general rules on the ordered message, then the fast reads on
+      // both: the plan's walk (ordered) and its fallback (mixed).
+      const Read want = ReadOnce(m, Text(m, block, ordered), false);
       SCOPED_TRACE(std::string(m.name) + "\n" + Markup(mixed));
-      ASSERT_EQ(got.status, want.status);
-      ASSERT_EQ(got.record, want.record);
-      ASSERT_EQ(got.entries, want.entries);
+      for (const Read& got :
+           {ReadOnce(m, Text(m, block, ordered), true), ReadOnce(m, Text(m, block, mixed), true)}) {
+        ASSERT_EQ(got.status, want.status);
+        ASSERT_EQ(got.record, want.record);
+        ASSERT_EQ(got.entries, want.entries);
+      }
     }
   }
   EXPECT_GT(messages, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A branch looked up from the remembered branch's parent (a sibling item)
+// is the one the walk from the root finds, and the navigation is left where
+// that walk leaves it, for every prefix, backslashes where they do not
+// separate included.
+TEST(ReadPlan, SiblingBranchesAreFoundAsFromTheRoot) {
+  const std::string text =
+      "<boot><data><param><a type=\"r\"><b/><c/><x><c/></x></a><b><c/><d/></b><c/>"
+      "<a><b><c/></b></a><q><b/></q></param></data></boot>";
+  const char* const kPrefixes[] = {
+      "a\\b\\",    "a\\c\\",    "a\\x\\",    "a\\\\b\\", "a\\\\c\\", "\\b\\", "\\c\\",
+      "b\\",       "c\\",       "a\\",       "",         "\\\\",     "a\\\\", "q\\b\\",
+      "a\\x\\c\\", "a\\b\\c\\", "a\\b\\d\\", "b\\c\\",   "b\\d\\",   "zz\\",  "a\\zz\\"};
+  std::mt19937 random(31);
+  varo::detail::ProtocolDocument fast, general;
+  general.SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
+  ASSERT_TRUE(fast.SetDocText(testwide::W(text).c_str()));
+  ASSERT_TRUE(general.SetDocText(testwide::W(text).c_str()));
+  varo::WString last = testwide::W("none");
+  for (int step = 0; step < 3000; ++step) {
+    // Another prefix each time: a remembered one would not be walked to again.
+    varo::WString prefix = last;
+    while (prefix == last)
+      prefix = testwide::W(kPrefixes[random() % (sizeof kPrefixes / sizeof kPrefixes[0])]);
+    last = prefix;
+    const varo::ElementPos want = general.FindParamBranch(prefix.c_str());
+    const varo::ElementPos got = fast.CachedParamBranch(prefix);
+    SCOPED_TRACE(testwide::U8(prefix));
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(fast.GetCurrentPos(), general.GetCurrentPos());
+    ASSERT_EQ(fast.GetParentPos(), general.GetParentPos());
+    ASSERT_EQ(fast.GetChildPos(), general.GetChildPos());
+    ASSERT_EQ(fast.GetCurrentKind(), general.GetCurrentKind());
+  }
 }
 
 }  // namespace

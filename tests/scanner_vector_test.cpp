@@ -4,6 +4,8 @@
 // size, so the sanitizer builds catch an overread).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -118,3 +120,107 @@ TEST(ScannerVector, CountNewlinesMatchesScalar) {
   const std::vector<WChar> newlines(600001, '\n');
   expectSame(newlines.data(), newlines.data() + newlines.size());
 }
+
+// ---- The block steps of the parser's fast path (xml/vector_ops.h) ----
+
+#include "xml/vector_ops.h"
+
+namespace {
+
+namespace vec = varo::detail::vec;
+
+// What one set of block steps answers on the block at p (and b for Equal).
+struct BlockAnswers {
+  uint32_t stops, ltOrNul, equal;
+  bool operator==(const BlockAnswers& o) const {
+    return stops == o.stops && ltOrNul == o.ltOrNul && equal == o.equal;
+  }
+};
+
+template <class Ops>
+BlockAnswers Answer(const WChar* p, const WChar* b) {
+  const Ops ops;
+  return {ops.Stops(p), ops.LtOrNul(p), Ops::Equal(p, b)};
+}
+
+// The scalar twin, over blocks of another width: the answers of its blocks
+// side by side.
+[[maybe_unused]] BlockAnswers ScalarAnswer(const WChar* p, const WChar* b, int units) {
+  BlockAnswers all{0, 0, 0};
+  for (int k = 0; k < units; k += vec::ScalarOps::kUnits) {
+    const BlockAnswers part = Answer<vec::ScalarOps>(p + k, b + k);
+    all.stops |= part.stops << (2 * k);
+    all.ltOrNul |= part.ltOrNul << (2 * k);
+    all.equal |= part.equal << (2 * k);
+  }
+  return all;
+}
+
+}  // namespace
+
+#if VARO_SCAN_AVX2
+VARO_AVX2_BEGIN
+namespace {
+BlockAnswers Avx2Answer(const WChar* p, const WChar* b) {
+  return Answer<vec::Avx2Ops>(p, b);
+}
+void Avx2Copy(WChar* to, const WChar* from, size_t n) {
+  vec::Avx2Ops::Copy(to, from, n);
+}
+}  // namespace
+VARO_AVX2_END
+#endif
+
+namespace {
+
+// Units around every one the steps look for, in one byte or the other, and
+// the boundary of "up to a space".
+const WChar kBlockPool[] = {'<',    '>',    '/',    ' ',    0,      0x21, 0x1F,   0x3C00,
+                            0x3E00, 0x2F00, 0x2000, 0xFF3E, 0x8020, 'a',  0x4E2D, '\t'};
+
+// Every set of block steps this build and machine have gives the scalar
+// twin's answers, on blocks read exactly where they end (heap blocks of
+// exactly their size), and copies alike.
+TEST(ScannerVector, BlockStepsMatchScalar) {
+  std::mt19937 random(19);
+  const bool avx2 = vec::CpuHasAvx2();
+  for (int round = 0; round < 20000; ++round) {
+    std::unique_ptr<WChar[]> a(new WChar[16]), b(new WChar[16]);
+    for (int i = 0; i < 16; ++i) {
+      a[i] = kBlockPool[random() % (sizeof kBlockPool / sizeof kBlockPool[0])];
+      b[i] = random() % 3 == 0 ? kBlockPool[random() % 16] : a[i];
+    }
+#if VARO_SCAN_SSE2
+    ASSERT_TRUE(Answer<vec::Sse2Ops>(a.get() + 8, b.get() + 8) ==
+                ScalarAnswer(a.get() + 8, b.get() + 8, 8))
+        << "round " << round;
+#endif
+#if VARO_SCAN_AVX2
+    if (avx2) {
+      ASSERT_TRUE(Avx2Answer(a.get(), b.get()) == ScalarAnswer(a.get(), b.get(), 16));
+    }
+#endif
+  }
+  (void)avx2;
+  for (size_t n = 0; n < 80; ++n) {
+    std::unique_ptr<WChar[]> from(new WChar[n + 1]), to(new WChar[n + 1]), want(new WChar[n + 1]);
+    for (size_t i = 0; i <= n; ++i)
+      from[i] = static_cast<WChar>(random());
+    std::fill(to.get(), to.get() + n + 1, WChar(0x5A5A));
+    std::fill(want.get(), want.get() + n + 1, WChar(0x5A5A));
+    vec::ScalarOps::Copy(want.get(), from.get(), n);
+#if VARO_SCAN_SSE2
+    vec::Sse2Ops::Copy(to.get(), from.get(), n);
+    ASSERT_EQ(std::memcmp(to.get(), want.get(), (n + 1) * sizeof(WChar)), 0) << n;
+#endif
+#if VARO_SCAN_AVX2
+    if (avx2) {
+      std::fill(to.get(), to.get() + n + 1, WChar(0x5A5A));
+      Avx2Copy(to.get(), from.get(), n);
+      ASSERT_EQ(std::memcmp(to.get(), want.get(), (n + 1) * sizeof(WChar)), 0) << n;
+    }
+#endif
+  }
+}
+
+}  // namespace

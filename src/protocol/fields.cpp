@@ -399,7 +399,7 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
     return row;
   }
-  if (element != 0 && doc.IsLivePos(element)) {
+  if (element != 0 && doc.IsLivePos(element) && doc.FastReads()) {
     // The common value, a few decimal digits that the field holds as they
     // are, is converted where it stands; other plain text a little less
     // quickly, anything else from a copy.
@@ -711,7 +711,7 @@ void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, Fiel
   const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
   size_t r = 0;
-  if (cursor.Valid() && InOrder(doc, table)) {
+  if (cursor.Valid() && doc.FastReads() && InOrder(doc, table)) {
     for (; r < table.count; ++r) {
       const Field& field = table.fields[r];
       const ElementPos child = cursor.Next();

@@ -593,7 +593,7 @@ ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
   if (branch_.version != StructureVersion() || branch_.path != prefix) {
     // Sibling items are reached from the last item read, not from the root.
     ElementPos pos = 0;
-    if (!SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
+    if (!FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
     branch_.pos = pos;
     branch_.path = prefix;
     branch_.version = StructureVersion();
@@ -691,7 +691,7 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
     // when its length fits, its value does, and it is decoded straight into
     // the buffer in one pass (the references, and the wire's escapes as they
     // come out). What is written is the value and its NUL, nothing more.
-    if (*amp == '&' && capacity > 0 && length < static_cast<size_t>(capacity) &&
+    if (*amp == '&' && FastReads() && capacity > 0 && length < static_cast<size_t>(capacity) &&
         scan::FindEither(amp, last, '<', '<') == last) {
       const size_t plain = static_cast<size_t>(amp - first);
       std::memcpy(buffer, first, plain * sizeof(WChar));

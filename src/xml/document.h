@@ -24,6 +24,7 @@ struct EngineScratch;
 struct NameRequest;
 struct OpenElement;
 class OpenElementIndex;
+class OpenStack;
 
 // One element of the index. Tag lengths are full 32-bit fields, so tags of
 // any length keep an exact record.
@@ -140,6 +141,18 @@ class XmlDocument {
                             WString& out) const;
 
   // ---- Parsing ----
+  // Which of the engine's fast paths run: those of the best instruction set
+  // the processor has (Best, the default; the general steps alone where it
+  // has no SSE2), of a given one (one that it lacks gives the best below it;
+  // Scalar, the vector steps' reference, is for tests), or none (Off: the
+  // general steps alone, which the fast paths must match exactly; the tests
+  // and the differential fuzz target compare them).
+  enum class FastPaths : uint8_t { Off, Scalar, Sse2, Avx2, Best };
+  void SetFastPaths(FastPaths paths) { fastPaths_ = paths; }
+  // The paths the setting gives on this machine (Best resolved).
+  static FastPaths Resolve(FastPaths paths);
+  // Whether the reads take their fast paths too (all but Off).
+  bool FastReads() const { return fastPaths_ != FastPaths::Off; }
   // Replaces the text (null gives the empty text) and rebuilds the index;
   // true when the text is well formed. Rejects only a text of more than
   // kMaxTextUnits units, which leaves the document as it was.
@@ -340,6 +353,8 @@ class XmlDocument {
   ElementPos NewRecord();
   void FreeStore();
   uint32_t HashName(ElementPos pos) const;  // NameHashAt's first call
+  // Copies n units between buffers that do not overlap, a block at a time.
+  void CopyUnits(WChar* to, const WChar* from, size_t n) const;
   struct Splice {
     uint32_t offset = 0;  // where the new element starts, or the content start
     int32_t growth = 0;   // change of the text length
@@ -376,7 +391,7 @@ class XmlDocument {
   void RemoveNode(ElementPos pos);
   // The parser's steps (parser.cpp).
   ElementPos OpenStartTag(const WChar* text, const ScanToken& token, ElementPos& open,
-                          std::vector<OpenElement>& stack, OpenElementIndex& index);
+                          OpenStack& stack, OpenElementIndex& index);
   void CloseByEndTag(ElementPos start, const WChar* text, const ScanToken& token,
                      const ScanCursor& cursor, ElementPos& open);
   void CloseAllAtEnd(ElementPos start, const WChar* text);
@@ -410,7 +425,8 @@ class XmlDocument {
   uint64_t textVersion_ = 0;          // see TextVersion
   ElementRecord* records_ = nullptr;  // the record store, indexed by position
   int32_t recordCapacity_ = 0;        // records allocated
-  EngineScratch* scratch_ = nullptr;  // parser stack, reused between parses
+  EngineScratch* scratch_ = nullptr;
+  FastPaths fastPaths_ = FastPaths::Best;  // parser stack, reused between parses
 };
 
 }  // namespace detail

@@ -21,6 +21,52 @@ struct OpenElement {
   uint32_t firstKey;  // first of its keys in OpenElementIndex::keys
 };
 
+// The parser's stack of open elements: a plain array, so that the fast path
+// works on it through a pointer and a depth of its own (it asks for room
+// before it pushes past the capacity).
+class OpenStack {
+ public:
+  OpenStack() = default;
+  OpenStack(const OpenStack&) = delete;
+  OpenStack& operator=(const OpenStack&) = delete;
+  ~OpenStack() { delete[] data_; }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  OpenElement* data() { return data_; }
+  OpenElement& operator[](size_t i) { return data_[i]; }
+  const OpenElement& operator[](size_t i) const { return data_[i]; }
+  OpenElement& back() { return data_[size_ - 1]; }
+  const OpenElement& back() const { return data_[size_ - 1]; }
+  const OpenElement* begin() const { return data_; }
+  const OpenElement* end() const { return data_ + size_; }
+  void clear() { size_ = 0; }
+  void pop_back() { --size_; }
+  void push_back(const OpenElement& e) {
+    if (size_ == capacity_) Reserve(capacity_ * 2 + 16);
+    data_[size_++] = e;
+  }
+  // At least `n` entries of room (std::bad_alloc when memory runs out, the
+  // stack as it was).
+  void Reserve(size_t n) {
+    if (n <= capacity_) return;
+    OpenElement* grown = new OpenElement[n];
+    for (size_t i = 0; i < size_; ++i)
+      grown[i] = data_[i];
+    delete[] data_;
+    data_ = grown;
+    capacity_ = n;
+  }
+  // The depth the fast path left (at most the capacity).
+  void SetSize(size_t n) { size_ = n; }
+
+ private:
+  OpenElement* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Finds the innermost open element that an end tag closes without walking the
 // stack. An end tag's name T closes a start tag's name S when S begins with T
 // and continues with nothing or one of "=[]" (names hold no space or "/").
@@ -34,15 +80,14 @@ class OpenElementIndex {
   void Clear();
   bool Active() const { return active_; }
   // Files every open element of `stack` (the first mismatch).
-  void Build(const WChar* text, std::vector<OpenElement>& stack);
+  void Build(const WChar* text, OpenStack& stack);
   // Files the element just pushed on `stack`.
-  void Push(const WChar* text, std::vector<OpenElement>& stack);
+  void Push(const WChar* text, OpenStack& stack);
   // Unfiles the top element of `stack` (before it is popped).
-  void Pop(const std::vector<OpenElement>& stack);
+  void Pop(const OpenStack& stack);
   // Stack index of the innermost open element closed by the end tag name
   // [name, name + length), or -1.
-  int32_t Find(const WChar* text, const std::vector<OpenElement>& stack, const WChar* name,
-               int32_t length) const;
+  int32_t Find(const WChar* text, const OpenStack& stack, const WChar* name, int32_t length) const;
 
  private:
   void File(const WChar* text, OpenElement& entry, int32_t stackIndex);
@@ -54,7 +99,7 @@ class OpenElementIndex {
 };
 
 struct EngineScratch {
-  std::vector<OpenElement> stack;
+  OpenStack stack;
   OpenElementIndex index;
   ChildNameIndex names;
   SiblingCursors cursors;

@@ -8,6 +8,7 @@
 // run of open elements closed together is relinked in one pass in which every
 // promoted child gets its new parent once.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "xml/chars.h"
@@ -15,9 +16,165 @@
 #include "xml/engine_scratch.h"
 #include "xml/scan_fast.h"
 #include "xml/scanner_simd.h"
+#include "xml/vector_ops.h"
+
+#if VARO_SCAN_AVX2 && !(defined(_MSC_VER) && !defined(__clang__))
+#include <cpuid.h>
+#endif
 
 namespace varo {
 namespace detail {
+
+// ---- The fast path ----
+
+namespace {
+
+// What the fast path works on: the text, the record store and the stack of
+// open elements, through pointers and counts of its own that the parser
+// takes back when it stops.
+struct FastState {
+  const WChar* text;
+  int32_t length;  // text[length] is the terminator
+  int32_t p;       // where the next token starts
+  ElementRecord* records;
+  int32_t used;
+  int32_t capacity;
+  OpenElement* stack;
+  size_t depth;
+  size_t stackCapacity;
+  ElementPos open;   // the innermost open element
+  ElementPos first;  // the first record made (0: none yet)
+};
+
+// Why the fast path stopped: a token for the general steps (or the end of
+// the text), or a full record store or stack.
+enum class FastStop : uint8_t { General, GrowRecords, GrowStack };
+using FastRunFn = FastStop (*)(FastState&);
+
+// Writes the record `r` of a start tag of `length` units at `offset` (its
+// length is that of the tag until an end tag closes it) and links it as the
+// last child of `open`.
+VARO_ALWAYS_INLINE void NewChildRecord(ElementRecord* records, ElementPos r, ElementPos open,
+                                       uint32_t offset, int32_t length) {
+  ElementRecord& rec = records[r];
+  ElementRecord& parent = records[open];
+  rec.offset = offset;
+  rec.length = length;
+  rec.startTagLength = static_cast<uint32_t>(length);
+  rec.endTagLength = 0;
+  rec.parent = open;
+  rec.firstChild = 0;
+  rec.nextSibling = 0;
+  rec.nameHash = 0;  // hashed when a lookup needs it
+  if (parent.firstChild == 0) {
+    parent.firstChild = r;
+    rec.flags = REC_FIRST_CHILD;
+    rec.prevSibling = r;
+  } else {
+    ElementRecord& firstChild = records[parent.firstChild];
+    rec.flags = 0;
+    rec.prevSibling = firstChild.prevSibling;
+    records[firstChild.prevSibling].nextSibling = r;
+    firstChild.prevSibling = r;
+  }
+}
+
+namespace fast_scalar {
+using Ops = vec::ScalarOps;
+#include "xml/parser_fast.h"
+}  // namespace fast_scalar
+
+#if VARO_SCAN_SSE2
+namespace fast_sse2 {
+using Ops = vec::Sse2Ops;
+#include "xml/parser_fast.h"
+}  // namespace fast_sse2
+#endif
+
+}  // namespace
+
+#if VARO_SCAN_AVX2
+VARO_AVX2_BEGIN
+namespace {
+namespace fast_avx2 {
+using Ops = vec::Avx2Ops;
+#include "xml/parser_fast.h"
+}  // namespace fast_avx2
+}  // namespace
+VARO_AVX2_END
+#endif
+
+bool vec::CpuHasAvx2() {
+#if !VARO_SCAN_AVX2
+  return false;
+#elif defined(_MSC_VER) && !defined(__clang__)
+  int r[4];
+  __cpuid(r, 0);
+  if (r[0] < 7) return false;
+  __cpuid(r, 1);
+  const bool osxsave = (r[2] >> 27) & 1, avx = (r[2] >> 28) & 1;
+  if (!osxsave || !avx || (_xgetbv(0) & 6) != 6) return false;
+  __cpuidex(r, 7, 0);
+  return (r[1] >> 5) & 1;
+#else
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (__get_cpuid_max(0, nullptr) < 7 || !__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool osxsave = (c >> 27) & 1, avx = (c >> 28) & 1;
+  if (!osxsave || !avx) return false;
+  unsigned low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));  // the registers the system saves
+  if ((low & 6) != 6) return false;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b >> 5) & 1;
+#endif
+}
+
+XmlDocument::FastPaths XmlDocument::Resolve(FastPaths paths) {
+  static const bool avx2 = vec::CpuHasAvx2();
+  // Without SSE2 (the 32-bit x86 build) the best is the general steps: the
+  // scalar twin of the block steps is their reference, not faster.
+  if (paths == FastPaths::Best)
+    paths = avx2 ? FastPaths::Avx2 : VARO_SCAN_SSE2 ? FastPaths::Sse2 : FastPaths::Off;
+  if (paths == FastPaths::Avx2 && !avx2) paths = FastPaths::Sse2;
+  if (paths == FastPaths::Sse2 && !VARO_SCAN_SSE2) paths = FastPaths::Scalar;
+  return paths;
+}
+
+void XmlDocument::CopyUnits(WChar* to, const WChar* from, size_t n) const {
+  switch (Resolve(fastPaths_)) {
+#if VARO_SCAN_AVX2
+    case FastPaths::Avx2:
+      return vec::Avx2Ops::Copy(to, from, n);
+#endif
+#if VARO_SCAN_SSE2
+    case FastPaths::Sse2:
+      return vec::Sse2Ops::Copy(to, from, n);
+#endif
+    default:
+      return vec::ScalarOps::Copy(to, from, n);
+  }
+}
+
+namespace {
+
+FastRunFn FastRunFor(XmlDocument::FastPaths paths) {
+  switch (paths) {
+#if VARO_SCAN_AVX2
+    case XmlDocument::FastPaths::Avx2:
+      return fast_avx2::FastRun;
+#endif
+#if VARO_SCAN_SSE2
+    case XmlDocument::FastPaths::Sse2:
+      return fast_sse2::FastRun;
+#endif
+    case XmlDocument::FastPaths::Scalar:
+      return fast_scalar::FastRun;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
 
 // ---- The open-element index ----
 
@@ -73,7 +230,7 @@ void OpenElementIndex::File(const WChar* text, OpenElement& entry, int32_t stack
   }
 }
 
-void OpenElementIndex::Build(const WChar* text, std::vector<OpenElement>& stack) {
+void OpenElementIndex::Build(const WChar* text, OpenStack& stack) {
   active_ = true;
   seed_ = FreshHashKey(this).k0;  // names a peer chose must not pick the buckets
   keys_.clear();
@@ -82,11 +239,11 @@ void OpenElementIndex::Build(const WChar* text, std::vector<OpenElement>& stack)
     File(text, stack[j], static_cast<int32_t>(j));
 }
 
-void OpenElementIndex::Push(const WChar* text, std::vector<OpenElement>& stack) {
+void OpenElementIndex::Push(const WChar* text, OpenStack& stack) {
   File(text, stack.back(), static_cast<int32_t>(stack.size() - 1));
 }
 
-void OpenElementIndex::Pop(const std::vector<OpenElement>& stack) {
+void OpenElementIndex::Pop(const OpenStack& stack) {
   const OpenElement& entry = stack.back();
   for (size_t k = entry.firstKey; k < keys_.size(); ++k) {
     auto it = byKey_.find(keys_[k]);
@@ -96,8 +253,8 @@ void OpenElementIndex::Pop(const std::vector<OpenElement>& stack) {
   keys_.resize(entry.firstKey);
 }
 
-int32_t OpenElementIndex::Find(const WChar* text, const std::vector<OpenElement>& stack,
-                               const WChar* name, int32_t length) const {
+int32_t OpenElementIndex::Find(const WChar* text, const OpenStack& stack, const WChar* name,
+                               int32_t length) const {
   uint64_t hash = seed_;
   for (int32_t i = 0; i < length; ++i)
     hash = NameHashStep(hash, name[i]);
@@ -134,12 +291,17 @@ bool XmlDocument::SetDocText(const WChar* text) {
 XmlDocument::TextTaken XmlDocument::SetDocText(const WChar* text, size_t length) {
   // Offsets are 32-bit: a longer text is refused before anything is touched.
   if (length > kMaxTextUnits) return TextTaken::TooLong;
+  const std::less_equal<const WChar*> atOrBefore;
   if (text == text_.c_str() && length <= text_.size()) {
     text_.resize(length);  // written in place (TextRoom)
-  } else if (text != nullptr) {
-    text_.assign(text, length);
-  } else {
+  } else if (text == nullptr) {
     text_.clear();
+  } else if (fastPaths_ == FastPaths::Off || (atOrBefore(text_.data(), text) &&
+                                              atOrBefore(text, text_.data() + text_.capacity()))) {
+    text_.assign(text, length);  // a part of its own text, perhaps
+  } else {
+    text_.resize(length);  // what the text held already is not cleared first
+    CopyUnits(&text_[0], text, length);
   }
   parseError_.clear();
   return ParseDocument() ? TextTaken::WellFormed : TextTaken::NotWellFormed;
@@ -192,7 +354,7 @@ bool XmlDocument::ParseDocument() {
 // implicitly, innermost first: each keeps only its start tag, and its children
 // follow it as siblings, so that all of them end up children of `parent`.
 void XmlDocument::CloseRun(ElementPos parent, size_t from) {
-  std::vector<OpenElement>& stack = scratch_->stack;
+  OpenStack& stack = scratch_->stack;
   ElementPos last = 0;
   for (size_t j = from; j < stack.size(); ++j) {
     const ElementPos e = stack[j].pos;
@@ -227,7 +389,7 @@ void XmlDocument::CloseRun(ElementPos parent, size_t from) {
 // read, with the same result as scanning it and comparing the names after.
 // False, with nothing consumed, for any other end tag.
 bool XmlDocument::CloseInnermost(const WChar* text, ScanCursor& cursor, ElementPos& open) {
-  std::vector<OpenElement>& stack = scratch_->stack;
+  OpenStack& stack = scratch_->stack;
   const OpenElement& top = stack.back();
   const WChar* name = text + top.nameStart;
   const int32_t start = cursor.next;
@@ -304,31 +466,10 @@ VARO_ALWAYS_INLINE int32_t NextMarkup(const WChar* text, ScanCursor& cursor, Sca
 // A start tag read by the parser: its record, linked as the last child of
 // `open`; an element that is not empty becomes the innermost open one.
 VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const ScanToken& token,
-                                                        ElementPos& open,
-                                                        std::vector<OpenElement>& stack,
+                                                        ElementPos& open, OpenStack& stack,
                                                         OpenElementIndex& index) {
   const ElementPos r = NewRecord();
-  ElementRecord& rec = Rec(r);
-  ElementRecord& par = Rec(open);
-  rec.parent = open;
-  rec.nextSibling = 0;
-  rec.firstChild = 0;
-  rec.offset = static_cast<uint32_t>(token.offset);
-  rec.startTagLength = static_cast<uint32_t>(token.length);
-  rec.length = token.length;
-  rec.endTagLength = 0;
-  rec.nameHash = 0;  // hashed when a lookup needs it
-  if (par.firstChild == 0) {
-    par.firstChild = r;
-    rec.flags = REC_FIRST_CHILD;
-    rec.prevSibling = r;
-  } else {
-    ElementRecord& firstChild = Rec(par.firstChild);
-    rec.flags = 0;
-    rec.prevSibling = firstChild.prevSibling;
-    Rec(firstChild.prevSibling).nextSibling = r;
-    firstChild.prevSibling = r;
-  }
+  NewChildRecord(records_, r, open, static_cast<uint32_t>(token.offset), token.length);
   if (!token.empty) {
     stack.push_back({token.nameStart, token.nameLength, r, 0});
     if (index.Active()) index.Push(text, stack);
@@ -342,7 +483,7 @@ VARO_ALWAYS_INLINE ElementPos XmlDocument::OpenStartTag(const WChar* text, const
 // closed implicitly), or nothing, which is a problem of the text.
 void XmlDocument::CloseByEndTag(ElementPos start, const WChar* text, const ScanToken& token,
                                 const ScanCursor& cursor, ElementPos& open) {
-  std::vector<OpenElement>& stack = scratch_->stack;
+  OpenStack& stack = scratch_->stack;
   OpenElementIndex& index = scratch_->index;
   const WChar* name = text + cursor.nameStart;
   const int32_t length = cursor.nameEnd - cursor.nameStart + 1;
@@ -417,7 +558,7 @@ void XmlDocument::NoteScanError(const ScanToken& token) {
 
 // The end of the text: every element still open is closed implicitly.
 void XmlDocument::CloseAllAtEnd(ElementPos start, const WChar* text) {
-  std::vector<OpenElement>& stack = scratch_->stack;
+  OpenStack& stack = scratch_->stack;
   if (stack.empty()) return;
   Rec(start).flags |= REC_PARSE_ERROR;
   for (const OpenElement& open : stack)
@@ -443,7 +584,41 @@ ElementPos XmlDocument::ParseElement(ElementPos start, ScanCursor& cursor) {
   ElementPos open = start;
   ElementPos first = 0;
   ScanToken token;
+  // The fast path takes what it can before every general step, while the
+  // text's length is known and no end tag has yet needed the index.
+  const FastRunFn fast = cursor.length >= 0 ? FastRunFor(Resolve(fastPaths_)) : nullptr;
   for (;;) {
+    if (fast != nullptr && !scratch.index.Active()) {
+      FastState s{text,
+                  cursor.length,
+                  cursor.next,
+                  records_,
+                  usedRecords_,
+                  recordCapacity_,
+                  scratch.stack.data(),
+                  scratch.stack.size(),
+                  scratch.stack.capacity(),
+                  open,
+                  first};
+      for (FastStop stop; (stop = fast(s)) != FastStop::General;) {
+        usedRecords_ = s.used;
+        scratch.stack.SetSize(s.depth);
+        if (stop == FastStop::GrowRecords) {
+          GrowRecords(usedRecords_ + 1);
+          s.records = records_;
+          s.capacity = recordCapacity_;
+        } else {
+          scratch.stack.Reserve(scratch.stack.capacity() * 2 + 16);
+          s.stack = scratch.stack.data();
+          s.stackCapacity = scratch.stack.capacity();
+        }
+      }
+      usedRecords_ = s.used;
+      scratch.stack.SetSize(s.depth);
+      cursor.next = s.p;
+      open = s.open;
+      first = s.first;
+    }
     SkipCharacterData(text, cursor);
     const WChar lead = text[cursor.next] == '<' ? text[cursor.next + 1] : 0;
     // The common end tag, that of the innermost open element, is matched

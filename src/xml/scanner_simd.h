@@ -13,11 +13,11 @@
 #include "varo/types.h"
 #include "xml/chars.h"
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <intrin.h>
 #endif
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
 #define VARO_SCAN_SSE2 1
 #else
 #define VARO_SCAN_SSE2 0
@@ -68,7 +68,6 @@ inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& la
 
 }  // namespace scalar
 
-#if VARO_SCAN_SSE2
 // The index of the lowest set bit of a nonzero mask.
 inline unsigned LowestBit(unsigned mask) {
 #if defined(_MSC_VER) && !defined(__clang__)
@@ -91,6 +90,7 @@ inline unsigned HighestBit(unsigned mask) {
 #endif
 }
 
+#if VARO_SCAN_SSE2
 inline __m128i Load8(const WChar* p) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
@@ -176,10 +176,18 @@ inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& la
 }
 
 // The terminator of a text of unknown length. The units are read one at a
-// time, four a round (WideLength): a vector read would take units past the
-// terminator, outside the caller's text, which no C++ program may read.
+// time, each only once the one before it is known not to be NUL, sixteen a
+// round: a vector read would take units past the terminator, outside the
+// caller's text, which no C++ program may read.
 inline size_t TerminatedLength(const WChar* text) {
-  return WideLength(text);
+  for (size_t n = 0;; n += 16) {
+    const WChar* p = text + n;
+#if defined(__GNUC__)
+#pragma GCC unroll 16
+#endif
+    for (size_t k = 0; k < 16; ++k)
+      if (p[k] == 0) return n + k;
+  }
 }
 
 }  // namespace scan

@@ -308,26 +308,38 @@ void MatchCatalogue(Message& m, const char* forced) {
   w.Walk(m.params, std::vector<size_t>{0}, true);
   const std::vector<int> scores = Scores(m, w, CountLeaves(m.params));
   const CatalogueIndex& x = w.x;
+  // The entry: the best of those the code admits (its code's, and those
+  // whose code the caller chooses), one with the code preferred. The
+  // content's: the best of all, by the keys alone.
   const CatalogueEntry* best = nullptr;
-  const CatalogueEntry* byCode = nullptr;  // the best of the entries that the code names
-  int bestScore = 0, byCodeScore = 0;
+  const CatalogueEntry* content = nullptr;
+  int bestScore = 0, contentScore = 0;
   for (size_t i = 0; i < x.entries.size(); ++i) {
     const CatalogueEntry& e = *x.entries[i];
-    if (best == nullptr || scores[i] > bestScore) {
-      best = &e;
-      bestScore = scores[i];
+    if (content == nullptr || scores[i] > contentScore) {
+      content = &e;
+      contentScore = scores[i];
     }
     int32_t code = 0;
-    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
-        (byCode == nullptr || scores[i] > byCodeScore)) {
-      byCode = &e;
-      byCodeScore = scores[i];
+    const bool coded = EntryCode(e, code);
+    if (coded && (!m.hasCmd || code != m.cmd)) continue;
+    const int score = scores[i] + (coded ? 3 : 0);
+    if (best == nullptr || score > bestScore) {
+      best = &e;
+      bestScore = score;
     }
   }
   if (best != nullptr && bestScore <= 0) best = nullptr;
+  if (content != nullptr && contentScore <= 0) content = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  m.codeEntry = byCode != best ? byCode : nullptr;
+  // The entry that the code names, when the content is another's.
+  m.codeEntry = nullptr;
+  int32_t code = 0;
+  if (best != nullptr && !EntryCode(*best, code))
+    for (const CatalogueEntry* e : x.entries)
+      if (m.hasCmd && e != best && EntryCode(*e, code) && code == m.cmd) m.codeEntry = e;
+  m.contentEntry = best == nullptr ? content : nullptr;
   Annotate(m, best, w);
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "catalogue_view.h"
+#include "protocol/envelope.h"
 
 namespace varo_msg {
 namespace {
@@ -26,14 +27,10 @@ Json NodeJson(const Node& n) {
   return j;
 }
 
-// The command code that StartMessage writes for `code`, asked of the library
-// (of a code, only a signed byte travels).
+// The command code that StartMessage writes for `code`, by the library's
+// own rule (of a code, only a signed byte travels).
 int32_t WrittenCommand(int32_t code) {
-  CPtcParse doc;
-  int32_t written = 0;
-  doc.StartMessage(code);
-  doc.GetCmd(written);
-  return written;
+  return varo::detail::TravellingCommand(code);
 }
 
 // An envelope code as a number when the text is its canonical form, else as

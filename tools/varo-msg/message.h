@@ -54,9 +54,12 @@ struct Message {
   std::vector<Node> other;  // the other children of data (the summary), in order
   // The catalogue's entry whose key tables read the message best, when one does.
   const varo::detail::Message* entry = nullptr;
-  // The entry that its code names (a fixed code, or one of `--codes`), when
-  // that is another than `entry`: the receiver reads the message as that one.
+  // The entry that its code fixes, when `entry` is one whose code the caller
+  // chooses: the receiver reads the message as that one.
   const varo::detail::Message* codeEntry = nullptr;
+  // Without an entry: the one whose keys read it best, whatever its code
+  // (the content of a message sent with another's code).
+  const varo::detail::Message* contentEntry = nullptr;
 };
 
 // How deep the tree is read: enough for every message, and a bound on the
@@ -66,8 +69,9 @@ constexpr int kMaxDepth = 64;
 // What reading messages one after the other reuses: the object that parses
 // them (and that the check's record reads then read from).
 struct Reader {
-  CCltProtocol object;  // holds the last message read
-  CSrvProtocol server;  // for the relay server's reads
+  CCltProtocol object;                                  // holds the last message read
+  CSrvProtocol server;                                  // for the relay server's reads
+  std::vector<std::vector<varo::ElementPos>> children;  // each element's, reused
 };
 
 // Parses `text` into `reader`'s object and reads it into the model (never

@@ -1,0 +1,172 @@
+// The parser's fast path, written once for every instruction set: parser.cpp
+// includes this file once for each, inside a namespace that names its block
+// steps `Ops` (vector_ops.h), the AVX2 one inside VARO_AVX2_BEGIN and
+// VARO_AVX2_END. So this file has no include guard, and it defines nothing
+// with external linkage.
+//
+// It takes the start-tag shapes the protocol itself writes, <n>, <n/>,
+// <n type="x"> and <n type="x"/>, the end tag that closes the innermost
+// open element, written </n>, and the character data between them, and
+// writes their records straight into the store; at anything else it stops
+// and hands over to the general steps, which stay the reference: what it
+// does is exactly what they would do (a test and a fuzz target compare the
+// two). Every block it reads lies inside the text: it works only while
+// kRoom units are left before the end, and the character data's last
+// units, before the terminator, are looked at one by one.
+
+// A name of at most this many units (then a stop) is read a block at a time.
+constexpr int32_t kMaxName = 32;
+// What one step may read past the '<' it starts at: a name, its end or its
+// type attribute (ten units), or an end tag's name and its '>'; and, from
+// the end of a start tag (at most kMaxName + 12 units on), a block of
+// content.
+constexpr int32_t kRoom = kMaxName + 32;
+
+// The units of a start tag's name: the units before the first that
+// StopsName, or -1 when there is none among the first kMaxName.
+inline int32_t NameLength(const Ops& ops, const WChar* name) {
+  for (int32_t k = 0; k < kMaxName; k += Ops::kUnits) {
+    const uint32_t stops = ops.Stops(name + k);
+    if (stops != 0) return k + static_cast<int32_t>(scan::LowestBit(stops) / 2);
+  }
+  return -1;
+}
+
+// Whether the n units at a and b are the same (n at most kMaxName).
+inline bool SameUnits(const WChar* a, const WChar* b, int32_t n) {
+  int32_t k = 0;
+  for (; n - k > Ops::kUnits; k += Ops::kUnits)  // whole blocks
+    if (Ops::Equal(a + k, b + k) != Ops::kAllUnits) return false;
+  const uint32_t want = Ops::kAllUnits >> (2 * (Ops::kUnits - (n - k)));
+  return (Ops::Equal(a + k, b + k) & want) == want;
+}
+
+// The units ` type="` of the protocol's attribute (a block's worth).
+const WChar kTypeAttribute[16] = {' ', 't', 'y', 'p', 'e', '=', '"'};
+
+// The length of a start tag whose name (of n units) ends at `tail`, when the
+// tag is one the protocol writes: <n>, <n/>, <n type="x"> or <n type="x"/>
+// for a unit x that is no quote; `empty` tells the last two apart. 0 for any
+// other tag.
+inline int32_t ProtocolTag(const WChar* tail, int32_t n, bool& empty) {
+  empty = false;
+  if (tail[0] == '>') return n + 2;
+  if (tail[0] == '/') {
+    empty = true;
+    return tail[1] == '>' ? n + 3 : 0;
+  }
+  if ((Ops::Equal(tail, kTypeAttribute) & 0x3FFF) != 0x3FFF || tail[7] == '"' || tail[7] == 0 ||
+      tail[8] != '"')
+    return 0;
+  if (tail[9] == '>') return n + 11;
+  empty = true;
+  return tail[9] == '/' && tail[10] == '>' ? n + 12 : 0;
+}
+
+// The character data at s.p: the units up to the next '<' or NUL, a block
+// at a time while a whole block lies inside the text.
+inline int32_t SkipData(const Ops& ops, const WChar* text, int32_t p, int32_t end) {
+  for (; end - p >= Ops::kUnits; p += Ops::kUnits) {
+    const uint32_t hits = ops.LtOrNul(text + p);
+    if (hits != 0) return p + static_cast<int32_t>(scan::LowestBit(hits) / 2);
+  }
+  while (p < end && text[p] != '<' && text[p] != 0)
+    ++p;
+  return p;
+}
+
+inline FastStop FastRun(FastState& s) {
+  // The state lives in locals while the loop runs (the records' stores could
+  // otherwise alias the counts), and goes back into `s` when it stops.
+  const WChar* const text = s.text;
+  const int32_t end = s.length;
+  ElementRecord* const records = s.records;
+  OpenElement* const stack = s.stack;
+  const int32_t capacity = s.capacity;
+  const size_t stackCapacity = s.stackCapacity;
+  const int32_t last = end - kRoom;  // the last '<' a step may start at
+  const Ops ops;
+  int32_t p = s.p;
+  int32_t used = s.used;
+  size_t depth = s.depth;
+  ElementPos open = s.open;
+  ElementPos first = s.first;
+  FastStop stop = FastStop::General;
+  for (;;) {
+    if (text[p] != '<') {
+      // Most often the line break between two tags: two units, looked at
+      // one by one (sooner known than a block's mask).
+      if (text[p] == '\r' && text[p + 1] == '\n' && text[p + 2] == '<')
+        p += 2;
+      else
+        p = SkipData(ops, text, p, end);
+      if (text[p] != '<') break;  // the end of the text (or a NUL in it)
+    }
+    if (p > last) break;
+    const WChar lead = text[p + 1];
+    if (lead == '/') {  // </n> closing the innermost open element
+      if (depth == 0) break;
+      const OpenElement& top = stack[depth - 1];
+      const int32_t n = top.nameLength;
+      if (n > kMaxName || text[p + 2 + n] != '>' ||
+          !SameUnits(text + p + 2, text + top.nameStart, n))
+        break;
+      ElementRecord& rec = records[top.pos];
+      const int32_t after = p + n + 3;
+      rec.length = after - static_cast<int32_t>(rec.offset);
+      rec.endTagLength = static_cast<uint32_t>(n + 3);
+      open = rec.parent;
+      --depth;
+      p = after;
+      continue;
+    }
+    if (!scan::StartsElementName(lead)) break;
+    const int32_t n = NameLength(ops, text + p + 1);
+    if (n < 0) break;
+    bool empty;
+    const int32_t length = ProtocolTag(text + p + 1 + n, n, empty);
+    if (length == 0) break;
+    if (used == capacity) {
+      stop = FastStop::GrowRecords;
+      break;
+    }
+    if (!empty && depth == stackCapacity) {
+      stop = FastStop::GrowStack;
+      break;
+    }
+    const ElementPos r = used++;
+    NewChildRecord(records, r, open, static_cast<uint32_t>(p), length);
+    if (first == 0) first = r;
+    const int32_t content = p + length;
+    if (empty) {
+      p = content;
+      continue;
+    }
+    // A value, or nothing, then the element's own end tag (the common
+    // element: <n type="x">value</n>): closed at once, never pushed.
+    // A value of one unit, the most common, is seen without a block's mask.
+    uint32_t hits = 1;
+    int32_t at = content + 1;
+    if (text[content] == '<' || text[content] == 0 || text[at] != '<') {
+      hits = ops.LtOrNul(text + content);
+      at = hits != 0 ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
+    }
+    if (hits != 0 && at <= last && text[at] == '<' && text[at + 1] == '/' &&
+        text[at + 2 + n] == '>' && SameUnits(text + at + 2, text + p + 1, n)) {
+      ElementRecord& rec = records[r];
+      rec.length = at + n + 3 - p;
+      rec.endTagLength = static_cast<uint32_t>(n + 3);
+      p = at + n + 3;
+      continue;
+    }
+    stack[depth++] = {p + 1, n, r, 0};
+    open = r;
+    p = at;  // past the character data seen
+  }
+  s.p = p;
+  s.used = used;
+  s.depth = depth;
+  s.open = open;
+  s.first = first;
+  return stop;
+}
