@@ -222,7 +222,8 @@ TEST(CodePage, AsciiRunsOfEveryLengthAroundTheVectorSteps) {
   for (size_t n = 0; n <= 40; ++n) {
     SCOPED_TRACE(n);
     std::string ascii;
-    for (size_t i = 0; i < n; ++i) ascii.push_back(static_cast<char>('!' + (i * 7) % 90));
+    for (size_t i = 0; i < n; ++i)
+      ascii.push_back(static_cast<char>('!' + (i * 7) % 90));
     const WString wide(ascii.begin(), ascii.end());
     const std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
     ASSERT_EQ(bytes.size(), n);

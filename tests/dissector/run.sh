@@ -11,7 +11,8 @@
 #     filters varo.cmd == 41 and varo.name == "heartbeat" select those
 #     frames; the decode of one message of each family is decode.expected;
 #   - captures made with text2pcap of the faults the dissector names (a cut
-#     message, a code carrying another message, an absent key, a value too
+#     message, another message's code, a message under another code than its
+#     own, an absent key, a value too
 #     long, a size word that disagrees, several messages in one datagram,
 #     UTF-16LE, bytes that start no message): faults.expected; messages
 #     that several entries could read, named as varo-msg names them; and
@@ -19,11 +20,11 @@
 #
 #   run.sh VARO_MSG DISSECTOR [TRAFFIC] [--update]
 #
-# TRAFFIC: the capture tests' traffic generator varo_traffic, else the
-# stopgap loopback_traffic.py; --update rewrites the expected texts.
+# TRAFFIC: the capture tests' traffic generator varo_traffic (without it the
+# loopback part is skipped); --update rewrites the expected texts.
 #
 # Needs tshark, text2pcap and python3 (tools/setup.sh installs them), and for
-# the loopback part tcpdump and root. What is missing skips the test
+# the loopback part the generator, tcpdump and root. What is missing skips the test
 # (exit 77), or fails it under CI (CI set).
 set -euo pipefail
 
@@ -106,6 +107,7 @@ mkdir -p "$faults"
 cd "$faults"
 cat "$demo/heartbeat.msg" "$demo/kill_process.msg" >two_in_one.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>9</cmd>|' "$demo/kill_process.msg" >other_code.bin
+LC_ALL=C sed 's|<cmd>9</cmd>|<cmd>7</cmd>|' "$demo/heartbeat.msg" >not_its_code.bin
 head -c 300 "$demo/browser_policy.msg" >cut.bin
 LC_ALL=C grep -av '<manu ' "$demo/heartbeat.msg" >missing.bin
 # sn takes 19 units (a capacity of 20 with the NUL).
@@ -121,8 +123,8 @@ size_word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($
 { size_word "$(stat -c %s "$demo/routed.msg")"; cat "$demo/routed.msg"; } >size_word.bin
 { size_word 1000; cat "$demo/heartbeat.msg" "$demo/search_request.msg"; } >bad_size_word.bin
 { printf 'junk before'; cat "$demo/sync_command.msg"; } >skipped.bin
-udp_cases=(two_in_one other_code cut missing too_long fits not_a_number utf16 size_word
-  bad_size_word skipped)
+udp_cases=(two_in_one other_code not_its_code cut missing too_long fits not_a_number utf16
+  size_word bad_size_word skipped)
 for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
 # One TCP stream: a message cut off by the next one (its first segment too
 # short to say what it is), then a message in three segments, two messages
@@ -171,10 +173,13 @@ done <<'EDGES'
 <cmd>7</cmd><data><param><status type="i">1</status></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><entry1 type="r"><name type="s">x</name></entry1></prm_emul></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><item-2 type="r"><name type="s">x</name></item-2></prm_emul></param></data>
+<cmd>40</cmd><data><param></param></data>
+<cmd>32</cmd><result>0</result><data><param></param></data>
+<cmd>7</cmd><data><param></param></data>
 EDGES
-for file in "$edges"/*.msg; do
-  "$tool" json "$file" | python3 -c 'import json, sys; print(json.load(sys.stdin).get("message", ""))'
-done >"$work/edges-expected"
+"$tool" json --lines "$edges"/*.msg |
+  python3 -c 'import json, sys; [print(json.loads(l).get("message", "")) for l in sys.stdin]' \
+  >"$work/edges-expected"
 for file in "$edges"/*.msg; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$edges/edges.pcap" >/dev/null
 lua_errors "$edges/edges.pcap"
 ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
@@ -206,6 +211,7 @@ expect faults.expected "$work/faults.txt"
 echo "faults: $(grep -c . "$work/faults.txt") lines as expected"
 
 # ---- Real loopback traffic ----
+[ -n "$traffic" ] || skip "no traffic generator in this build (tests/traffic, with the capture tests)"
 command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback capture)"
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
@@ -234,43 +240,26 @@ stop_capture() {
 # Ports that a dissector of tshark takes.
 tshark -G decodes 2>/dev/null | awk -F'\t' '$1 == "tcp.port" || $1 == "udp.port" {print $2}' |
   sort -u >"$work/taken-ports"
-free_port() {
-  local candidate
-  while :; do
-    candidate=$((20000 + RANDOM % 30000))
-    grep -qx "$candidate" "$work/taken-ports" || { echo "$candidate"; return; }
-  done
-}
 
-# The traffic into PCAP; sets tcp_port and udp_port. With TRAFFIC, the
-# shared generator of the capture tests (tests/traffic/varo_traffic.cpp:
-# its answers carry the code of what they answer; its datagrams go over
-# IPv6 where the system has it); else tests/dissector/loopback_traffic.py,
-# between ports chosen here.
+# The traffic of tests/traffic/varo_traffic.cpp, the generator of the
+# capture tests (its answers carry the code of what they answer; its
+# datagrams go over IPv6 where the system has it), into PCAP; sets tcp_port
+# and udp_port.
 capture_traffic() {
-  local pcap=$1 status=0
-  if [ -n "$traffic" ]; then
-    local out="$work/traffic" waited=0
-    mkdir -p "$out"
-    "$traffic" "$demo" "$out" >"$work/traffic.log" 2>&1 &
-    local generator=$!
-    until [ -s "$out/ports" ]; do
-      sleep 0.05
-      waited=$((waited + 1))
-      [ "$waited" -lt 200 ] || fail "varo_traffic gives no ports: $(cat "$work/traffic.log")"
-    done
-    read -r tcp_port udp_port <"$out/ports"
-    start_capture "tcp port $tcp_port or udp port $udp_port" "$pcap"
-    touch "$out/go"
-    wait "$generator" || status=$?
-    cat "$work/traffic.log"
-  else
-    tcp_port=$(free_port)
-    udp_port=$tcp_port
-    start_capture "port $tcp_port" "$pcap"
-    python3 "$here/loopback_traffic.py" "$tcp_port" "$(free_port)" 7 "$demo/reply.msg" \
-      "${messages[@]}" || status=$?
-  fi
+  local pcap=$1 status=0 out="$work/traffic" waited=0
+  mkdir -p "$out"
+  "$traffic" "$demo" "$out" >"$work/traffic.log" 2>&1 &
+  local generator=$!
+  until [ -s "$out/ports" ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt 200 ] || fail "varo_traffic gives no ports: $(cat "$work/traffic.log")"
+  done
+  read -r tcp_port udp_port <"$out/ports"
+  start_capture "tcp port $tcp_port or udp port $udp_port" "$pcap"
+  touch "$out/go"
+  wait "$generator" || status=$?
+  cat "$work/traffic.log"
   stop_capture "$pcap"
   [ "$status" -eq 0 ] || fail "the loopback traffic failed"
 }
@@ -287,23 +276,45 @@ for taken in $tcp_port $udp_port; do
 done
 lua_errors "$pcap"
 
-# "cmd<TAB>name" of each file as varo-msg reads it.
-for file in "${messages[@]}"; do
-  "$tool" json "$file" |
-    python3 -c 'import json, sys; m = json.load(sys.stdin); print("%s\t%s" % (m["cmd"], m["message"]))'
-done >"$work/expected-names"
+# What was sent, as the generator recorded it (OUT/manifest: transport,
+# direction, bytes, file; OUT/expected.bin: the messages in that order), cut
+# into files; "cmd<TAB>name" of each as varo-msg reads it, by where it went.
+sent_dir="$work/sent"
+mkdir -p "$sent_dir"
+python3 - "$work/traffic/manifest" "$work/traffic/expected.bin" "$sent_dir" <<'SPLIT'
+import sys
+manifest, everything, out = sys.argv[1:4]
+data = open(everything, "rb").read()
+at = 0
+for i, line in enumerate(open(manifest)):
+    transport, direction, size = line.split()[:3]
+    kind = {"client->server": "sent", "server->client": "answers"}.get(direction, "datagrams")
+    with open("%s/%04d.%s" % (out, i, kind), "wb") as f:
+        f.write(data[at:at + int(size)])
+    at += int(size)
+SPLIT
+# "cmd<TAB>name" of each message of the files given, as varo-msg reads it.
+tool_names() {
+  "$tool" json --lines "$@" | python3 -c '
+import json, sys
+for line in sys.stdin:
+    m = json.loads(line)
+    print("%s\t%s" % (m.get("cmd", ""), m.get("message", "")))'
+}
+for kind in sent answers datagrams; do
+  tool_names "$sent_dir"/*."$kind" >"$work/expected-$kind"
+done
 count=${#messages[@]}
 sent="varo && tcp.dstport == $tcp_port"
 answers="varo && tcp.srcport == $tcp_port"
 datagrams="varo && udp.dstport == $udp_port"
-ts -r "$pcap" -Y "$sent" -T fields -E occurrence=a -e varo.cmd -e varo.name | tr ',' '\n' \
-  >"$work/tcp-sent"
-ts -r "$pcap" -Y "$datagrams" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
-ts -r "$pcap" -Y "$answers" -T fields -e varo.name >"$work/answers"
-diff -u "$work/expected-names" "$work/tcp-sent" || fail "TCP: the messages sent are not the messages decoded"
-diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent are not the messages decoded"
-[ "$(grep -c '^reply$' "$work/answers")" -eq "$count" ] ||
-  fail "the $count answers give $(grep -c . "$work/answers") varo messages: $(sort "$work/answers" | uniq -c)"
+for kind in sent answers datagrams; do
+  ts -r "$pcap" -Y "${!kind}" -T fields -E occurrence=a -e varo.cmd -e varo.name | tr ',' '\n' \
+    >"$work/decoded-$kind"
+  diff -u "$work/expected-$kind" "$work/decoded-$kind" ||
+    fail "$kind: the messages decoded are not the messages sent, as varo-msg reads them"
+done
+[ "$(grep -c . "$work/decoded-sent")" -eq "$count" ] || fail "not all $count messages were sent"
 echo "loopback: $count messages over TCP, $count answers, $count datagrams, each decoded as varo-msg reads it"
 
 stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
@@ -317,17 +328,18 @@ findings=$(ts -r "$pcap" -Y "$answers && _ws.expert && !varo.expert.other_messag
   -e frame.number -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on the answers: $findings"
 
-# varo.cmd == 41: the kill command, over TCP and as a datagram (and its
-# answer, when answers carry the code).
-kill_frames=$(ts -r "$pcap" -Y 'varo.cmd == 41' -T fields -e varo.name | sort | uniq -c |
-  awk '{$1 = $1; print}' | paste -s -d ',')
-case "$kill_frames" in
-  "2 kill_process" | "2 kill_process,1 reply") ;;
-  *) fail "filter varo.cmd == 41 selects: $kill_frames" ;;
-esac
+# The filters select the frames of exactly the messages that carry the
+# code 41 (the kill command, and its answer) and that varo-msg names
+# heartbeat.
+want_kill=$(cat "$work"/expected-* | awk -F'\t' '$1 == 41' | wc -l)
+want_heartbeats=$(cat "$work"/expected-* | awk -F'\t' '$2 == "heartbeat"' | wc -l)
+kills=$(ts -r "$pcap" -Y 'varo.cmd == 41' -T fields -e frame.number | wc -l)
 heartbeats=$(ts -r "$pcap" -Y 'varo.name == "heartbeat"' -T fields -e frame.number | wc -l)
-[ "$heartbeats" -eq 2 ] || fail "filter varo.name == \"heartbeat\" selects $heartbeats frames"
-echo "filters: varo.cmd == 41 and varo.name == \"heartbeat\" select the TCP and UDP frames of their message"
+[ "$want_kill" -ge 2 ] && [ "$kills" -eq "$want_kill" ] ||
+  fail "filter varo.cmd == 41 selects $kills frames, of $want_kill messages"
+[ "$want_heartbeats" -ge 2 ] && [ "$heartbeats" -eq "$want_heartbeats" ] ||
+  fail "filter varo.name == \"heartbeat\" selects $heartbeats frames, of $want_heartbeats messages"
+echo "filters: varo.cmd == 41 selects $kills frames, varo.name == \"heartbeat\" $heartbeats, one a message"
 
 # One message of each family, decoded in full as it came over TCP.
 for name in heartbeat hardware_info browser_policy process_list kill_process routed server_reply; do

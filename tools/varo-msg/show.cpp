@@ -156,24 +156,25 @@ std::string Range(uint64_t from, uint64_t to) {
 
 std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style) {
-  std::ostringstream out;
-  out << style.Name((file.empty() ? std::string() : file + ": ") + "message " +
-                    std::to_string(number))
-      << ": ";
+  std::string out;
+  out.append(style.Name((file.empty() ? std::string() : file + ": ") + "message " +
+                        std::to_string(number)))
+      .append(": ");
   const Capture& c = piece.capture;
   if (c.present) {
-    out << c.transport << " " << c.from << " -> " << c.to;
-    if (!c.direction.empty()) out << " (" << c.direction << ")";
-    out << ", " << c.time << ", packet " << c.packet << ", ";
-    out << (c.transport == "TCP" ? "stream bytes " : "datagram bytes ");
+    out.append(c.transport).append(" ").append(c.from).append(" -> ").append(c.to);
+    if (!c.direction.empty()) out.append(" (").append(c.direction).append(")");
+    out.append(", ").append(c.time).append(", packet ").append(std::to_string(c.packet));
+    out.append(c.transport == "TCP" ? ", stream bytes " : ", datagram bytes ");
   } else {
-    out << "bytes ";
+    out.append("bytes ");
   }
-  out << Range(piece.offset, piece.offset + piece.length) << ", "
-      << EncodingName(piece.encoding, codepage);
-  if (piece.sizeWord) out << ", after a size word";
-  if (piece.torn) out << ", " << style.Error("torn: cut off before its end");
-  return out.str();
+  out.append(Range(piece.offset, piece.offset + piece.length))
+      .append(", ")
+      .append(EncodingName(piece.encoding, codepage));
+  if (piece.sizeWord) out.append(", after a size word");
+  if (piece.torn) out.append(", ").append(style.Error("torn: cut off before its end"));
+  return out;
 }
 
 std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {

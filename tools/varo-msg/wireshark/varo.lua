@@ -95,20 +95,9 @@ for _, e in ipairs(CATALOGUE.entities) do
   if ENTITIES_ANY_CASE[lower] == nil then ENTITIES_ANY_CASE[lower] = e[2] end
 end
 
-local function low_byte(code)
-  return bit32.band(code, 0xFF)
-end
-
--- The entries whose code the catalogue fixes, by the code's low byte (only
--- it travels); the name of the destination list's element.
-local FIXED_CODES = {}
+-- The name of the destination list's element.
 local DEST_NAME
 for _, e in ipairs(MESSAGES) do
-  if not e.caller then
-    local list = FIXED_CODES[low_byte(e.cmd)] or {}
-    list[#list + 1] = e
-    FIXED_CODES[low_byte(e.cmd)] = list
-  end
   for _, b in ipairs(e.blocks) do
     b.parts = split(b.section)
     b.any_section = b.section == false
@@ -170,8 +159,10 @@ local E = {
                            expert.severity.ERROR),
   no_code = expert_field("no_code", "No command code", expert.group.PROTOCOL,
                          expert.severity.ERROR),
-  other_message = expert_field("other_message", "Code carries another message",
+  other_message = expert_field("other_message", "Code of another message",
                                expert.group.PROTOCOL, expert.severity.ERROR),
+  other_code = expert_field("other_code", "Message under another code than its own",
+                            expert.group.PROTOCOL, expert.severity.ERROR),
   code = expert_field("code", "Command code does not travel as it reads", expert.group.PROTOCOL,
                       expert.severity.WARN),
   unknown_message = expert_field("unknown_message", "No catalogue entry reads the message",
@@ -707,29 +698,36 @@ local function collect(nodes, path, leaves, branches)
   end
 end
 
-local function same_command(a, b)
-  return low_byte(a) == low_byte(b)
+-- The code an entry carries: its fixed one (the caller's choice has none).
+local function entry_code(e)
+  if e.caller then return nil end
+  return e.cmd
 end
 
--- How well an entry reads a message (higher is better).
+-- How well an entry reads a message (higher is better), with varo-msg's
+-- weights.
+local W = CATALOGUE.weights
 local function score(e, m, leaves, branches)
   local s, matched = 0, 0
   for _, b in ipairs(e.blocks) do
     if b.root == "data" then
-      if b.layout == "any" then s = s + (m.dest_el and 4 + 2 * #m.dest or -2) end
+      if b.layout == "any" then
+        s = s + (m.dest_el and W.part + W.part_child * #m.dest or W.destinations_absent)
+      end
       for _, other in ipairs(m.other) do
-        if other.name == b.section then s = s + 4 + 2 * #other.children end
+        if other.name == b.section then s = s + W.part + W.part_child * #other.children end
       end
     elseif b.root == "param" then
+      -- A section directly below data\param is there with data\param.
       local present = false
-      if b.section == "" then present = m.param_el ~= nil end
+      if b.section == "" and not b.items then present = m.param_el ~= nil end
       for _, l in ipairs(branches) do
         if section_depth(b, l.path) == #l.path then present = true end
       end
       for _, l in ipairs(leaves) do
         if section_depth(b, l.path) >= 0 then present = true end
       end
-      s = s + (present and 2 or -1)
+      s = s + (present and W.section_present or W.section_absent)
       if b.rows then
         local seen = {}
         for _, l in ipairs(leaves) do
@@ -737,38 +735,46 @@ local function score(e, m, leaves, branches)
           if row then
             seen[row] = true
             matched = matched + 1
-            if l.node.type == row.type then s = s + 1 end
+            if l.node.type == row.type then s = s + W.type_letter end
           end
         end
         if present then
           for _, row in ipairs(b.rows) do
-            if not seen[row] then s = s - 1 end
+            if not seen[row] then s = s + W.row_absent end
           end
         end
       end
     end
   end
-  s = s + 8 * matched - 8 * math.max(#leaves - matched, 0)
-  s = s + ((e.result == (m.result_el ~= nil)) and 2 or -2)
-  if not e.caller then s = s + 3 end
+  s = s + W.value * matched - W.value * math.max(#leaves - matched, 0)
+  s = s + ((e.result == (m.result_el ~= nil)) and W.result_agrees or W.result_differs)
+  -- The code decides between entries that read the message alike; another
+  -- entry's code only loses a tie, so that a message carrying another's
+  -- code is still known by its content.
+  local code = entry_code(e)
+  if code then s = s + ((m.cmd_el and code == m.cmd) and W.code_agrees or W.code_differs) end
   return s
 end
 
--- Chooses the entry that reads the message best, and marks every value
--- with its row and every item with its block.
+-- Chooses the entry that reads the message best (and, when that is not
+-- the entry the code names, the best of those: its receiver reads it as
+-- that one), and marks every value with its row and every item with its
+-- block.
 local function match(m)
   local leaves, branches = {}, {}
   collect(m.params, {}, leaves, branches)
   m.leaves, m.branches = leaves, branches
-  local best, best_score = nil, 0
+  local best, best_score, by_code, by_code_score = nil, 0, nil, 0
   for _, e in ipairs(MESSAGES) do
-    if e.caller or (m.cmd_el and same_command(e.cmd, m.cmd)) then
-      local sc = score(e, m, leaves, branches)
-      if best == nil or sc > best_score then best, best_score = e, sc end
+    local sc = score(e, m, leaves, branches)
+    if best == nil or sc > best_score then best, best_score = e, sc end
+    if m.cmd_el and entry_code(e) == m.cmd and (by_code == nil or sc > by_code_score) then
+      by_code, by_code_score = e, sc
     end
   end
   if best and best_score <= 0 then best = nil end
   m.entry = best
+  m.code_entry = by_code ~= best and by_code or nil
   for _, l in ipairs(leaves) do
     l.node.unknown = true
     if best then
@@ -878,13 +884,14 @@ local function check_envelope(m, doc, findings)
     findings[#findings + 1] = {el = m.cmd_el, expert = E.code,
       text = "code \"" .. m.cmd_text .. "\" is not a number of -128 to 127 (it travels as a signed byte)"}
   end
-  local fixed = FIXED_CODES[low_byte(m.cmd)]
-  if fixed and m.entry and m.entry.caller then
-    local names = {}
-    for _, e in ipairs(fixed) do names[#names + 1] = e.name end
+  if m.code_entry and m.entry then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_message,
-      text = "code " .. m.cmd .. " is " .. table.concat(names, ", ") .. "'s, the content "
-             .. m.entry.name .. "'s"}
+      text = "the content is " .. m.entry.name .. "'s, but cmd " .. m.cmd .. " is the code of "
+             .. m.code_entry.name .. ": its receiver reads it as " .. m.code_entry.name}
+  elseif m.entry and entry_code(m.entry) and entry_code(m.entry) ~= m.cmd then
+    findings[#findings + 1] = {el = m.cmd_el, expert = E.other_code,
+      text = m.entry.name .. " carries code " .. entry_code(m.entry) .. ", this message " .. m.cmd
+             .. ": no receiver reads it as " .. m.entry.name}
   end
   if m.entry == nil then
     findings[#findings + 1] = {expert = E.unknown_message, text = "no catalogue entry reads "
