@@ -35,17 +35,9 @@ std::vector<varo::WString> BadNames() {
 }
 
 // XML names the library writes and reads back as they are.
-const char* const kGoodNames[] = {"a",
-                                  "prm_ie",
-                                  "_x",
-                                  ":ns",
-                                  "a-b.c",
-                                  "x1",
-                                  "Ünïcödé",
-                                  "名字",
-                                  "a\xC2\xB7"
-                                  "b",
-                                  "\xF0\x90\x80\x80x"};  // a middle dot; beyond the BMP
+const char* const kGoodNames[] = {
+    "a",  "prm_ie",  "_x",   ":ns",      "a-b.c",
+    "x1", "Ünïcödé", "名字", "a\u00B7b", "\xF0\x90\x80\x80x"};  // a middle dot; beyond the BMP
 
 struct Writer {
   const char* name;
