@@ -173,6 +173,9 @@ done <<'EDGES'
 <cmd>7</cmd><data><param><status type="i">1</status></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><entry1 type="r"><name type="s">x</name></entry1></prm_emul></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><item-2 type="r"><name type="s">x</name></item-2></prm_emul></param></data>
+<cmd>40</cmd><data><param></param></data>
+<cmd>32</cmd><result>0</result><data><param></param></data>
+<cmd>7</cmd><data><param></param></data>
 EDGES
 "$tool" json --lines "$edges"/*.msg |
   python3 -c 'import json, sys; [print(json.loads(l).get("message", "")) for l in sys.stdin]' \

@@ -165,6 +165,17 @@ END
     expect 3 ".*is a directory" "$tool" json "$work"
     expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
+    # A name that is no XML name would write markup of its own: refused, and
+    # nothing is written; an empty "param" is the element alone.
+    printf '{"cmd": 7, "param": [{"name": "a b", "type": "s", "value": "v"}]}' >"$work/name.json"
+    expect 2 ".*message 1: cannot write a b" "$tool" build "$work/name.json" -o "$work/name.out"
+    [ ! -s "$work/name.out" ] || fail "a name that is no XML name was written"
+    printf '{"cmd": 7, "param": [{"name": "x\\\\</param><evil>", "type": "r", "children": []}]}' \
+      >"$work/path.json"
+    expect 2 ".*message 1: not an XML name" "$tool" build "$work/path.json"
+    printf '{"cmd": 7, "param": []}' >"$work/empty.json"
+    "$tool" build "$work/empty.json" -o "$work/empty.out" || fail "build of an empty param"
+    grep -q '<param/>' "$work/empty.out" || fail "an empty param is not the element alone"
     # A number is a command code, written as the library writes it: one that
     # the library writes otherwise is refused, never written as it stands.
     printf '[{"cmd": -56}, {"cmd": 200}]' >"$work/code.json"
