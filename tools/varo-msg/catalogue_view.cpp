@@ -323,7 +323,7 @@ void MatchCatalogue(Message& m, const char* forced) {
     int32_t code = 0;
     const bool coded = EntryCode(e, code);
     if (coded && (!m.hasCmd || code != m.cmd)) continue;
-    const int score = scores[i] + (coded ? 3 : 0);
+    const int score = scores[i] + (coded ? kMatchWeights.coded : 0);
     if (best == nullptr || score > bestScore) {
       best = &e;
       bestScore = score;
