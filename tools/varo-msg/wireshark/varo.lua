@@ -217,6 +217,9 @@ varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are a
 varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
                                 .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
                                 .. "or in one code page", CODEPAGE_CHOICES, false)
+varo.prefs.codes = Pref.string("Deployment codes", "", "The codes this deployment gives the "
+                               .. "messages whose code the caller chooses, as varo-msg check "
+                               .. "--codes has them: \"kill_process 41, browser_policy 21\"")
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -698,9 +701,13 @@ local function collect(nodes, path, leaves, branches)
   end
 end
 
--- The code an entry carries: its fixed one (the caller's choice has none).
+-- The codes a deployment gives the messages whose code the caller chooses
+-- (the preference varo.codes, as varo-msg's --codes file has them).
+local deployment_codes = {}
+
+-- The code an entry carries: its fixed one, or the deployment's.
 local function entry_code(e)
-  if e.caller then return nil end
+  if e.caller then return deployment_codes[e.name] end
   return e.cmd
 end
 
@@ -1245,9 +1252,24 @@ local function set_port(table_name, port)
   ports[table_name] = port
 end
 
+-- "name code" pairs, separated by commas, semicolons or line breaks; a pair
+-- that names no message whose code the caller chooses is left out.
+local function read_codes(text)
+  local codes, callers = {}, {}
+  for _, e in ipairs(MESSAGES) do
+    if e.caller then callers[e.name] = true end
+  end
+  for pair in (text or ""):gmatch("[^,;\r\n]+") do
+    local name, code = pair:match("^%s*([%w_]+)%s+(%-?%d+)%s*$")
+    if name and callers[name] then codes[name] = tonumber(code) end
+  end
+  return codes
+end
+
 function varo.prefs_changed()
   set_port("tcp", varo.prefs.tcp_port)
   set_port("udp", varo.prefs.udp_port)
+  deployment_codes = read_codes(varo.prefs.codes)
 end
 
 DissectorTable.get("tcp.port"):add_for_decode_as(varo)
