@@ -190,3 +190,40 @@ TEST(NameIndex, KeyedHashTellsQuickHashTwinsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element added to an indexed parent before its first namesake is found
+// first; one added behind the namesakes is not. (The index learns of the
+// element once the offsets behind it have moved.)
+TEST(NameIndex, ElementsAddedToAnIndexedParent) {
+  std::string text = "<r>";
+  for (int i = 0; i < 100; ++i)
+    text += "<k" + std::to_string(i % 10) + "/>";
+  text += "</r>";
+  for (int round = 0; round < 16; ++round) {
+    CPtcXml doc;
+    ASSERT_TRUE(doc.SetDocText(W(text).c_str()));
+    doc.FindElement();
+    const varo::ElementPos root = doc.GetCurrentPos();
+    ASSERT_FALSE(doc.FindChildElement(W("absent").c_str()));  // a long walk: the root is indexed
+    // After child `at`: before the first k<at + 2> (and the offset where it
+    // stood), or behind them all.
+    const bool first = round < 8;
+    const int at = first ? round : 98;
+    const std::string name = "k" + std::to_string(first ? at + 2 : round - 8);
+    doc.IntoElement();
+    for (int k = 0; k <= at; ++k)
+      ASSERT_TRUE(doc.FindElement());
+    ASSERT_TRUE(doc.AddElement(W(name).c_str()));
+    const varo::ElementPos added = doc.GetCurrentPos();
+    doc.ResetPos();
+    doc.FindElement();
+    ASSERT_TRUE(doc.FindChildElement(W(name).c_str()));
+    EXPECT_EQ(doc.GetChildPos(), PlainFind(doc, root, 0, name)) << round;
+    EXPECT_EQ(doc.GetChildPos() == added, first) << round;
+    ASSERT_TRUE(varo_test::CheckIndex(doc));
+  }
+}
+
+}  // namespace

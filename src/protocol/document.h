@@ -176,13 +176,27 @@ class ProtocolDocument : public XmlDocument {
   TablePlan tablePlan;
 
   // ---- What the table reader keeps (fields.cpp) ----
+  // One row as the read plan takes it: a number of 1 to `digits` plain
+  // decimal digits that the field holds as it is (at most `widest`) is
+  // stored at once; `digits` 0: the row's general read.
+  // Its key, of at most 16 units, is compared with a child's name two blocks
+  // of eight units at a time (`key` padded with NUL, `mask` the key's units
+  // in a block compare's mask of the two); a longer key unit by unit.
+  struct RowPlan {
+    uint32_t widest;
+    uint8_t digits;
+    uint8_t keyLength;  // 0: longer than 16 units
+    uint32_t mask;
+    WChar key[16];
+  };
   // For the tables read most recently: whether every key is a plain name and
   // no two are alike, so that a read may take the rows in the order of the
-  // children (found once per table).
+  // children, and then how it takes each row (made once per table).
   struct ReadPlan {
     const void* fields = nullptr;
     size_t count = 0;
     bool inOrder = false;
+    std::vector<RowPlan> rows;
   };
   static constexpr int kReadPlans = 8;
   ReadPlan readPlans[kReadPlans];
@@ -251,6 +265,7 @@ class ProtocolDocument : public XmlDocument {
     WString path;
     ElementPos pos = 0;
     uint64_t version = ~uint64_t{0};
+    size_t split = 0;  // where the path's last segment starts (see SiblingBranch)
   };
   BranchCache branch_;
   // The n-th child that FindPath and GetDest reach, without a walk per call.

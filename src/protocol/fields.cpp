@@ -8,6 +8,7 @@
 #include "xml/name_index.h"
 #include "xml/numbers.h"
 #include "xml/scanner_simd.h"
+#include "xml/vector_ops.h"
 
 namespace varo {
 namespace detail {
@@ -671,9 +672,10 @@ namespace {
 // keys in that order, so that a read finds row k at child k, and child k is
 // then surely the first child bearing that key. Found once per table and
 // document.
-bool InOrder(ProtocolDocument& doc, FieldTable table) {
+const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table) {
   for (const ProtocolDocument::ReadPlan& plan : doc.readPlans)
-    if (plan.fields == table.fields && plan.count == table.count) return plan.inOrder;
+    if (plan.fields == table.fields && plan.count == table.count)
+      return plan.inOrder ? &plan : nullptr;
   bool inOrder = true;
   for (size_t i = 0; i < table.count && inOrder; ++i) {
     const Field& a = table.fields[i];
@@ -686,8 +688,62 @@ bool InOrder(ProtocolDocument& doc, FieldTable table) {
   }
   ProtocolDocument::ReadPlan& slot = doc.readPlans[doc.nextReadPlan];
   doc.nextReadPlan = (doc.nextReadPlan + 1) % ProtocolDocument::kReadPlans;
-  slot = {table.fields, table.count, inOrder};
-  return inOrder;
+  slot.fields = nullptr;  // until the rows are made (an allocation may fail)
+  slot.rows.clear();
+  for (const Field& f : table) {
+    // Digits the number read takes whole (fewer than its capacity), of a
+    // row with no rule that a stored number must pass.
+    const bool digits = f.store != Store::Text && (f.checks & ~Field::kCheckCounts) == 0;
+    const int32_t most = NumberCapacity(f) - 1 < 9 ? NumberCapacity(f) - 1 : 9;
+    ProtocolDocument::RowPlan row{Widest(f), static_cast<uint8_t>(digits ? most : 0), 0, 0, {}};
+    if (f.keyLength <= 16) {
+      row.keyLength = static_cast<uint8_t>(f.keyLength);
+      std::copy(f.key, f.key + f.keyLength, row.key);
+      row.mask = f.keyLength == 16 ? 0xFFFFFFFFu : (1u << (2 * f.keyLength)) - 1;
+    }
+    slot.rows.push_back(row);
+  }
+  slot.fields = table.fields;
+  slot.count = table.count;
+  slot.inOrder = inOrder;
+  return inOrder ? &slot : nullptr;
+}
+
+// Whether the child bears the row's key: its name token is the key.
+VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, const Field& field,
+                                 const ProtocolDocument::RowPlan& row) {
+  const uint32_t offset = doc.GetRecord(child).offset;
+#if VARO_SCAN_SSE2
+  // Sixteen units from the name on lie inside the text: compared as two blocks.
+  if (row.keyLength != 0 && offset + 17 <= doc.GetDocText().size()) {
+    const WChar* name = doc.GetDocText().data() + offset + 1;
+    const uint32_t same =
+        vec::Sse2Ops::Equal(name, row.key) | (vec::Sse2Ops::Equal(name + 8, row.key + 8) << 16);
+    return (same & row.mask) == row.mask && XmlDocument::NameTokenEndsAt(name[row.keyLength]);
+  }
+#endif
+  return doc.PlainNameIs(child, field.key, field.keyLength);
+}
+
+// The value of a row that the plan stores at once: a number of plain digits
+// that the field holds as it is. False, with nothing done, for any other.
+VARO_ALWAYS_INLINE bool StoreDigits(ProtocolDocument& doc, ElementPos child, void* record,
+                                    const Field& field, const ProtocolDocument::RowPlan& plan) {
+  const ElementRecord& r = doc.GetRecord(child);
+  const int64_t units =
+      static_cast<int64_t>(r.length) - r.startTagLength - static_cast<int64_t>(r.endTagLength);
+  if (units < 1 || units > plan.digits || r.firstChild != 0) return false;
+  const WChar* digit = doc.GetDocText().data() + r.offset + r.startTagLength;
+  uint32_t value = 0;
+  for (int64_t k = 0; k < units; ++k) {
+    const uint32_t d = static_cast<uint32_t>(digit[k]) - '0';
+    if (d > 9) return false;
+    value = value * 10 + d;
+  }
+  if (value > plan.widest) return false;
+  SetFieldNumber(record, field, value);
+  doc.MoveTo(child);  // where reading the value leaves the navigation
+  return true;
 }
 
 // Reads one row and applies its rule; false when the row ends the record.
@@ -711,12 +767,18 @@ void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, Fiel
   const ElementPos branch = doc.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
   size_t r = 0;
-  if (cursor.Valid() && doc.FastReads() && InOrder(doc, table)) {
+  const ProtocolDocument::ReadPlan* plan =
+      cursor.Valid() && doc.FastReads() ? PlanOf(doc, table) : nullptr;
+  if (plan != nullptr) {
     for (; r < table.count; ++r) {
       const Field& field = table.fields[r];
       const ElementPos child = cursor.Next();
-      if (child == 0 || !doc.PlainNameIs(child, field.key, field.keyLength)) break;
+      if (child == 0 || !BearsKey(doc, child, field, plan->rows[r])) break;
       cursor.Took(field);
+      if (plan->rows[r].digits != 0 && StoreDigits(doc, child, record, field, plan->rows[r])) {
+        if (field.checks & Field::kCheckCounts) read.counted = PTC_OK;
+        continue;
+      }
       if (!TakeRow(doc, prefix, branch, record, field, ReadRowAt(doc, child, record, field), read))
         return;
     }

@@ -577,15 +577,24 @@ size_t LastSegmentStart(const WString& prefix) {
 bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
   if (branch_.version != StructureVersion() || branch_.pos == 0) return false;
   const size_t split = LastSegmentStart(prefix);
-  if (split == WString::npos || split != LastSegmentStart(branch_.path) ||
+  if (split == WString::npos || split != branch_.split ||
       prefix.compare(0, split, branch_.path, 0, split) != 0)
     return false;
   // The walk reaches the remembered branch's parent after the common part,
-  // with no current child, then looks the last segment up there.
+  // with no current child, then looks the last segment up there (a plain
+  // name by its hash, found as it goes).
   MoveTo(GetRecord(branch_.pos).parent);
-  pos = FindChildElementN(prefix.data() + split, prefix.size() - 1 - split) && IntoElement()
-            ? GetCurrentPos()
-            : 0;
+  const WChar* segment = prefix.data() + split;
+  const size_t length = prefix.size() - 1 - split;
+  uint32_t hash = kNameHashSeed;
+  bool plain = true;
+  for (size_t i = 0; i < length; ++i) {
+    plain = plain && !EndsNameToken(segment[i]) && segment[i] != '[' && segment[i] != ']';
+    hash = NameHashStep(hash, segment[i]);
+  }
+  const bool found = plain ? FindChildElementHashed(segment, length, NameHashFinish(hash))
+                           : FindChildElementN(segment, length);
+  pos = found && IntoElement() ? GetCurrentPos() : 0;
   return true;
 }
 
@@ -595,6 +604,7 @@ ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
     ElementPos pos = 0;
     if (!FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
     branch_.pos = pos;
+    branch_.split = LastSegmentStart(prefix);
     branch_.path = prefix;
     branch_.version = StructureVersion();
   }

@@ -188,10 +188,6 @@ void XmlDocument::ResetPos() {
   currentKind_ = 0;
 }
 
-bool XmlDocument::NameTokenEndsAt(WChar c) {
-  return EndsNameToken(c);
-}
-
 bool XmlDocument::NameIs(ElementPos pos, const WChar* name, size_t length) const {
   const WChar* tag = text_.c_str() + Rec(pos).offset + 1;
   if (length > 1 && !EndsNameToken(*tag)) {  // the token starts right after '<'

@@ -15,6 +15,7 @@
 #include "varo/codes.h"
 #include "varo/diagnostic.h"
 #include "varo/types.h"
+#include "xml/chars.h"
 #include "xml/tokens.h"
 
 namespace varo {
@@ -308,7 +309,7 @@ class XmlDocument {
       if (tag[i] != name[i]) return false;
     return NameTokenEndsAt(tag[length]);
   }
-  static bool NameTokenEndsAt(WChar c);
+  static bool NameTokenEndsAt(WChar c) { return EndsNameToken(c); }
   // Makes room for at least `requested` records (0: half as many again as
   // are used); the store at least doubles when it grows, so that filling it
   // record by record copies each record a bounded number of times. Always

@@ -230,12 +230,12 @@ ElementPos XmlDocument::CreateLinked(ElementPos parent, ElementPos after, WStrin
   r.firstChild = 0;
   r.nameHash = shape.nameHash;
   LinkElement(parent, after, pos);
-  if (scratch_ != nullptr) {
+  Touched();
+  ShiftOffsets(pos, splice.growth, true);
+  if (scratch_ != nullptr) {  // once every offset is final: the lookups read names in the text
     scratch_->names.Linked(*this, parent, pos);
     scratch_->cursors.Added(*this, parent, pos);
   }
-  Touched();
-  ShiftOffsets(pos, splice.growth, true);
   return pos;
 }
 

@@ -273,8 +273,7 @@ bool SiblingCursors::Find(const XmlDocument& doc, ElementPos parent, const NameR
     return request.plain ? doc.PlainNameIs(e, request.name, size)
                          : doc.NameIs(e, request.name, size);
   };
-  if (slot->last != 0 && slot->firstOfName && doc.NameHashAt(slot->last) == hash &&
-      is(slot->last)) {
+  if (slot->last != 0 && slot->firstOfName && is(slot->last)) {
     found = slot->last;
     return true;
   }
@@ -283,11 +282,13 @@ bool SiblingCursors::Find(const XmlDocument& doc, ElementPos parent, const NameR
   ElementPos e =
       slot->last != 0 ? doc.GetRecord(slot->last).nextSibling : doc.GetRecord(parent).firstChild;
   for (; e != 0; e = doc.GetRecord(e).nextSibling) {
-    const uint32_t h = doc.NameHashAt(e);
+    // The name of the element found is the request's: so is its hash.
+    const bool match = is(e);
+    const uint32_t h = match ? hash : doc.NameHashAt(e);
     slot->firstOfName = !slot->upto.Has(h);
     slot->upto.Add(h);
     slot->last = e;
-    if (h == hash && is(e)) break;
+    if (match) break;
   }
   found = e;
   return true;

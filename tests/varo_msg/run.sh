@@ -165,6 +165,17 @@ END
     expect 3 ".*is a directory" "$tool" json "$work"
     expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
+    # A name that is no XML name would write markup of its own: refused, and
+    # nothing is written; an empty "param" is the element alone.
+    printf '{"cmd": 7, "param": [{"name": "a b", "type": "s", "value": "v"}]}' >"$work/name.json"
+    expect 2 ".*message 1: cannot write a b" "$tool" build "$work/name.json" -o "$work/name.out"
+    [ ! -s "$work/name.out" ] || fail "a name that is no XML name was written"
+    printf '{"cmd": 7, "param": [{"name": "x\\\\</param><evil>", "type": "r", "children": []}]}' \
+      >"$work/path.json"
+    expect 2 ".*message 1: not an XML name" "$tool" build "$work/path.json"
+    printf '{"cmd": 7, "param": []}' >"$work/empty.json"
+    "$tool" build "$work/empty.json" -o "$work/empty.out" || fail "build of an empty param"
+    grep -q '<param/>' "$work/empty.out" || fail "an empty param is not the element alone"
     # A number is a command code, written as the library writes it: one that
     # the library writes otherwise is refused, never written as it stands.
     printf '[{"cmd": -56}, {"cmd": 200}]' >"$work/code.json"
@@ -233,8 +244,8 @@ END
     sed 's|<cmd>9</cmd>|<cmd>77</cmd>|' "$cases/heartbeat.msg" >"$work/beat77.msg"
     "$tool" check --color=never "$work/beat77.msg" >"$work/out"
     [ $? = 2 ] || fail "a heartbeat with code 77 is no error"
-    grep -q "the content is heartbeat's, whose code is 9, but cmd is 77" "$work/out" ||
-      fail "the heartbeat with another code is not named"
+    grep -q "heartbeat carries code 9, this message 77: no receiver reads it as heartbeat" \
+      "$work/out" || fail "the heartbeat with another code is not named"
     # A code that is no number, or that does not travel whole.
     as abc kabc
     "$tool" check --color=never "$work/kabc.msg" >"$work/out"

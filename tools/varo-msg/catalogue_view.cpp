@@ -308,38 +308,28 @@ void MatchCatalogue(Message& m, const char* forced) {
   w.Walk(m.params, std::vector<size_t>{0}, true);
   const std::vector<int> scores = Scores(m, w, CountLeaves(m.params));
   const CatalogueIndex& x = w.x;
-  // The entry: the best of those the code admits (its code's, and those
-  // whose code the caller chooses), one with the code preferred. The
-  // content's: the best of all, by the keys alone.
+  // The entry: the best by its keys, the code weighing in (MatchWeights).
+  // The code's: the best of those whose code it is.
   const CatalogueEntry* best = nullptr;
-  const CatalogueEntry* content = nullptr;
-  int bestScore = 0, contentScore = 0;
+  const CatalogueEntry* byCode = nullptr;
+  int bestScore = 0, byCodeScore = 0;
   for (size_t i = 0; i < x.entries.size(); ++i) {
     const CatalogueEntry& e = *x.entries[i];
-    if (content == nullptr || scores[i] > contentScore) {
-      content = &e;
-      contentScore = scores[i];
+    if (best == nullptr || scores[i] > bestScore) {
+      best = &e;
+      bestScore = scores[i];
     }
     int32_t code = 0;
-    const bool coded = EntryCode(e, code);
-    if (coded && (!m.hasCmd || code != m.cmd)) continue;
-    const int score = scores[i] + (coded ? kMatchWeights.coded : 0);
-    if (best == nullptr || score > bestScore) {
-      best = &e;
-      bestScore = score;
+    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+        (byCode == nullptr || scores[i] > byCodeScore)) {
+      byCode = &e;
+      byCodeScore = scores[i];
     }
   }
   if (best != nullptr && bestScore <= 0) best = nullptr;
-  if (content != nullptr && contentScore <= 0) content = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  // The entry that the code names, when the content is another's.
-  m.codeEntry = nullptr;
-  int32_t code = 0;
-  if (best != nullptr && !EntryCode(*best, code))
-    for (const CatalogueEntry* e : x.entries)
-      if (m.hasCmd && e != best && EntryCode(*e, code) && code == m.cmd) m.codeEntry = e;
-  m.contentEntry = best == nullptr ? content : nullptr;
+  m.codeEntry = byCode != best ? byCode : nullptr;
   Annotate(m, best, w);
 }
 

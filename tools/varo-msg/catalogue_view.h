@@ -39,7 +39,6 @@ struct MatchWeights {
   int resultDiffers = -2;       // the other way round
   int codeAgrees = 6;           // the entry's code is the message's
   int codeDiffers = -1;         // the entry has another code
-  int coded = 3;                // among the entries the code admits, one with the code preferred
 };
 constexpr MatchWeights kMatchWeights{};
 

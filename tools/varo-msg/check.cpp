@@ -527,16 +527,7 @@ void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
         {Severity::Warning, "cmd " + std::to_string(m.cmd) +
                                 " lies outside -128..127: a sender writes only its low 8 bits (" +
                                 std::to_string(varo::detail::TravellingCommand(m.cmd)) + ")"});
-  if (m.entry == nullptr) {
-    int32_t code = 0;
-    if (m.contentEntry != nullptr && EntryCode(*m.contentEntry, code))
-      report.findings.push_back(
-          {Severity::Error, "the content is " + std::string(m.contentEntry->name) +
-                                "'s, whose code is " + std::to_string(code) + ", but cmd is " +
-                                std::to_string(m.cmd) + ": no receiver reads it as " +
-                                m.contentEntry->name});
-    return;
-  }
+  if (m.entry == nullptr) return;
   int32_t expected = 0;
   const bool coded = EntryCode(*m.entry, expected);
   if (m.codeEntry != nullptr) {

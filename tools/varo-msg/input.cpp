@@ -168,11 +168,17 @@ bool IconvDecode(const char* bytes, size_t size, const std::string& codepage, WS
 // One converter per code page for the whole run (opening one costs more
 // than converting a message).
 iconv_t Converter(const std::string& codepage) {
-  static std::map<std::string, iconv_t> open;
-  const auto found = open.find(codepage);
-  if (found != open.end()) return found->second;
+  static struct Open {
+    std::map<std::string, iconv_t> byName;
+    ~Open() {
+      for (const auto& converter : byName)
+        iconv_close(converter.second);
+    }
+  } open;
+  const auto found = open.byName.find(codepage);
+  if (found != open.byName.end()) return found->second;
   const iconv_t cd = iconv_open("UTF-16LE", codepage.c_str());
-  if (cd != reinterpret_cast<iconv_t>(-1)) open.emplace(codepage, cd);
+  if (cd != reinterpret_cast<iconv_t>(-1)) open.byName.emplace(codepage, cd);
   return cd;
 }
 

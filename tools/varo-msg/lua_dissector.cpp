@@ -174,8 +174,7 @@ void Weights(std::ostream& out) {
       << ",\n  row_absent = " << k.rowAbsent << ", part = " << k.part
       << ", part_child = " << k.partChild << ", destinations_absent = " << k.destinationsAbsent
       << ",\n  result_agrees = " << k.resultAgrees << ", result_differs = " << k.resultDiffers
-      << ", code_agrees = " << k.codeAgrees << ", code_differs = " << k.codeDiffers
-      << ", coded = " << k.coded << "},\n";
+      << ", code_agrees = " << k.codeAgrees << ", code_differs = " << k.codeDiffers << "},\n";
 }
 
 void Statuses(std::ostream& out) {

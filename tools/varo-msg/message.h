@@ -54,12 +54,9 @@ struct Message {
   std::vector<Node> other;  // the other children of data (the summary), in order
   // The catalogue's entry whose key tables read the message best, when one does.
   const varo::detail::Message* entry = nullptr;
-  // The entry that its code fixes, when `entry` is one whose code the caller
-  // chooses: the receiver reads the message as that one.
+  // The entry that its code names (a fixed code, or one of `--codes`), when
+  // that is another than `entry`: the receiver reads the message as that one.
   const varo::detail::Message* codeEntry = nullptr;
-  // Without an entry: the one whose keys read it best, whatever its code
-  // (the content of a message sent with another's code).
-  const varo::detail::Message* contentEntry = nullptr;
 };
 
 // How deep the tree is read: enough for every message, and a bound on the

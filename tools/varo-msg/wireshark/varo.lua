@@ -763,35 +763,25 @@ local function score(e, m, leaves, branches)
   return s
 end
 
--- Chooses the entry as varo-msg does: the best of those the code admits
--- (its own entries, and those whose code the caller chooses), one with the
--- code preferred; when that is one whose code the caller chooses, the entry
--- that the code fixes (its receiver reads the message as that one); without
--- an entry, the one whose keys read the message best, whatever its code.
--- Then marks every value with its row and every item with its block.
+-- Chooses the entry as varo-msg does: the one that reads the message best,
+-- the code weighing in; and, when that is not the entry the code names, the
+-- best of those (its receiver reads it as that one). Then marks every value
+-- with its row and every item with its block.
 local function match(m)
   local leaves, branches = {}, {}
   collect(m.params, {}, leaves, branches)
   m.leaves, m.branches = leaves, branches
-  local best, best_score, content, content_score = nil, 0, nil, 0
+  local best, best_score, by_code, by_code_score = nil, 0, nil, 0
   for _, e in ipairs(MESSAGES) do
     local sc = score(e, m, leaves, branches)
-    if content == nil or sc > content_score then content, content_score = e, sc end
-    local code = entry_code(e)
-    if code == nil or (m.cmd_el and code == m.cmd) then
-      local admitted = sc + (code and W.coded or 0)
-      if best == nil or admitted > best_score then best, best_score = e, admitted end
+    if best == nil or sc > best_score then best, best_score = e, sc end
+    if m.cmd_el and entry_code(e) == m.cmd and (by_code == nil or sc > by_code_score) then
+      by_code, by_code_score = e, sc
     end
   end
   if best and best_score <= 0 then best = nil end
-  if content and content_score <= 0 then content = nil end
   m.entry = best
-  if best and entry_code(best) == nil and m.cmd_el then
-    for _, e in ipairs(MESSAGES) do
-      if e ~= best and entry_code(e) == m.cmd then m.code_entry = e end
-    end
-  end
-  if best == nil then m.content_entry = content end
+  m.code_entry = by_code ~= best and by_code or nil
   for _, l in ipairs(leaves) do
     l.node.unknown = true
     if best then
@@ -901,16 +891,15 @@ local function check_envelope(m, doc, findings)
     findings[#findings + 1] = {el = m.cmd_el, expert = E.code,
       text = "code \"" .. m.cmd_text .. "\" is not a number of -128 to 127 (it travels as a signed byte)"}
   end
-  if m.code_entry then
+  if m.code_entry and m.entry then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_message,
       text = "the content is " .. m.entry.name .. "'s, but cmd " .. m.cmd .. " is the code of "
              .. m.code_entry.name .. ": its receiver reads it as " .. m.code_entry.name}
-  elseif m.entry == nil and m.content_entry and entry_code(m.content_entry) then
+  elseif m.entry and entry_code(m.entry) and entry_code(m.entry) ~= m.cmd then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_code,
-      text = "the content is " .. m.content_entry.name .. "'s, whose code is "
-             .. entry_code(m.content_entry) .. ", but cmd is " .. m.cmd
-             .. ": no receiver reads it as " .. m.content_entry.name}
-    return
+      text = m.entry.name .. " carries code " .. entry_code(m.entry)
+             .. (m.entry.caller and " in this deployment" or "") .. ", this message " .. m.cmd
+             .. ": no receiver reads it as " .. m.entry.name}
   end
   if m.entry == nil then
     findings[#findings + 1] = {expert = E.unknown_message, text = "no catalogue entry reads "
