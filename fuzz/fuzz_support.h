@@ -1853,6 +1853,95 @@ inline void FuzzUtf8Input(const uint8_t* data, size_t size) {
   ReceiveMessage(message);
 }
 
+// ---- The fast paths against the general steps ----
+
+namespace fast_paths {
+
+using Paths = varo::detail::XmlDocument::FastPaths;
+
+// What a parse left: its outcome, every record byte for byte, the first
+// problem and every problem.
+inline std::string ParseOutcome(const varo::detail::XmlDocument& doc,
+                                varo::detail::XmlDocument::TextTaken taken) {
+  std::string out = "taken " + std::to_string(static_cast<int>(taken)) + " error " +
+                    Narrow(doc.GetParseError()) + "\n";
+  for (varo::ElementPos pos = 0; pos < doc.GetUsedRecords(); ++pos) {
+    const varo::detail::ElementRecord& r = doc.GetRecord(pos);
+    out.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  for (const varo::detail::XmlDocument::ParseProblem& p : doc.GetParseProblems())
+    out += std::to_string(static_cast<int>(p.kind)) + " " + std::to_string(p.offset) + " " +
+           std::to_string(p.nameStart) + " " + std::to_string(p.nameLength) + " " + p.word + "\n";
+  return out;
+}
+
+// What a read left: its status, the record's bytes, the diagnostic, the
+// navigation and the document's text.
+inline std::string ReadOutcome(const CCltProtocol& clt, int32_t status,
+                               const std::vector<unsigned char>& record) {
+  std::string out = std::to_string(status) + " ";
+  static const char kHex[] = "0123456789abcdef";
+  for (unsigned char byte : record) {
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  for (const varo::DiagnosticEntry& e : clt.LastDiagnostic().entries)
+    out += "\n" + std::to_string(static_cast<int>(e.cause)) + " " +
+           std::to_string(static_cast<int>(e.effect)) + " " + Narrow(e.path) + " " + e.field + " " +
+           std::to_string(e.value) + " " + std::to_string(e.limit) + " " +
+           std::to_string(e.stored) + " " + std::to_string(e.offset) + " " +
+           std::to_string(e.line) + " " + std::to_string(e.column);
+  out += "\nat " + std::to_string(clt.GetParentPos()) + " " + std::to_string(clt.GetCurrentPos()) +
+         " " + std::to_string(clt.GetChildPos());
+  return out;
+}
+
+}  // namespace fast_paths
+
+// The engine's fast paths against its general steps, which they must match
+// exactly: the text parsed (its NUL units included) with the fast path of
+// every instruction set and with none gives the same records byte for byte,
+// the same first problem and problems; then every record read of the
+// catalogue, of item n and n + 1 (n: the first byte), with the fast reads
+// and without gives the same status, record, diagnostic and navigation.
+inline void FuzzFastPaths(const uint8_t* data, size_t size) {
+  using fast_paths::Paths;
+  Reader in(data, size);
+  const uint32_t item = in.Byte();
+  const WString text = DecodeText(in.Rest(), in.Left());
+
+  varo::detail::XmlDocument general;
+  general.SetFastPaths(Paths::Off);
+  const std::string parsed =
+      fast_paths::ParseOutcome(general, general.SetDocText(text.data(), text.size()));
+  for (Paths paths : {Paths::Scalar, Paths::Sse2, Paths::Avx2}) {
+    varo::detail::XmlDocument fast;
+    fast.SetFastPaths(paths);
+    Check(fast_paths::ParseOutcome(fast, fast.SetDocText(text.data(), text.size())) == parsed,
+          "a fast path parsed otherwise than the general steps",
+          "fast paths " + std::to_string(static_cast<int>(paths)));
+  }
+
+  CCltProtocol fast, slow;
+  varo::detail::Own(slow).SetFastPaths(Paths::Off);
+  const int32_t received = fast.ParseInit(text.c_str(), 1);
+  Check(received == slow.ParseInit(text.c_str(), 1), "ParseInit differs with the fast paths");
+  if (received == PTC_ERR_PARAM) return;
+  for (const varo::detail::Message& m : varo::detail::Messages()) {
+    if (m.ops.get == nullptr) continue;
+    for (uint32_t k = item; k <= item + 1; ++k) {
+      std::vector<unsigned char> a(m.recordSize, 0x5A), b(m.recordSize, 0x5A);
+      const int32_t sa = m.ops.get(fast, k, a.data());
+      const int32_t sb = m.ops.get(slow, k, b.data());
+      const std::string got = fast_paths::ReadOutcome(fast, sa, a);
+      const std::string want = fast_paths::ReadOutcome(slow, sb, b);
+      Check(got == want, "a read differs with the fast paths",
+            std::string(m.name) + " item " + std::to_string(k) + "\nfast: " + got +
+                "\ngeneral: " + want);
+    }
+  }
+}
+
 }  // namespace varo_fuzz
 
 #endif  // VARO_FUZZ_FUZZ_SUPPORT_H

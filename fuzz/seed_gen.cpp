@@ -294,6 +294,21 @@ void EngineSeeds(const std::filesystem::path& root) {
   seeds.Add(script + EncodeText(gen.WellFormed().text));
 }
 
+void FastPathSeeds(const std::filesystem::path& root) {
+  Seeds seeds(root, "fast_paths");
+  // The item number to read, then the text: every message the library
+  // builds, and the engine's documents.
+  const int items[] = {1, 2, 0, 0xFF};
+  int k = 0;
+  for (const WString& text : Messages())
+    seeds.Add(Bytes({items[k++ % 4]}) + EncodeText(text));
+  varo_test::DocGen gen(20261231);
+  for (int i = 0; i < 10; ++i) {
+    seeds.Add(Bytes({1}) + EncodeText(gen.WellFormed().text));
+    seeds.Add(Bytes({1}) + EncodeText(gen.Broken().text));
+  }
+}
+
 void ParamsSeeds(const std::filesystem::path& root) {
   Seeds seeds(root, "params");
   // Two writes (path, type, value length, value), then the message.
@@ -576,6 +591,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root(argv[1]);
   EngineSeeds(root);
+  FastPathSeeds(root);
   ParamsSeeds(root);
   GetOpsSeeds(root);
   ServerSeeds(root);

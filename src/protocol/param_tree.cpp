@@ -28,14 +28,10 @@ const WChar kDataParam[] = VARO_W("data\\param");
 // "&x;", "&#;", "&AElig;"); npos otherwise ("&lang=", a lone '&').
 template <class Units>
 size_t ReferenceShape(const Units& text, size_t amp, size_t end) {
-  // Letters, digits and '#' of the ASCII range, by bit: a name's units.
-  static constexpr uint64_t kNameLow = 0x03FF000800000000ull;   // '#', '0'-'9'
-  static constexpr uint64_t kNameHigh = 0x07FFFFFE07FFFFFEull;  // 'A'-'Z', 'a'-'z'
   const size_t stop = end < amp + 11 ? end : amp + 11;
   for (size_t k = amp + 1; k < stop; ++k) {
-    const uint32_t c = static_cast<uint32_t>(text[k]);
-    if (c == ';') return k - amp - 1;
-    if (c >= 128 || !(((c < 64 ? kNameLow : kNameHigh) >> (c & 63)) & 1)) break;
+    if (text[k] == ';') return k - amp - 1;
+    if (!ReferenceNameUnit(text[k])) break;
   }
   return static_cast<size_t>(-1);
 }

@@ -41,8 +41,25 @@ inline uint32_t ReferenceValue(const WChar* name, size_t length) {
 
 constexpr size_t kMaxReferenceName = 9;
 
-// A reference whose name resolves to nothing ("&x;"), kept as text: told to
-// a sink that asks (a member Unresolved(at)); nothing for the others.
+// Whether a unit may stand in the name of a reference as a diagnostic tells
+// it ("&x;", "&#;", "&AElig;"): letters, digits and '#' of the ASCII range.
+inline bool ReferenceNameUnit(WChar unit) {
+  static constexpr uint64_t kLow = 0x03FF000800000000ull;   // '#', '0'-'9'
+  static constexpr uint64_t kHigh = 0x07FFFFFE07FFFFFEull;  // 'A'-'Z', 'a'-'z'
+  const uint32_t c = static_cast<uint32_t>(unit);
+  return c < 128 && (((c < 64 ? kLow : kHigh) >> (c & 63)) & 1) != 0;
+}
+
+// Whether the n units of a name collected for a reference are of its shape.
+inline bool ReferenceShaped(const WChar* name, size_t n) {
+  for (size_t k = 0; k < n; ++k)
+    if (!ReferenceNameUnit(name[k])) return false;
+  return true;
+}
+
+// A reference of the shape of one (ReferenceShaped) whose name resolves to
+// nothing ("&x;"), kept as text: told to a sink that asks (a member
+// Unresolved(at)); nothing for the others.
 template <typename Sink>
 auto NoteUnresolved(Sink& out, const WChar* at, int) -> decltype(out.Unresolved(at), void()) {
   out.Unresolved(at);
@@ -79,7 +96,7 @@ bool DecodeReferences(const WChar* text, size_t length, Sink& out) {
     const bool collected = stop < length && text[stop] == ';' && n <= kMaxReferenceName;
     const uint32_t value = collected ? ReferenceValue(text + i + 1, n) : 0;
     if (value == 0) {
-      if (collected) NoteUnresolved(out, text + i, 0);
+      if (collected && ReferenceShaped(text + i + 1, n)) NoteUnresolved(out, text + i, 0);
       out.Push('&');
       ++i;
       continue;

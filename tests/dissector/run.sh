@@ -185,7 +185,18 @@ lua_errors "$edges/edges.pcap"
 ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
 diff -u "$work/edges-expected" "$work/edges-decoded" ||
   fail "the entries chosen for the messages of $edges differ from varo-msg's"
-echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
+# The same with the codes a deployment gives (varo-msg check --codes, whose
+# heading of each message names its entry; the preference varo.codes).
+printf 'kill_process 7\nrequest_users 16\nupdate_reply 9\n' >"$edges/codes"
+{ "$tool" check --codes "$edges/codes" "$edges"/*.msg || true; } |
+  sed -n 's/^  \([a-z_]*\) (.*), cmd .*/\1/p; s/^  unknown message, cmd .*//p' \
+  >"$work/edges-coded-expected"
+ts -r "$edges/edges.pcap" -o 'varo.codes:kill_process 7, request_users 16; update_reply 9' \
+  -T fields -e varo.name >"$work/edges-coded-decoded"
+diff -u "$work/edges-coded-expected" "$work/edges-coded-decoded" ||
+  fail "with a deployment's codes, the entries chosen for $edges differ from varo-msg's"
+cmp -s "$work/edges-expected" "$work/edges-coded-expected" && fail "the deployment's codes change nothing"
+echo "matching: $edge messages that several entries could read, each read as varo-msg reads it, also with a deployment's codes"
 
 # Hostile input: 1000 messages edited at random (a fixed seed), as datagrams
 # and as one TCP stream. No Lua error, and the stream is read to its end (a

@@ -338,6 +338,7 @@ bool EntryCode(const CatalogueEntry& e, int32_t& code) {
     code = e.cmd;
     return true;
   }
+  if (DeploymentCodes().empty()) return false;  // the usual case: no --codes
   const auto given = DeploymentCodes().find(&e);
   if (given == DeploymentCodes().end()) return false;
   code = given->second;

@@ -217,6 +217,9 @@ varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are a
 varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
                                 .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
                                 .. "or in one code page", CODEPAGE_CHOICES, false)
+varo.prefs.codes = Pref.string("Deployment codes", "", "The codes this deployment gives the "
+                               .. "messages whose code the caller chooses, as varo-msg check "
+                               .. "--codes has them: \"kill_process 41, browser_policy 21\"")
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -698,9 +701,13 @@ local function collect(nodes, path, leaves, branches)
   end
 end
 
--- The code an entry carries: its fixed one (the caller's choice has none).
+-- The codes a deployment gives the messages whose code the caller chooses
+-- (the preference varo.codes, as varo-msg's --codes file has them).
+local deployment_codes = {}
+
+-- The code an entry carries: its fixed one, or the deployment's.
 local function entry_code(e)
-  if e.caller then return nil end
+  if e.caller then return deployment_codes[e.name] end
   return e.cmd
 end
 
@@ -756,10 +763,10 @@ local function score(e, m, leaves, branches)
   return s
 end
 
--- Chooses the entry that reads the message best (and, when that is not
--- the entry the code names, the best of those: its receiver reads it as
--- that one), and marks every value with its row and every item with its
--- block.
+-- Chooses the entry as varo-msg does: the one that reads the message best,
+-- the code weighing in; and, when that is not the entry the code names, the
+-- best of those (its receiver reads it as that one). Then marks every value
+-- with its row and every item with its block.
 local function match(m)
   local leaves, branches = {}, {}
   collect(m.params, {}, leaves, branches)
@@ -890,7 +897,8 @@ local function check_envelope(m, doc, findings)
              .. m.code_entry.name .. ": its receiver reads it as " .. m.code_entry.name}
   elseif m.entry and entry_code(m.entry) and entry_code(m.entry) ~= m.cmd then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_code,
-      text = m.entry.name .. " carries code " .. entry_code(m.entry) .. ", this message " .. m.cmd
+      text = m.entry.name .. " carries code " .. entry_code(m.entry)
+             .. (m.entry.caller and " in this deployment" or "") .. ", this message " .. m.cmd
              .. ": no receiver reads it as " .. m.entry.name}
   end
   if m.entry == nil then
@@ -1233,9 +1241,24 @@ local function set_port(table_name, port)
   ports[table_name] = port
 end
 
+-- "name code" pairs, separated by commas, semicolons or line breaks; a pair
+-- that names no message whose code the caller chooses is left out.
+local function read_codes(text)
+  local codes, callers = {}, {}
+  for _, e in ipairs(MESSAGES) do
+    if e.caller then callers[e.name] = true end
+  end
+  for pair in (text or ""):gmatch("[^,;\r\n]+") do
+    local name, code = pair:match("^%s*([%w_]+)%s+(%-?%d+)%s*$")
+    if name and callers[name] then codes[name] = tonumber(code) end
+  end
+  return codes
+end
+
 function varo.prefs_changed()
   set_port("tcp", varo.prefs.tcp_port)
   set_port("udp", varo.prefs.udp_port)
+  deployment_codes = read_codes(varo.prefs.codes)
 end
 
 DissectorTable.get("tcp.port"):add_for_decode_as(varo)
