@@ -53,12 +53,17 @@ const std::string& Capture(int megabytes) {
 // --toggle-collect='*::Check(benchmark::State&)') hold its own work only.
 [[maybe_unused]] const bool kCapturesMade = !Capture(5).empty() && !Capture(50).empty();
 
-size_t Messages(const std::string& bytes) {
-  size_t n = 0;
-  for (const char c : bytes)
-    n += c == '\0';
+// The messages of a capture, counted once (a count inside a job would go
+// into its instructions).
+size_t Messages(int megabytes) {
+  static std::map<int, size_t> counted;
+  size_t& n = counted[megabytes];
+  if (n == 0)
+    for (const char c : Capture(megabytes))
+      n += c == '\0';
   return n;
 }
+[[maybe_unused]] const bool kCounted = Messages(5) > 0 && Messages(50) > 0;
 
 // The seconds of LibraryParse per size, for the other jobs' ratio.
 std::map<int, double>& ParseSeconds() {
@@ -69,7 +74,7 @@ std::map<int, double>& ParseSeconds() {
 void Report(benchmark::State& state, int megabytes, double seconds) {
   const std::string& bytes = Capture(megabytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["messages"] = static_cast<double>(Messages(bytes));
+  state.counters["messages"] = static_cast<double>(Messages(megabytes));
   const auto parse = ParseSeconds().find(megabytes);
   if (parse != ParseSeconds().end() && parse->second > 0)
     state.counters["vs_parse"] = seconds / static_cast<double>(state.iterations()) / parse->second;

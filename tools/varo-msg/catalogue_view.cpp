@@ -22,8 +22,8 @@ using varo::detail::OnFail;
 using varo::detail::Root;
 using varo::detail::Store;
 
-bool ItemName(const WString& name) {
-  static const WString kItem = VARO_W("item");
+bool ItemName(WView name) {
+  static const WView kItem = VARO_W("item");
   if (name.size() <= kItem.size() || name.compare(0, kItem.size(), kItem) != 0) return false;
   size_t i = kItem.size();
   if (name[i] == '-') ++i;
@@ -43,7 +43,7 @@ bool Items(const Block& b) {
 // tree of names: a message's tree is walked along it, so that each value
 // finds the rows that read it without a path being joined or compared.
 struct Place {
-  std::unordered_map<WString, size_t> names;    // the next place by name
+  std::unordered_map<WView, size_t> names;      // the next place by name (in the catalogue's text)
   size_t item = 0;                              // the next place through an item name (0: none)
   size_t any = 0;                               // through any name (a caller's section)
   std::vector<size_t> sections;                 // blocks whose section (or item) ends here
@@ -67,7 +67,7 @@ struct CatalogueIndex {
   std::vector<Place> places{1};    // 0: data\param itself
   std::unordered_map<const Block*, size_t> of;
 
-  size_t Named(size_t from, const WString& name) {
+  size_t Named(size_t from, WView name) {
     const auto found = places[from].names.find(name);
     if (found != places[from].names.end()) return found->second;
     places.emplace_back();
@@ -84,14 +84,12 @@ struct CatalogueIndex {
   // The place a path of names ("a\b") leads to from `from`.
   size_t Follow(size_t from, const WChar* path) {
     if (path == nullptr || path[0] == 0) return from;
-    WString name;
+    const WChar* name = path;
     for (const WChar* p = path;; ++p) {
       if (*p == '\\' || *p == 0) {
-        from = Named(from, name);
-        name.clear();
+        from = Named(from, WView(name, static_cast<size_t>(p - name)));
+        name = p + 1;
         if (*p == 0) return from;
-      } else {
-        name.push_back(*p);
       }
     }
   }

@@ -134,7 +134,7 @@ std::vector<uint32_t> ItemNumbers(const Message& m, const Block& b) {
   if (const std::vector<Node>* nodes = SectionNodes(m, b))
     for (const Node& n : *nodes)
       if (n.name.size() > 4 && n.name.compare(0, 4, VARO_W("item")) == 0)
-        out.push_back(varo::detail::ParseUnsigned(n.name.c_str() + 4));
+        out.push_back(varo::detail::ParseUnsigned(WString(n.name.substr(4)).c_str()));
   if (out.empty()) out.push_back(b.layout == Layout::ItemsFromZero ? 0 : 1);
   return out;
 }
@@ -146,7 +146,7 @@ uint32_t Children(const Message& m, const Block& b) {
 
 WString SectionName(const Message& m, const Block& b) {
   if (b.section != nullptr) return b.section;
-  return m.params.empty() ? WString() : m.params.front().name;
+  return m.params.empty() ? WString() : WString(m.params.front().name);
 }
 
 // A list read into `count` records of type R.
@@ -320,7 +320,7 @@ void RunReads(Context& c) {
     }
 }
 
-void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WString>& path) {
+void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WView>& path) {
   for (const Node& n : nodes) {
     path.push_back(n.name);
     if (n.branch) {
@@ -396,7 +396,7 @@ class Gb2312Units {
 
   // "喆 U+5586 (86 B4)" for each unit of `value` that GB2312 lacks, each one
   // once; empty when there is none.
-  std::string Outside(const WString& value) {
+  std::string Outside(WView value) {
     std::string found;
     ++value_;
     for (const WChar unit : value) {
@@ -455,7 +455,7 @@ class Gb2312Units {
 };
 
 void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
-                  const std::vector<Node>& nodes, std::vector<WString>& path,
+                  const std::vector<Node>& nodes, std::vector<WView>& path,
                   std::vector<Finding>& out) {
   for (const Node& n : nodes) {
     path.push_back(n.name);
@@ -486,7 +486,7 @@ void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out
     out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
     return;
   }
-  std::vector<WString> path;
+  std::vector<WView> path;
   Gb2312Values(gb2312, m, piece, m.params, path, out);
   path.push_back(VARO_W("dest"));
   Gb2312Values(gb2312, m, piece, m.dest, path, out);
@@ -609,7 +609,7 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
           c.report.reads.push_back(std::move(r));
       }
   if (read == m.entry) {
-    std::vector<WString> path;
+    std::vector<WView> path;
     Unknown(c, m.params, path);
   }
   CheckGb2312(m, piece, c.report.findings);

@@ -79,7 +79,7 @@ class Members {
   bool first_ = true;
 };
 
-void AppendWide(const WString& text, std::string& out) {
+void AppendWide(WView text, std::string& out) {
   AppendString(Utf8(text), out);
 }
 

@@ -32,12 +32,12 @@ class Writer {
     out_.append(text);
     return *this;
   }
-  Writer& Wide(const WString& text) {
+  Writer& Wide(WView text) {
     varo::detail::AppendUtf8(text.data(), text.size(), out_);
     return *this;
   }
   // Between quotes, control characters written as escapes (see Quote).
-  Writer& Quoted(const WString& text) {
+  Writer& Quoted(WView text) {
     out_.push_back('"');
     size_t run = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
@@ -118,7 +118,7 @@ void Tree(Writer& w, const std::vector<Node>& nodes, int depth, bool typedValues
 }
 
 // An envelope value's line: "  cmd     44".
-void EnvelopeValue(Writer& w, const char* name, const WString& value) {
+void EnvelopeValue(Writer& w, const char* name, WView value) {
   w.Text("  ").Text(name).Spaces(8 - std::strlen(name)).Open("32").Wide(value).Close();
 }
 
