@@ -37,6 +37,9 @@ TEST(ElementViews, ReadAsTheEngineReads) {
       "<a><b type=\"s\">&amp;quot;&amp;apos;&amp;</b><c type=\"s\">&bogus; &amp</c></a>",
       "<boot><data><param><prm_ie type=\"r\"><item1\r\n type=\"r\"><home_page type=\"s\">x"
       "</home_page></item1></prm_ie></param></data></boot>",
+      "<a><b type=\"s><c  type=\"s\">2</c><d type =\"s\">3</d><e type='s' x=\"y\">4</e><f "
+      "typo=\"s\">5</f>"
+      "<g type=\"s\"/><h/type=\"s\"><i?x type=\"s\">7</i?x><j type=\"\" type=\"s\">8</j></b></a>",
       "<a><b type=\"s\">torn value",
       "<a><b type=\"s\"><c type=\"s\">deep</c>tail</b>",
   };

@@ -25,22 +25,28 @@ void AppendUnits(uint32_t cp, WString& out) {
   out.push_back(static_cast<WChar>(0xDC00 | (cp & 0x3FF)));
 }
 
-void AppendBytes(uint32_t cp, std::string& out) {
+// Writes the UTF-8 bytes of `cp` at `out` (at most 4); returns their count.
+size_t WriteBytes(uint32_t cp, char* out) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
 }
 
 // The character at bytes[i], which is not ASCII: its code point and the
@@ -125,16 +131,29 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
 
 void AppendUtf8(const WChar* text, size_t length, std::string& out) {
   if (text == nullptr) return;
+  // Written into a block on the stack and appended a block at a time: one
+  // append for most texts instead of one per byte.
+  char block[256];
+  size_t used = 0;
   for (size_t i = 0; i < length; ++i) {
+    if (used > sizeof block - 4) {
+      out.append(block, used);
+      used = 0;
+    }
     uint32_t cp = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    if (cp < 0x80) {
+      block[used++] = static_cast<char>(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length &&
         (static_cast<uint32_t>(text[i + 1]) & 0xFC00) == 0xDC00) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + ((static_cast<uint32_t>(text[++i]) & 0x3FF));
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = kReplacement;
     }
-    AppendBytes(cp, out);
+    used += WriteBytes(cp, block + used);
   }
+  out.append(block, used);
 }
 
 }  // namespace detail
