@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -66,6 +67,22 @@ struct CatalogueIndex {
   std::vector<BlockIndex> blocks;  // the blocks below data\param, of every entry
   std::vector<Place> places{1};    // 0: data\param itself
   std::unordered_map<const Block*, size_t> of;
+  // What each entry scores with none of its sections present.
+  std::vector<int> absent;
+  // The blocks directly below data\param: present with data\param.
+  std::vector<size_t> top;
+  // Each entry's blocks below data (the destination list, the summary).
+  std::vector<std::vector<const Block*>> parts;
+  // The blocks below data with rows, in catalogue order.
+  std::vector<const Block*> partTables;
+
+  // A message's scratch, kept for the next one.
+  std::vector<int> score, matched;
+  std::vector<size_t> touched;  // blocks with a row seen
+  std::vector<size_t> stamped;  // blocks whose section the message holds
+  // The places each level of the walk reached (a deque: a level added
+  // leaves the others where they are).
+  std::deque<std::vector<size_t>> reached;
 
   size_t Named(size_t from, WView name) {
     const auto found = places[from].names.find(name);
@@ -93,6 +110,28 @@ struct CatalogueIndex {
       }
     }
   }
+  void Add(const Block& b) {
+    BlockIndex bi;
+    bi.block = &b;
+    bi.entry = entries.size() - 1;
+    size_t at = b.section == nullptr ? Through(0, &Place::any) : Follow(0, b.section);
+    if (Items(b)) at = Through(at, &Place::item);
+    bi.place = at;
+    const size_t block = blocks.size();
+    places[at].sections.push_back(block);
+    if (at == 0) top.push_back(block);
+    if (b.table != nullptr && b.layout != Layout::AnyChildren) {
+      size_t row = 0;
+      for (const Field& f : *b.table) {
+        places[Follow(at, f.key)].rows.emplace_back(block, row++);
+        bi.letters.push_back(Wide(TypeLetter(f.WrittenType())));
+      }
+    }
+    bi.seen.assign(bi.letters.size(), 0);
+    of[&b] = block;
+    absent.back() += kMatchWeights.sectionAbsent;
+    blocks.push_back(std::move(bi));
+  }
 };
 
 CatalogueIndex& Index() {
@@ -100,28 +139,17 @@ CatalogueIndex& Index() {
     CatalogueIndex x;
     for (const CatalogueEntry& e : varo::detail::Messages()) {
       x.entries.push_back(&e);
+      x.absent.push_back(0);
+      x.parts.emplace_back();
       for (const Block& b : e) {
-        if (b.root != Root::Param) continue;
-        BlockIndex bi;
-        bi.block = &b;
-        bi.entry = x.entries.size() - 1;
-        size_t at = b.section == nullptr ? x.Through(0, &Place::any) : x.Follow(0, b.section);
-        if (Items(b)) at = x.Through(at, &Place::item);
-        bi.place = at;
-        const size_t block = x.blocks.size();
-        x.places[at].sections.push_back(block);
-        if (b.table != nullptr && b.layout != Layout::AnyChildren) {
-          size_t row = 0;
-          for (const Field& f : *b.table) {
-            x.places[x.Follow(at, f.key)].rows.emplace_back(block, row++);
-            bi.letters.push_back(Wide(TypeLetter(f.WrittenType())));
-          }
-        }
-        bi.seen.assign(bi.letters.size(), 0);
-        x.of[&b] = block;
-        x.blocks.push_back(std::move(bi));
+        if (b.root == Root::Param) x.Add(b);
+        if (b.root != Root::Data) continue;
+        x.parts.back().push_back(&b);
+        if (b.table != nullptr) x.partTables.push_back(&b);
       }
     }
+    x.score.resize(x.entries.size());
+    x.matched.resize(x.entries.size());
     return x;
   }();
   return index;
@@ -142,28 +170,34 @@ struct Walker {
   size_t leaves = 0;
 
   // The places a node's name leads to from `from`.
-  void Next(const std::vector<size_t>& from, const Node& node, bool top, std::vector<size_t>& to) {
+  void Next(const std::vector<size_t>& from, const Node& node, bool item, bool top,
+            std::vector<size_t>& to) {
     to.clear();
-    const bool item = ItemName(node.name);
     for (const size_t at : from) {
       const Place& p = x.places[at];
-      const auto named = p.names.find(node.name);
-      if (named != p.names.end()) to.push_back(named->second);
+      if (!p.names.empty()) {
+        const auto named = p.names.find(node.name);
+        if (named != p.names.end()) to.push_back(named->second);
+      }
       if (item && p.item != 0) to.push_back(p.item);
       if (top && p.any != 0) to.push_back(p.any);
     }
   }
 
-  void Walk(std::vector<Node>& nodes, const std::vector<size_t>& from, bool top) {
-    std::vector<size_t> to;
+  void Walk(std::vector<Node>& nodes, const std::vector<size_t>& from, size_t depth) {
+    if (x.reached.size() <= depth) x.reached.resize(depth + 1);
+    std::vector<size_t>& to = x.reached[depth];
     for (Node& node : nodes) {
-      Next(from, node, top, to);
+      const bool item = ItemName(node.name);
+      Next(from, node, item, depth == 0, to);
       const size_t first = matches.size();
       for (const size_t at : to) {
-        for (const size_t block : x.places[at].sections)
+        for (const size_t block : x.places[at].sections) {
+          if (x.blocks[block].present != stamp) x.stamped.push_back(block);
           x.blocks[block].present = stamp;
+        }
         if (node.branch) {
-          if (ItemName(node.name)) itemBranches.emplace_back(&node, at);
+          if (item) itemBranches.emplace_back(&node, at);
           continue;
         }
         for (const auto& row : x.places[at].rows) {
@@ -175,7 +209,8 @@ struct Walker {
         }
       }
       if (node.branch) {
-        if (!to.empty()) Walk(node.children, to, false);
+        // The places of this level are still needed: the next level has its own.
+        if (!to.empty()) Walk(node.children, to, depth + 1);
       } else {
         ++leaves;
       }
@@ -197,38 +232,51 @@ std::map<const CatalogueEntry*, int32_t>& DeploymentCodes() {
   return codes;
 }
 
-// How well each entry reads the message (higher is better), in catalogue order.
-std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
+// What a section of the entry that the message holds adds, beyond what the
+// entry scored without it.
+int PresentSection(BlockIndex& b) {
+  constexpr MatchWeights k = kMatchWeights;
+  return k.sectionPresent - k.sectionAbsent +
+         k.rowAbsent * static_cast<int>(b.letters.size() - b.seenRows);
+}
+
+// How well each entry reads the message (higher is better), in catalogue
+// order; `codes` and `coded` receive each entry's code.
+const std::vector<int>& Scores(const Message& m, Walker& w, size_t leaves,
+                               std::vector<int32_t>& codes, std::vector<char>& coded) {
   constexpr MatchWeights k = kMatchWeights;
   CatalogueIndex& x = w.x;
-  std::vector<int> score(x.entries.size(), 0);
-  std::vector<int> matched(x.entries.size(), 0);
+  std::vector<int>& score = x.score;
+  std::vector<int>& matched = x.matched;
+  score = x.absent;
+  std::fill(matched.begin(), matched.end(), 0);
   for (const Match& match : w.matches) {
     BlockIndex& b = x.blocks[match.block];
     ++matched[b.entry];
     if (match.node->type == b.letters[match.row]) score[b.entry] += k.typeLetter;
     if (b.seen[match.row] != w.stamp) {
       b.seen[match.row] = w.stamp;
-      ++b.seenRows;
+      if (b.seenRows++ == 0) x.touched.push_back(match.block);
     }
   }
-  for (BlockIndex& b : x.blocks) {
-    // A section directly below data\param is there with data\param.
-    const bool present = b.place == 0 ? m.hasParam : b.present == w.stamp;
-    score[b.entry] += present ? k.sectionPresent : k.sectionAbsent;
-    // A row missing from a section that is there.
-    if (present) score[b.entry] += k.rowAbsent * static_cast<int>(b.letters.size() - b.seenRows);
-    b.seenRows = 0;
-  }
+  // A section directly below data\param is there with data\param.
+  if (m.hasParam)
+    for (const size_t block : x.top)
+      score[x.blocks[block].entry] += PresentSection(x.blocks[block]);
+  for (const size_t block : x.stamped)
+    score[x.blocks[block].entry] += PresentSection(x.blocks[block]);
+  for (const size_t block : x.touched)
+    x.blocks[block].seenRows = 0;
+  x.touched.clear();
+  x.stamped.clear();
   for (size_t i = 0; i < x.entries.size(); ++i) {
     const CatalogueEntry& e = *x.entries[i];
-    for (const Block& b : e) {
-      if (b.root != Root::Data) continue;
-      if (b.layout == Layout::AnyChildren)
+    for (const Block* b : x.parts[i]) {
+      if (b->layout == Layout::AnyChildren)
         score[i] += m.hasDest ? k.part + k.partChild * static_cast<int>(m.dest.size())
                               : k.destinationsAbsent;
       for (const Node& other : m.other)
-        if (other.name == b.section)
+        if (other.name == b->section)
           score[i] += k.part + k.partChild * static_cast<int>(other.children.size());
     }
     const int unknown = static_cast<int>(leaves) - matched[i];
@@ -237,8 +285,8 @@ std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
     // The code decides between entries whose keys read the message alike; a
     // code of another entry only loses a tie, so that a message carrying
     // another's code is still known by its content.
-    int32_t code = 0;
-    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
+    coded[i] = EntryCode(e, codes[i]);
+    if (coded[i]) score[i] += m.hasCmd && codes[i] == m.cmd ? k.codeAgrees : k.codeDiffers;
   }
   return score;
 }
@@ -275,23 +323,22 @@ void Annotate(Message& m, const CatalogueEntry* e, const Walker& w) {
   }
   // The destination list and the other parts of data: the rows of whichever
   // entry describes them.
-  for (const CatalogueEntry& any : varo::detail::Messages())
-    for (const Block& b : any) {
-      if (b.root != Root::Data || b.table == nullptr) continue;
-      if (b.layout == Layout::AnyChildren && WString(VARO_W("dest")) == b.section) {
-        for (Node& d : m.dest) {
-          d.field = b.table->begin();
-          d.block = &b;
-        }
-      }
-      for (Node& other : m.other) {
-        if (other.name != b.section) continue;
-        other.block = &b;
-        for (Node& child : other.children)
-          for (const Field& f : *b.table)
-            if (child.name == f.key) child.field = &f;
+  for (const Block* part : x.partTables) {
+    const Block& b = *part;
+    if (b.layout == Layout::AnyChildren && WView(VARO_W("dest")) == b.section) {
+      for (Node& d : m.dest) {
+        d.field = b.table->begin();
+        d.block = &b;
       }
     }
+    for (Node& other : m.other) {
+      if (other.name != b.section) continue;
+      other.block = &b;
+      for (Node& child : other.children)
+        for (const Field& f : *b.table)
+          if (child.name == f.key) child.field = &f;
+    }
+  }
 }
 
 std::string U8(const WChar* text) {
@@ -303,9 +350,11 @@ std::string U8(const WChar* text) {
 void MatchCatalogue(Message& m, const char* forced) {
   static uint64_t messages = 0;
   Walker w{Index(), ++messages, {}, {}, 0};
-  w.Walk(m.params, std::vector<size_t>{0}, true);
-  const std::vector<int> scores = Scores(m, w, CountLeaves(m.params));
+  w.Walk(m.params, std::vector<size_t>{0}, 0);
   const CatalogueIndex& x = w.x;
+  static std::vector<int32_t> codes(x.entries.size());
+  static std::vector<char> coded(x.entries.size());
+  const std::vector<int>& scores = Scores(m, w, CountLeaves(m.params), codes, coded);
   // The entry: the best by its keys, the code weighing in (MatchWeights).
   // The code's: the best of those whose code it is.
   const CatalogueEntry* best = nullptr;
@@ -317,8 +366,7 @@ void MatchCatalogue(Message& m, const char* forced) {
       best = &e;
       bestScore = scores[i];
     }
-    int32_t code = 0;
-    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+    if (m.hasCmd && coded[i] && codes[i] == m.cmd &&
         (byCode == nullptr || scores[i] > byCodeScore)) {
       byCode = &e;
       byCodeScore = scores[i];
