@@ -74,6 +74,15 @@ TEST(Utf8, FromWide) {
     EXPECT_EQ(varo::WideToUtf8(c.wide.data(), c.wide.size()), c.bytes);
   }
   EXPECT_EQ(varo::WideToUtf8(nullptr, 5), std::string());
+  // Long texts are converted a stretch at a time: a pair at every place
+  // across a stretch's end is one character still.
+  for (size_t before = 60; before < 70; ++before) {
+    SCOPED_TRACE(before);
+    WString wide(before, 'a');
+    wide += Units({0xD83D, 0xDE00, 'z'});
+    EXPECT_EQ(varo::WideToUtf8(wide.data(), wide.size()),
+              std::string(before, 'a') + "\xF0\x9F\x98\x80z");
+  }
 }
 
 }  // namespace

@@ -129,20 +129,11 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
   return out;
 }
 
-void AppendUtf8(const WChar* text, size_t length, std::string& out) {
-  if (text == nullptr) return;
-  // Written into a block on the stack and appended a block at a time: one
-  // append for most texts instead of one per byte.
-  char block[256];
-  size_t used = 0;
+char* WriteUtf8(const WChar* text, size_t length, char* out) {
   for (size_t i = 0; i < length; ++i) {
-    if (used > sizeof block - 4) {
-      out.append(block, used);
-      used = 0;
-    }
     uint32_t cp = static_cast<uint32_t>(text[i]) & 0xFFFF;
     if (cp < 0x80) {
-      block[used++] = static_cast<char>(cp);
+      *out++ = static_cast<char>(cp);
       continue;
     }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length &&
@@ -151,9 +142,24 @@ void AppendUtf8(const WChar* text, size_t length, std::string& out) {
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = kReplacement;
     }
-    used += WriteBytes(cp, block + used);
+    out += WriteBytes(cp, out);
   }
-  out.append(block, used);
+  return out;
+}
+
+void AppendUtf8(const WChar* text, size_t length, std::string& out) {
+  if (text == nullptr) return;
+  // Written into a block on the stack and appended a block at a time: one
+  // append for most texts instead of one per byte.
+  char block[3 * 64];
+  while (length > 0) {
+    size_t n = length < 64 ? length : 64;
+    // A surrogate pair is written in one step.
+    if (n < length && (static_cast<uint32_t>(text[n - 1]) & 0xFC00) == 0xD800) --n;
+    out.append(block, static_cast<size_t>(WriteUtf8(text, n, block) - block));
+    text += n;
+    length -= n;
+  }
 }
 
 }  // namespace detail

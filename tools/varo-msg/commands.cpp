@@ -87,13 +87,18 @@ Json PieceJson(const Piece& piece) {
 int ShowCommand(const std::vector<std::string>& files, const CommandOptions& o, Output io) {
   Tally tally;
   bool first = true;
+  std::string text;  // each message's, composed whole and written at once
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t number, const std::string& file, Reader&) {
-        if (!first) io.out << "\n";
+        text.clear();
+        if (!first) text += "\n";
         first = false;
-        io.out << PieceHeading(piece, number, file, o.input.codepage, o.style) << "\n"
-               << ShowNotes(piece, true, o.style) << ShowMessage(m, o.style);
+        AppendPieceHeading(piece, number, file, o.input.codepage, o.style, text);
+        text += "\n";
+        text += ShowNotes(piece, true, o.style);
+        AppendMessage(m, o.style, text);
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) { io.out << ShowNotes(piece, false, o.style); });
   return tally.Status();
