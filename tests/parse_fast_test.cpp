@@ -107,20 +107,16 @@ std::string Message(std::mt19937& random) {
     } else if (shape < 10) {
       text += "<" + name + " type=\"" + letter + "\">" + Value(random) + "</" + name + ">\r\n";
     } else {
-      static const char* const kOther[] = {"<a type='s'>v</a>",
-                                           "<a  type=\"s\">v</a >",
-                                           "<a type=\"\">v</a>",
-                                           "<a type=\"ss\">v</a>",
-                                           "<a type=\"s\" />",
-                                           "<a\ttype=\"s\">v</a>",
-                                           "<!-- c -->",
-                                           "<![CDATA[<x>]]>",
-                                           "<?pi x?>",
-                                           "<a type=\"s\"/ >",
-                                           "</zz>",
-                                           "<b>",
-                                           "< a>",
-                                           "<a type=\"\"\">v</a>"};
+      static const char* const kOther[] = {
+          "<a type='s'>v</a>", "<a  type=\"s\">v</a >", "<a type=\"\">v</a>",
+          "<a type=\"ss\">v</a>", "<a type=\"s\" />", "<a\ttype=\"s\">v</a>", "<!-- c -->",
+          "<![CDATA[<x>]]>", "<?pi x?>", "<a type=\"s\"/ >", "</zz>", "<b>", "< a>",
+          "<a type=\"\"\">v</a>",
+          // Attributes of every other kind.
+          "<a x=\"1\" y='2'>v</a>", "<a x=1 y=2/>", "<a x==\"1\">v</a>", "<a x==='>'>v</a>",
+          "<a x = \"1\" />", "<a x=\"a>b\" z>v</a>", "<a x='\"'>v</a>", "<a b c/>", "<a x=\"1\"/>",
+          "<a\r\n x=\"1\">", "<a x=\"1\"\ty=\"2\" >v</a>", "<a x='1'/ >", "<a x=/>",
+          "<a x=\"1\"y=\"2\">v</a>"};
       text += kOther[random() % (sizeof kOther / sizeof kOther[0])];
       text += "\r\n";
     }
