@@ -20,6 +20,8 @@
 //                    the defaults) read from the last to the first
 //   RangeReads       GetIPSeg of every range of a long destination list
 //   ChildReads       GetParamChild of every child of a long section
+//   RecordListReads  a record list read whole, its entries lacking an
+//                    optional key
 //   FailingReads*    memory across many failing reads: kept_bytes (heap in
 //                    use after the calls over before them, glibc's count)
 //                    and kept_per_call; x_smallest compares what was kept
@@ -457,6 +459,29 @@ void BM_ChildReads(benchmark::State& state) {
   });
 }
 
+// A record list read whole: the memory modules of a hardware answer, each
+// lacking its optional ram_type (every entry notes the default).
+void BM_RecordListReads(benchmark::State& state) {
+  const size_t n = Size(state);
+  WString text;
+  shapes::Append(text,
+                 "<?xml version=\"1.0\" encoding=\"gb2312\"?><boot>\r\n<ver>1.0</ver>\r\n"
+                 "<cmd>5</cmd>\r\n<data>\r\n<param>\r\n<prm_hardware type=\"r\">\r\n"
+                 "<ram type=\"r\">\r\n");
+  for (size_t i = 0; i < n; ++i)
+    shapes::Append(text, "<item" + std::to_string(i) + " type=\"r\">\r\n<ram_size type=\"i\">" +
+                             std::to_string(4096 + i) + "</ram_size>\r\n</item" +
+                             std::to_string(i) + ">\r\n");
+  shapes::Append(text, "</ram>\r\n</prm_hardware>\r\n</param>\r\n</data>\r\n</boot>\r\n");
+  CCltProtocol clt;
+  clt.TermHWInfoResponseInit(text.c_str(), static_cast<uint32_t>(text.size()));
+  std::vector<TermMemoryInfo> records(n);
+  ItemShape(state, "RecordListReads", n, [&] {
+    uint32_t count = static_cast<uint32_t>(records.size());
+    return static_cast<size_t>(clt.GetTermMemoryResponseParam(records.data(), count)) + count;
+  });
+}
+
 // ---- Memory across failing reads ----
 
 // Bytes of the heap in use (glibc's count; 0 elsewhere).
@@ -581,6 +606,7 @@ BENCHMARK(BM_ForwardReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_BackwardReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_RangeReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_ChildReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
+BENCHMARK(BM_RecordListReads)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsMemory)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsBase)->Unit(benchmark::kMillisecond)->Apply(Sizes);
 BENCHMARK(BM_FailingReadsParseInit)->Unit(benchmark::kMillisecond)->Apply(Sizes);

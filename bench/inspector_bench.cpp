@@ -49,6 +49,10 @@ const std::string& Capture(int megabytes) {
   return bytes;
 }
 
+// Made before the jobs run, so that a job's time and instructions (callgrind
+// --toggle-collect='*::Check(benchmark::State&)') hold its own work only.
+[[maybe_unused]] const bool kCapturesMade = !Capture(5).empty() && !Capture(50).empty();
+
 size_t Messages(const std::string& bytes) {
   size_t n = 0;
   for (const char c : bytes)

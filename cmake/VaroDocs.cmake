@@ -5,9 +5,10 @@
 # It builds, in this order:
 #   - the guide's examples (docs/examples/*.cpp), each a program on the shared
 #     library that checks what the guide says about it, and runs them;
-#   - the snippet check: every ```cpp block of the pages (docs/*.md) appears in
-#     one of the examples, line by line, so that the code the guide shows is
-#     code that compiles and runs;
+#   - the snippet check: every ```cpp block of the pages (docs/*.md) is the
+#     whole of one of the examples (example.h or a program), so that the code
+#     the guide shows compiles as pasted and runs; every ```xml block appears
+#     in one;
 #   - the picture of the three programs (docs/programs.dot) as SVG, with
 #     Graphviz's dot;
 #   - Doxygen over the public headers (include/varo/) and the pages of docs/,

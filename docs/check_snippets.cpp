@@ -1,15 +1,16 @@
-// Checks that the code the pages show is code of the examples.
+// Checks that the code the pages show compiles as a reader pastes it.
 //
 //   varo_doc_snippets --pages docs/guide.md ... --examples docs/examples/a.cpp ...
 //
-// Every fenced block of a page that opens with ```cpp or ```xml must appear
-// in one of the examples: its lines, in order and one after the other,
-// compared without their leading and trailing white space, blank lines left
-// out. A line "// ..." in a block stands for any number of lines of the
-// example. The examples are built and run by the target `docs`, so a code
-// block that passes this check compiles and does what the example checks,
-// and a message shown in XML is a text that an example compares with what
-// the library writes.
+// Every fenced block of a page that opens with ```cpp must be the whole of
+// one of the examples: its lines, compared without their leading and
+// trailing white space, blank lines left out, are the example's lines, all
+// of them and in order. The examples (the programs and the example.h they
+// include) are built and run by the target `docs`, so a code block that
+// passes this check compiles as pasted and does what the example checks.
+// A block that opens with ```xml must appear in one of the examples (its
+// lines in order, one after the other): a message shown in XML is a text
+// that an example compares with what the library writes.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,7 +30,8 @@ std::string Trim(const std::string& line) {
 bool ReadLines(const std::string& path, Lines& lines) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  for (std::string line; std::getline(in, line);) lines.push_back(Trim(line));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(Trim(line));
   return true;
 }
 
@@ -43,6 +45,7 @@ Lines Code(const Lines& lines) {
 
 struct Block {
   size_t line;                  // where its fence stands, from 1
+  bool whole;                   // C++: the whole of an example, else a part of one
   std::vector<Lines> segments;  // the runs of lines between "// ..." lines
 };
 
@@ -50,9 +53,9 @@ std::vector<Block> CheckedBlocks(const Lines& page) {
   std::vector<Block> blocks;
   for (size_t i = 0; i < page.size(); ++i) {
     if (page[i] != "```cpp" && page[i] != "```xml") continue;
-    Block block{i + 1, {Lines()}};
+    Block block{i + 1, page[i] == "```cpp", {Lines()}};
     for (++i; i < page.size() && page[i] != "```"; ++i) {
-      if (page[i] == "// ...")
+      if (!block.whole && page[i] == "// ...")
         block.segments.emplace_back();
       else if (!page[i].empty())
         block.segments.back().push_back(page[i]);
@@ -67,13 +70,15 @@ size_t Find(const Lines& code, const Lines& segment, size_t from) {
   if (segment.empty()) return from;
   for (size_t at = from; at + segment.size() <= code.size(); ++at) {
     size_t n = 0;
-    while (n < segment.size() && code[at + n] == segment[n]) ++n;
+    while (n < segment.size() && code[at + n] == segment[n])
+      ++n;
     if (n == segment.size()) return at;
   }
   return std::string::npos;
 }
 
 bool Appears(const Block& block, const Lines& code) {
+  if (block.whole) return block.segments[0] == code;
   // The first segment may stand anywhere; each further one after the last.
   for (size_t start = 0; start < code.size(); ++start) {
     size_t at = Find(code, block.segments[0], start);
@@ -128,10 +133,13 @@ int main(int argc, char** argv) {
     for (const Block& block : CheckedBlocks(page)) {
       ++checked;
       bool found = false;
-      for (const Lines& example : code) found = found || Appears(block, example);
+      for (const Lines& example : code)
+        found = found || Appears(block, example);
       if (!found) {
         ++missing;
-        std::fprintf(stderr, "%s:%zu: this block appears in none of the examples\n",
+        std::fprintf(stderr,
+                     block.whole ? "%s:%zu: this block is not the whole of any example\n"
+                                 : "%s:%zu: this block appears in none of the examples\n",
                      path.c_str(), block.line);
       }
     }

@@ -17,6 +17,7 @@
 #include "check.h"
 #include "input.h"
 #include "json_form.h"
+#include "json_text.h"
 #include "message.h"
 #include "samples.h"
 #include "show.h"
@@ -87,8 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     varo_msg::ShowMessage(message, style);
     varo_msg::ShowReport(varo_msg::CheckMessage(message, &piece, reader), style);
     varo_msg::Flatten(message);
+    // The inspector's writer of JSON text writes what the JSON library does.
+    const varo_msg::Json json = varo_msg::ToJson(message);
+    std::string pretty, compact, fast;
+    varo_msg::AppendJson(json, true, 0, pretty);
+    varo_msg::AppendJson(json, false, 0, compact);
+    if (pretty != json.dump(2) || compact != json.dump())
+      Fail("JSON text written otherwise", pretty);
+    varo_msg::AppendMessageJson(message, varo_msg::Json::object(), true, 0, fast);
+    if (fast != pretty) Fail("a message's JSON written otherwise than its form", fast);
     std::string bytes, error, again;
-    if (!varo_msg::BuildFromJson(varo_msg::ToJson(message), bytes, error)) continue;
+    if (!varo_msg::BuildFromJson(json, bytes, error)) continue;
     // What was built once reads back as itself.
     std::string first;
     if (!Rebuilt(bytes, first)) Fail("a built message is not found again", bytes);

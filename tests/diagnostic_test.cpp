@@ -294,7 +294,10 @@ TEST(Diagnostic, MessagesListsBuffersAndDestinations) {
     EXPECT_TRUE(server.LastDiagnostic().empty());
     uint32_t first = 0, last = 0;
     EXPECT_EQ(server.GetIPSeg(1, first, last), PTC_ERR_SEGMENT);
-    EXPECT_EQ(server.LastDiagnostic().entries.at(0).cause, Cause::OddIndex);
+    ASSERT_EQ(server.LastDiagnostic().entries.size(), 1u) << Describe(server.LastDiagnostic());
+    EXPECT_EQ(server.LastDiagnostic().entries[0].cause, Cause::OddIndex);
+    EXPECT_EQ(U8(server.LastDiagnostic().entries[0].path), "dest");
+    EXPECT_EQ(server.LastDiagnostic().entries[0].value, 1u);  // the index
     EXPECT_EQ(server.GetIPSeg(0, first, last), PTC_ERR_VALUE);
     const DiagnosticEntry* range = EntryFor(server.LastDiagnostic(), "dest\\d");
     ASSERT_NE(range, nullptr) << Describe(server.LastDiagnostic());
@@ -354,15 +357,22 @@ TEST(Diagnostic, ContinuationWithoutEnvelope) {
 
 // The heartbeat converts the received bytes itself: its entries give the
 // offset in those bytes too.
-TEST(Diagnostic, HeartBeatGivesByteOffsets) {
+// A heartbeat whose serial number is too long (20 units), with the
+// manufacturer given; its wide text into `wide`, its ANSI bytes returned.
+std::string HeartBeatWithLongSerial(const char* manu, varo::WString& wide) {
   CCltProtocol sender;
   sender.StartMessage(CMD_HEARTBEAT);
-  sender.SetParamString(W("manu").c_str(), W("联想联想").c_str());
+  sender.SetParamString(W("manu").c_str(), W(manu).c_str());
   sender.SetParamString(W("type").c_str(), W("t").c_str());
-  sender.SetParamString(W("sn").c_str(), W("12345678901234567890").c_str());  // 20: too long
+  sender.SetParamString(W("sn").c_str(), W("12345678901234567890").c_str());
   sender.SetParamString(W("mac").c_str(), W("m").c_str());
-  const varo::WString wide = sender.GetDocText();
-  const std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
+  wide = sender.GetDocText();
+  return varo::WideToAnsi(wide.data(), wide.size());
+}
+
+TEST(Diagnostic, HeartBeatGivesByteOffsets) {
+  varo::WString wide;
+  const std::string bytes = HeartBeatWithLongSerial("联想联想", wide);
   CCltProtocol agent;
   varo::WString manu, type, sn, mac;
   ASSERT_EQ(agent.GetHeartBeatInfo(bytes.data(), static_cast<uint32_t>(bytes.size()), manu, type,
@@ -586,14 +596,8 @@ TEST(Diagnostic, ByteOffsetsUpToTheFirstByteThatDoesNotComeBack) {
   }
   // The heartbeat: an invalid pair shifts nothing, the places after it
   // have no byte offset.
-  CCltProtocol sender;
-  sender.StartMessage(CMD_HEARTBEAT);
-  sender.SetParamString(W("manu").c_str(), W("M").c_str());
-  sender.SetParamString(W("type").c_str(), W("T").c_str());
-  sender.SetParamString(W("sn").c_str(), W("12345678901234567890").c_str());  // 20: too long
-  sender.SetParamString(W("mac").c_str(), W("m").c_str());
-  const varo::WString wide = sender.GetDocText();
-  std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
+  varo::WString wide;
+  std::string bytes = HeartBeatWithLongSerial("M", wide);
   bytes.replace(bytes.find(">M<") + 1, 1, "\x81\xFF");
   CCltProtocol agent;
   varo::WString manu, type, sn, mac;

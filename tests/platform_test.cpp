@@ -3,6 +3,7 @@
 // The conversion cases are written for the ANSI code page CP936 (the default
 // of the build); on Windows they run only where that is the system code page.
 #include "platform/platform.h"
+#include "varo/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,30 @@ TEST_F(CodePageTest, EveryMappedUnitRoundTripsButTheBestFits) {
     if (back != unit) ++best_fits;
   }
   EXPECT_EQ(best_fits, 412);
+}
+
+// ASCII runs of every length around the conversions' vector steps (8 and
+// 16 units), alone and after a double-byte character: the public calls'
+// result has exactly the text's length, the same units and its terminator;
+// the platform's writes exactly that many and nothing past them.
+TEST(CodePage, AsciiRunsOfEveryLengthAroundTheVectorSteps) {
+  for (size_t n = 0; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    std::string ascii;
+    for (size_t i = 0; i < n; ++i)
+      ascii.push_back(static_cast<char>('!' + (i * 7) % 90));
+    const WString wide(ascii.begin(), ascii.end());
+    const std::string bytes = varo::WideToAnsi(wide.data(), wide.size());
+    ASSERT_EQ(bytes.size(), n);
+    EXPECT_EQ(bytes, ascii);
+    EXPECT_EQ(bytes.c_str()[n], '\0');
+    const WString back = varo::AnsiToWide(ascii.data(), ascii.size());
+    ASSERT_EQ(back.size(), n);
+    EXPECT_EQ(back, wide);
+    EXPECT_EQ(back.c_str()[n], WChar{0});
+    ExpectConversion(WideToAnsi, wide, Bytes(ascii));
+    ExpectConversion(AnsiToWide, Bytes(ascii), wide);
+  }
 }
 
 TEST(InetAddrTest, ParsesLikeTheCLibrary) {

@@ -67,6 +67,7 @@ HOSTILE_READS = {
     "BackwardReads": "items lacking optional keys, read last to first",
     "RangeReads": "GetIPSeg of every range",
     "ChildReads": "GetParamChild of every child",
+    "RecordListReads": "a record list, entries lacking an optional key",
     "FailingReadsMemory": "failing memory reads (no ram_type): heap kept",
     "FailingReadsBase": "failing base reads (no ie_version): heap kept",
     "FailingReadsParseInit": "ParseInit(nullptr): heap kept",

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the library and its tests with the `default` preset and runs the whole
-# ctest suite (unit tests and packaging checks); exits nonzero on any failure.
+# Builds the library and its tests with the `default` preset and runs the ctest
+# suite (unit tests and packaging checks) but the tests of label `large`,
+# which need several GB each (`ctest --preset large`, CI step `large`); exits
+# nonzero on any failure.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

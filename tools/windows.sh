@@ -3,7 +3,10 @@
 # GoogleTest suite with MinGW-w64 for 64-bit Windows (preset `mingw`, in
 # build/mingw) and for 32-bit Windows (preset `mingw32`, in build/mingw32),
 # runs every test program of each under Wine of the same width with a Chinese
-# locale (system ANSI code page 936), then lets the Linux x86-64 build and the
+# locale (system ANSI code page 936), with the inspector varo-msg.exe and its
+# tests (tests/varo_msg/run.sh, all but the capture and identity modes; CLI11
+# and nlohmann_json are the build machine's headers), then lets the Linux
+# x86-64 build and the
 # two Windows builds check each other pairwise: each interop test writes its
 # messages and conversion tables, and each compares the other two builds'
 # with its own and reads their messages. Exits nonzero on any failure.

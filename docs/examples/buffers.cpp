@@ -48,9 +48,9 @@ int main() {
   // `count`: the records' room on entry, the records filled on PTC_OK.
   ProcessInfo two[2];
   uint32_t count = 2;
-  Expect(console.GetAllProcessParam(text.c_str(), example::Units(text), two, count) ==
-             PTC_ERR_BUFFER,
-         "five entries, room for two");
+  Expect(
+      console.GetAllProcessParam(text.c_str(), example::Units(text), two, count) == PTC_ERR_BUFFER,
+      "five entries, room for two");
   std::vector<ProcessInfo> records(console.CountChildren(VARO_W("data\\param")));
   count = static_cast<uint32_t>(records.size());
   Expect(console.GetAllProcessParam(text.c_str(), example::Units(text), records.data(), count) ==

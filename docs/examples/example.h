@@ -1,5 +1,6 @@
-// What the guide's examples share: a check that reports what did not hold,
-// copying text into a record's field, and collecting a built message.
+// example.h: what the guide's programs share. A check that reports what did
+// not hold, a copy into a record's text field, and a message's way out of
+// one program and into the next.
 #ifndef VARO_DOCS_EXAMPLE_H
 #define VARO_DOCS_EXAMPLE_H
 
@@ -13,8 +14,8 @@ namespace example {
 
 inline int failures = 0;
 
-// Reports `what` when it does not hold; each example's main returns the
-// number of failures, so that the docs target fails with it.
+// Reports `what` when it does not hold; each program's main returns the
+// number of failures.
 inline void Expect(bool holds, const char* what) {
   if (!holds) {
     std::fprintf(stderr, "unexpected: %s\n", what);
@@ -31,7 +32,8 @@ void Put(varo::WChar (&field)[N], const varo::WString& text) {
 }
 
 // The message that `object` built in its working document, as ANSI bytes
-// with their NUL; empty on failure.
+// with their NUL; empty on failure. A buffer too small says the size it
+// needs in its first 4 bytes: one retry is enough.
 inline std::vector<char> Collect(CCltProtocol& object) {
   std::vector<char> bytes(256);
   uint32_t length = static_cast<uint32_t>(bytes.size());
@@ -53,6 +55,7 @@ inline varo::WString Received(const std::vector<char>& wire) {
   return wire.empty() ? varo::WString() : varo::AnsiToWide(wire.data(), wire.size() - 1);
 }
 
+// The length in units that the reads take with a text (only tested against 0).
 inline uint32_t Units(const varo::WString& text) {
   return static_cast<uint32_t>(text.size());
 }

@@ -36,7 +36,8 @@ int main() {
 </boot>
 )";
   std::string expected;
-  for (char c : shown.substr(1)) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : shown.substr(1))
+    expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
   Expect(std::string(wire.data()) == expected, "the message of the guide");
 
   // The receiver: wide text in, the envelope checked, values read back.

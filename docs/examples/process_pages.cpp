@@ -37,12 +37,11 @@ int main() {
   }
   Expect(seen.size() == 5 && position == 5, "five processes in three pages");
 
-  // Console: the kill command, built with the generic calls (its code is the caller's).
+  // Console: the kill command (its code is the caller's).
   uint32_t victim = 0;
   for (const ProcessInfo& p : seen)
     if (varo::WString(p.pro_name) == VARO_W("notepad.exe")) victim = p.pid;
-  console.StartMessage(41);
-  console.SetParamInt(VARO_W("pid"), static_cast<int32_t>(victim));
+  Expect(console.SetKillProcessParam(41, victim) == PTC_OK, "SetKillProcessParam");
   const varo::WString command = example::Received(example::Collect(console));
 
   // Terminal: reads it from its working document.

@@ -22,9 +22,9 @@ int main() {
   int32_t cmd = 0;
   agent.GetCmd(cmd);
   RmtShutDownParam received{};
-  Expect(cmd == CMD_SHUTDOWN && agent.GetRmtShutDownParam(&received) == PTC_OK &&
-             received.delay == 60,
-         "a shutdown in 60 s");
+  Expect(
+      cmd == CMD_SHUTDOWN && agent.GetRmtShutDownParam(&received) == PTC_OK && received.delay == 60,
+      "a shutdown in 60 s");
   char reply[256];
   uint32_t length = sizeof reply;
   Expect(agent.SetReplyParam(reply, length, cmd, PTC_OK) == PTC_OK, "SetReplyParam");

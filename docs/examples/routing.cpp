@@ -7,18 +7,14 @@
 
 using example::Expect;
 
-// The console adds data\dest with the editing calls: a type attribute
-// (hexadecimal) and one child per destination.
+// The console's message with its destination list: terminals by number
+// (SetDestParam; SetDestRangeParam takes pairs of IPv4 addresses).
 std::vector<char> ConsoleMessage() {
   CCltProtocol console;
   console.StartMessage(66);
   console.SetParamString(VARO_W("prm_notice\\text"), VARO_W("Maintenance at 22:00"));
-  console.FindPath(VARO_W("data"), 0);
-  console.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD);
-  console.IntoElement();
-  console.SetElementAttribute(console.GetCurrentPos(), VARO_W("type"), VARO_W("1"));
-  for (const varo::WChar* terminal : {VARO_W("17"), VARO_W("18"), VARO_W("42")})
-    console.AddElement(VARO_W("id"), terminal, ADD_AS_CHILD);
+  const varo::DWordArray terminals = {17, 18, 42};
+  Expect(console.SetDestParam(1, &terminals) == PTC_OK, "SetDestParam");
   return example::Collect(console);
 }
 

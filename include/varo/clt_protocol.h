@@ -28,6 +28,16 @@
 /// PTC_ERR_MEMORY, a builder or a reader that parses a received text leaving the document it works
 /// on empty, a reader of a document leaving it as it was. Threads: one thread at a time per object
 /// and the documents it designates, except GetHeartBeatInfo().
+///
+/// The policy and command builders that were always there (SetIEItemParam() and the other
+/// Set...Param of the policies, SetRmtShutDownParam(), SetSWUpdateParam(),
+/// SetTelnetItemsParam()) keep their statuses whatever the record holds; their diagnostic notes
+/// (effect Noted) every value their reader will refuse or replace (a required text empty, a text
+/// too long for its read or of the wrong length, a number out of its range) and an item after
+/// the first that continues a message of another command (WrongCommand) or without the list's
+/// section (Absent). Items are numbered by a signed 32-bit decimal, as the readers look for them:
+/// item 4294967295 is `item-1`. The builders of the messages the library reads refuse instead
+/// (see their group below).
 class VARO_API CCltProtocol : public CVAROProtocol {
  public:
   // ---- Collecting a built message ----
@@ -258,8 +268,8 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// Builds the USB control message in the working document: discards it, writes the envelope for
   /// `cmd` and the keys of `info` below `data\param\prm_usb` (usbInfo: `type`, then
   /// `info->items[0]` to `items[count - 1]` as `item0`, ...). Collect it with GetProtocolBuf().
-  /// PTC_OK; PTC_ERR_PARAM for a null `info` or a `count` above 10; PTC_ERR_MEMORY when the text
-  /// would pass varo::kMaxTextUnits units.
+  /// PTC_OK; PTC_ERR_PARAM for a null `info` or a `count` above 10 (TooManyEntries, with the
+  /// count and the limit); PTC_ERR_MEMORY when the text would pass varo::kMaxTextUnits units.
   int32_t SetUsbCtrlParam(int32_t cmd, const usbInfo* info);
   /// Reads `data\param\prm_usb` of the working document into `info`, key by key as usbInfo says.
   /// The devices are read from `item0` on until one has no `DevName`, at most 10, and `count` says
@@ -452,13 +462,15 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   int32_t GetKillProcessParam(uint32_t& pid);
   /// Builds a template request in the working document: discards it, writes the envelope for
   /// CMD_TERM_QUERY and an empty branch at `data\param\<path>` (`path` NUL-terminated; `length`
-  /// only tested against 0). Collect it with GetProtocolBuf(). PTC_ERR_PARAM for a null `path` or a
-  /// zero `length`; PTC_ERR_MEMORY when memory runs out.
+  /// only tested against 0). Collect it with GetProtocolBuf(). PTC_ERR_PARAM, the document
+  /// untouched, for a null `path`, a zero `length` or a path that is not made of XML names
+  /// (NotAName); PTC_ERR_MEMORY when memory runs out.
   int32_t SetTemplateRequestParam(const varo::WChar* path, uint32_t length);
   /// Empties `users`, then appends the `user` of every item of `data\param\<section>` of the
   /// working document (`item1`, `item2`, ...). PTC_OK with an empty list when the section is
-  /// absent. PTC_ERR_PARAM for a null `users`; PTC_ERR_MISSING when an item's `user` is absent,
-  /// empty or has 256 units or more (the list is emptied again).
+  /// absent; an empty `user` is taken as it is. PTC_ERR_PARAM for a null `users`;
+  /// PTC_ERR_MISSING when an item's `user` is absent or has 256 units or more (the list is
+  /// emptied again).
   int32_t GetRequestUsers(varo::WString section, varo::WStringArray* users);
   /// Empties `macs`, then appends the `mac` of every item of `data\param\<section>` of the working
   /// document (`item1`, `item2`, ...). PTC_OK with an empty list when the section is absent, and
@@ -470,7 +482,11 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// Each writes what its reader reads back value for value, and refuses with
   /// PTC_ERR_PARAM, the document untouched and LastDiagnostic() naming the
   /// value, a text the reader could not take whole (too long for its
-  /// capacity, empty where required, a MAC address of other than 17 units).
+  /// capacity, empty where required, a MAC address of other than 17 units:
+  /// TooLong, Empty, WrongLength) or would not give back as it is (a NUL
+  /// inside, half a surrogate pair, a character the ANSI code page lacks,
+  /// entity text such as "&amp;" that the read takes for its character:
+  /// NotCarried, with the offset of the first unit concerned).
   /// Those that return ANSI bytes keep the size contract of GetProtocolBuf()
   /// (PTC_ERR_BUFFER with the size needed in the first 4 bytes).
   /// @{
@@ -481,11 +497,15 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// `type` take at most 9 units, `sn` 19, `mac` 17; the first three must not
   /// be empty. Not under the object's lock: no thread may read heartbeats on
   /// this object meanwhile. PTC_ERR_PARAM also for a null pointer or a zero
-  /// capacity.
+  /// capacity, and for values whose escaped message would pass the 511
+  /// units its reader converts (TooLarge, naming the value that weighs most:
+  /// `<` and `>` take 8 units each on the wire, `&` 5, the quotes 6).
   int32_t SetHeartBeatParam(char* buffer, uint32_t& length, const varo::WChar* manu,
                             const varo::WChar* type, const varo::WChar* sn, const varo::WChar* mac);
   /// SetHeartBeatParam() of NUL-terminated texts in the ANSI code page;
-  /// PTC_ERR_MEMORY when their conversion cannot allocate.
+  /// PTC_ERR_PARAM also for bytes that do not convert back to themselves (an
+  /// invalid sequence: NotCarried, `value` the offset of the first byte that
+  /// differs); PTC_ERR_MEMORY when their conversion cannot allocate.
   int32_t SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu, const char* type,
                             const char* sn, const char* mac);
   /// The base data answer (CMD_TERM_QUERY, result 0) in the own document, as
@@ -493,13 +513,13 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   /// also for a null pointer or a zero capacity.
   int32_t SetTermBaseInfoResponseParam(char* buffer, uint32_t& length, const TermBaseInfo* info);
   /// The installed-software answer (CMD_SW_INFO, result 0) in the own
-  /// document with the `count` records as item0 .. item<count - 1>, as ANSI
+  /// document with the `count` records as item0 to item<count - 1>, as ANSI
   /// bytes: the mirror of GetTermSWInfoResponseParam(). PTC_ERR_PARAM also for
   /// null records, no records or a zero capacity.
   int32_t SetTermSWInfoResponseParam(char* buffer, uint32_t& length, const tagTermSWInfo* records,
                                      uint32_t count);
   /// The hardware answer (CMD_TERM_QUERY, result 0) in the own document, as
-  /// ANSI bytes: each class's records as its items 0 .. count - 1, a class
+  /// ANSI bytes: each class's records as its items 0 to count - 1, a class
   /// without records left out (its read then finds no entries); the mirror of
   /// TermHWInfoResponseInit() and the seven class reads. PTC_ERR_PARAM also
   /// for a null `info`, a class with a count but no records, or a zero
@@ -524,13 +544,15 @@ class VARO_API CCltProtocol : public CVAROProtocol {
   int32_t SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* info);
   /// The rename command: a new message `cmd` in the working document holding
   /// "name": the mirror of GetModifyTermNameParam(). PTC_ERR_PARAM for a null
-  /// or empty name.
+  /// or empty name, and for one its reader would not give back as it is
+  /// (NotCarried).
   int32_t SetModifyTermNameParam(int32_t cmd, const varo::WChar* name);
-  /// The users (at most 255 units each) of a policy list, as items 1 .. n of
+  /// The users (at most 255 units each) of a policy list, as items 1 to n of
   /// `section` each holding "user", in the message under construction in the
   /// working document: the mirror of GetRequestUsers(). PTC_ERR_PARAM for a
-  /// null list or an empty section; a document without message envelope is
-  /// noted in the diagnostic.
+  /// null list, or a section that is not a path of XML names (empty, "x/>",
+  /// a NUL inside: NotAName); a document without message envelope is noted
+  /// in the diagnostic.
   int32_t SetRequestUsersParam(const varo::WString& section, const varo::WStringArray* users);
   /// SetRequestUsersParam() for MAC addresses ("mac", exactly 17 units each):
   /// the mirror of GetRequestMacs().

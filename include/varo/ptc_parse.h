@@ -76,7 +76,20 @@ class VARO_API CPtcParse : public CPtcXml {
   // ---- Parameter tree ----
   /// Writes the value `text` (null: empty) of type `type` at
   /// `data\param\<path>`, creating `data`, `param` and every missing branch
-  /// (type "r") on the way; an existing value is replaced. PTC_OK, or
+  /// (type "r") on the way; an existing value is replaced.
+  ///
+  /// What the wire form changes: GetParam() gives back every text as it was
+  /// written, except that entity text in it is taken for its character once
+  /// more: "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;" written as text
+  /// (not the characters `<`, `>`, `&`, `'`, `"`, which come back as they
+  /// are) read back as `<`, `>`, `&`, `'` and `"` ("a&amp;b" reads as "a&b").
+  /// The ANSI bytes of a message also carry only what the code page holds: a
+  /// character it lacks travels as "?".
+  ///
+  /// PTC_OK. PTC_ERR_PARAM, nothing written and a NotAName entry in
+  /// LastDiagnostic(), when a segment of `path` is not an XML name (null or
+  /// empty paths, empty segments, "a b", "x/>", "&amp;", a NUL inside: a name
+  /// that would write markup of its own, or read back as another).
   /// PTC_ERR_MEMORY, nothing written, when the text would pass
   /// varo::kMaxTextUnits units.
   int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
@@ -84,7 +97,8 @@ class VARO_API CPtcParse : public CPtcXml {
   int32_t SetParamInt(const WChar* path, int32_t value);
   /// SetParam of "1" or "0", type "b".
   int32_t SetParamBool(const WChar* path, bool flag);
-  /// SetParam of a text, type "s".
+  /// SetParam of a text, type "s" (which texts change on the way: see
+  /// SetParam()).
   int32_t SetParamString(const WChar* path, const WChar* text);
   /// SetParam of an empty branch, type "r".
   int32_t SetParamBranch(const WChar* path);

@@ -39,8 +39,9 @@
 ///
 /// Failure: nothing throws. When memory runs out, a parse or an edit returns
 /// false and leaves the empty document, a read returns the empty text, a
-/// navigation call returns false and changes nothing. Every call leaves its
-/// diagnostic in LastDiagnostic().
+/// navigation call returns false and changes nothing. Every call that is not
+/// const leaves its diagnostic in LastDiagnostic() (the navigation calls
+/// too); the const accessors leave the last one in place.
 ///
 /// Threads: an object is used by one thread at a time; distinct objects are
 /// independent.
@@ -168,14 +169,17 @@ class VARO_API CPtcXml {
   /// empty element.
   /// @{
 
-  /// Adds `<name>value</name>` (value escaped; `<name/>` for a null or empty
-  /// value) after the current element or, with `options` ADD_AS_CHILD, under
-  /// the current element after its current child (as its last child without
-  /// one). The new element becomes the current element (with ADD_AS_CHILD
-  /// the current child). False without a place to add: ADD_AS_CHILD and no
-  /// current element.
+  /// Adds the element `<name>value</name>` after the current element, or
+  /// under it with ADD_AS_CHILD. The value is escaped, and a null or empty
+  /// one gives `<name/>`; with `options` ADD_AS_CHILD the element goes after
+  /// the current element's current child (as its last child without one).
+  /// The new element becomes the current element (with ADD_AS_CHILD the
+  /// current child). False without a place to add (ADD_AS_CHILD and no
+  /// current element), and, nothing written, for a name that is not an XML
+  /// name (null, empty, "a b", "x/>": a NotAName entry in LastDiagnostic()).
   bool AddElement(const WChar* name, const WChar* value = nullptr, uint32_t options = 0);
-  /// AddElement() of the signed decimal text of `value`.
+  /// AddElement() of the signed decimal text of `value` (the same refusal of
+  /// a name that is not an XML name).
   bool AddElementInt(const WChar* name, int32_t value, uint32_t options = 0);
   /// Replaces the data of the element at `pos` by `value` (escaped). False for an element with
   /// children or a position that names no element.
@@ -188,7 +192,8 @@ class VARO_API CPtcXml {
   bool SetElementContent(const WChar* markup);
   /// Sets the attribute `name` of the element at `pos` to `value` (escaped,
   /// quotes included), adding it when absent. False for a position that
-  /// names no element.
+  /// names no element, and, nothing written, for a name that is not an XML
+  /// name (a NotAName entry in LastDiagnostic()).
   bool SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value);
   /// Removes the current element with its line break; the previous sibling
   /// becomes current. False without a current element.

@@ -651,7 +651,7 @@ struct TermNetworkCardInfo {
 
 /// The hardware answer as CCltProtocol::SetTermHWInfoResponseParam writes it:
 /// for each of the seven classes, `count` records at `records` (null when
-/// `count` is 0), written as the class's items 0 .. count - 1.
+/// `count` is 0), written as the class's items 0 to count - 1.
 struct TermHWInfo {
   /// The processors.
   const TermCpuInfo* cpus = nullptr;

@@ -242,8 +242,9 @@ namespace {
 // diagnostic (into `copy`, when given) before the lock is released: every
 // outcome, the early refusals included, is written under the lock, since
 // other threads may read heartbeats on this object at the same time.
-int32_t HeartBeatCall(CCltProtocol& object, const char* text, uint32_t length,
-                      HeartBeatValues& values, size_t (&lengths)[4], Diagnostic* copy) {
+VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text, uint32_t length,
+                                         HeartBeatValues& values, size_t (&lengths)[4],
+                                         Diagnostic* copy) {
   // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
   // bytes surely fits and is converted straight into the document's text
   // (under the lock, below). A longer one may not fit, and is converted

@@ -304,21 +304,33 @@ class StreamReader::Impl {
       }
       return to;
     }
+    // The first NUL bounds the search for '<'; it is searched once a message.
+    const uint64_t bound = nul ? FirstNul(from, to) : to;
+    const uint64_t lt = Search(from, bound, '<');
+    return lt < bound ? lt : bound;
+  }
+
+  // The first `byte` in [from, to), or `to`, in whole runs (memchr).
+  uint64_t Search(uint64_t from, uint64_t to, unsigned char byte) const {
     for (uint64_t at = from; at < to;) {
       uint64_t runEnd = 0;
       const unsigned char* run = Run(at, to, runEnd);
-      const size_t n = static_cast<size_t>(runEnd - at);
-      if (!nul) {
-        const void* lt = std::memchr(run, '<', n);
-        if (lt != nullptr)
-          return at + static_cast<size_t>(static_cast<const unsigned char*>(lt) - run);
-      } else {
-        for (size_t i = 0; i < n; ++i)
-          if (run[i] == '<' || run[i] == 0) return at + i;
-      }
+      const void* found = std::memchr(run, byte, static_cast<size_t>(runEnd - at));
+      if (found != nullptr)
+        return at + static_cast<size_t>(static_cast<const unsigned char*>(found) - run);
       at = runEnd;
     }
     return to;
+  }
+
+  // The first NUL byte in [from, to), or `to`; what was searched of the
+  // message in progress is not searched again.
+  uint64_t FirstNul(uint64_t from, uint64_t to) const {
+    if (nulAt_ != kNoNul && nulAt_ >= from) return nulAt_ < to ? nulAt_ : to;
+    const uint64_t at = Search(std::max(from, nulSearched_), to, 0);
+    nulSearched_ = at;
+    if (at < to) nulAt_ = at;
+    return at;
   }
 
   // ---- Framing ----
@@ -388,6 +400,8 @@ class StreamReader::Impl {
   void Begin(uint64_t at, bool root) {
     phase_ = Phase::Message;
     start_ = at;
+    nulSearched_ = at;
+    nulAt_ = kNoNul;
     scan_ = at + W;
     ownRoot_ = root;
     dropping_ = false;
@@ -576,6 +590,10 @@ class StreamReader::Impl {
   bool dropping_ = false;  // it is over the maximum
   Word word_ = Word::None;
   uint32_t wordValue_ = 0;
+  // Its first NUL, once found (bytes: the NUL search's cache).
+  static constexpr uint64_t kNoNul = ~uint64_t{0};
+  mutable uint64_t nulSearched_ = 0;  // no NUL from the message's start up to here
+  mutable uint64_t nulAt_ = kNoNul;
   Diagnostic diagnostic_;
 };
 

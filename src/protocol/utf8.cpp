@@ -119,6 +119,12 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
   std::string out;
   if (text == nullptr) return out;
   out.reserve(length);
+  AppendUtf8(text, length, out);
+  return out;
+}
+
+void AppendUtf8(const WChar* text, size_t length, std::string& out) {
+  if (text == nullptr) return;
   for (size_t i = 0; i < length; ++i) {
     uint32_t cp = static_cast<uint32_t>(text[i]) & 0xFFFF;
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length &&
@@ -129,7 +135,6 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
     }
     AppendBytes(cp, out);
   }
-  return out;
 }
 
 }  // namespace detail

@@ -18,6 +18,8 @@ namespace detail {
 WString DecodeUtf8(const char* bytes, size_t length);
 // What varo::WideToUtf8 gives, or std::bad_alloc.
 std::string EncodeUtf8(const WChar* text, size_t length);
+// The same appended to `out` (a tool writing much text avoids a string per value).
+void AppendUtf8(const WChar* text, size_t length, std::string& out);
 
 }  // namespace detail
 }  // namespace varo

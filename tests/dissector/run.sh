@@ -11,21 +11,34 @@
 #     filters varo.cmd == 41 and varo.name == "heartbeat" select those
 #     frames; the decode of one message of each family is decode.expected;
 #   - captures made with text2pcap of the faults the dissector names (a cut
-#     message, a code carrying another message, an absent key, a value too
+#     message, another message's code, a message under another code than its
+#     own, an absent key, a value too
 #     long, a size word that disagrees, several messages in one datagram,
-#     UTF-16LE, bytes that start no message): faults.expected.
+#     UTF-16LE, bytes that start no message): faults.expected; messages
+#     that several entries could read, named as varo-msg names them; and
+#     1000 messages edited at random, read without a Lua error.
 #
-#   run.sh VARO_MSG DISSECTOR [--update]   --update rewrites the expected texts
+#   run.sh VARO_MSG DISSECTOR [TRAFFIC] [--update]
+#
+# TRAFFIC: the capture tests' traffic generator varo_traffic (without it the
+# loopback part is skipped); --update rewrites the expected texts.
 #
 # Needs tshark, text2pcap and python3 (tools/setup.sh installs them), and for
-# the loopback part tcpdump and root. What is missing skips the test
+# the loopback part the generator, tcpdump and root. What is missing skips the test
 # (exit 77), or fails it under CI (CI set).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tool=$1
 lua=$2
-update=${3:-}
+update=
+traffic=
+for arg in "${@:3}"; do
+  case "$arg" in
+    --update) update=--update ;;
+    *) traffic=$arg ;;
+  esac
+done
 started=$SECONDS
 
 fail() {
@@ -53,8 +66,9 @@ if tshark -G protocols 2>/dev/null | cut -f3 | grep -x varo >/dev/null; then
 fi
 
 # tshark with the dissector; a Lua error while loading or dissecting fails.
+ts_options=()
 ts() {
-  tshark -n -X "lua_script:$lua" "$@" 2>"$work/tshark.err"
+  tshark -n -X "lua_script:$lua" "${ts_options[@]}" "$@" 2>"$work/tshark.err"
   if grep -v '^Running as user' "$work/tshark.err" | grep -q .; then
     cat "$work/tshark.err" >&2
     fail "tshark $*: errors above"
@@ -93,6 +107,7 @@ mkdir -p "$faults"
 cd "$faults"
 cat "$demo/heartbeat.msg" "$demo/kill_process.msg" >two_in_one.bin
 LC_ALL=C sed 's|<cmd>41</cmd>|<cmd>9</cmd>|' "$demo/kill_process.msg" >other_code.bin
+LC_ALL=C sed 's|<cmd>9</cmd>|<cmd>7</cmd>|' "$demo/heartbeat.msg" >not_its_code.bin
 head -c 300 "$demo/browser_policy.msg" >cut.bin
 LC_ALL=C grep -av '<manu ' "$demo/heartbeat.msg" >missing.bin
 # sn takes 19 units (a capacity of 20 with the NUL).
@@ -108,8 +123,8 @@ size_word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($
 { size_word "$(stat -c %s "$demo/routed.msg")"; cat "$demo/routed.msg"; } >size_word.bin
 { size_word 1000; cat "$demo/heartbeat.msg" "$demo/search_request.msg"; } >bad_size_word.bin
 { printf 'junk before'; cat "$demo/sync_command.msg"; } >skipped.bin
-udp_cases=(two_in_one other_code cut missing too_long fits not_a_number utf16 size_word
-  bad_size_word skipped)
+udp_cases=(two_in_one other_code not_its_code cut missing too_long fits not_a_number utf16
+  size_word bad_size_word skipped)
 for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
 # One TCP stream: a message cut off by the next one (its first segment too
 # short to say what it is), then a message in three segments, two messages
@@ -158,16 +173,43 @@ done <<'EDGES'
 <cmd>7</cmd><data><param><status type="i">1</status></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><entry1 type="r"><name type="s">x</name></entry1></prm_emul></param></data>
 <cmd>7</cmd><data><param><prm_emul type="r"><item-2 type="r"><name type="s">x</name></item-2></prm_emul></param></data>
+<cmd>40</cmd><data><param></param></data>
+<cmd>32</cmd><result>0</result><data><param></param></data>
+<cmd>7</cmd><data><param></param></data>
 EDGES
-for file in "$edges"/*.msg; do
-  "$tool" json "$file" | python3 -c 'import json, sys; print(json.load(sys.stdin).get("message", ""))'
-done >"$work/edges-expected"
+"$tool" json --lines "$edges"/*.msg |
+  python3 -c 'import json, sys; [print(json.loads(l).get("message", "")) for l in sys.stdin]' \
+  >"$work/edges-expected"
 for file in "$edges"/*.msg; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$edges/edges.pcap" >/dev/null
 lua_errors "$edges/edges.pcap"
 ts -r "$edges/edges.pcap" -T fields -e varo.name >"$work/edges-decoded"
 diff -u "$work/edges-expected" "$work/edges-decoded" ||
   fail "the entries chosen for the messages of $edges differ from varo-msg's"
-echo "matching: $edge messages that several entries could read, each read as varo-msg reads it"
+# The same with the codes a deployment gives (varo-msg check --codes, whose
+# heading of each message names its entry; the preference varo.codes).
+printf 'kill_process 7\nrequest_users 16\nupdate_reply 9\n' >"$edges/codes"
+{ "$tool" check --codes "$edges/codes" "$edges"/*.msg || true; } |
+  sed -n 's/^  \([a-z_]*\) (.*), cmd .*/\1/p; s/^  unknown message, cmd .*//p' \
+  >"$work/edges-coded-expected"
+ts -r "$edges/edges.pcap" -o 'varo.codes:kill_process 7, request_users 16; update_reply 9' \
+  -T fields -e varo.name >"$work/edges-coded-decoded"
+diff -u "$work/edges-coded-expected" "$work/edges-coded-decoded" ||
+  fail "with a deployment's codes, the entries chosen for $edges differ from varo-msg's"
+cmp -s "$work/edges-expected" "$work/edges-coded-expected" && fail "the deployment's codes change nothing"
+echo "matching: $edge messages that several entries could read, each read as varo-msg reads it, also with a deployment's codes"
+
+# Hostile input: 1000 messages edited at random (a fixed seed), as datagrams
+# and as one TCP stream. No Lua error, and the stream is read to its end (a
+# size word or a message without its end never holds the rest back).
+hostile="$work/hostile"
+python3 "$here/mutations.py" 6 1000 "$hostile" "${messages[@]}"
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -u 40000,47811 - "$hostile/udp.pcap" >/dev/null
+for file in "$hostile"/m*.bin; do hex "$file"; done | text2pcap -q -T 40002,47810 - "$hostile/tcp.pcap" >/dev/null
+lua_errors "$hostile/udp.pcap"
+lua_errors "$hostile/tcp.pcap"
+last=$(ts -r "$hostile/tcp.pcap" -Y varo -T fields -e frame.number | tail -n 1)
+[ "${last:-0}" -ge 990 ] || fail "the hostile TCP stream is read only up to frame ${last:-0} of 1000"
+echo "hostile input: 1000 edited messages as datagrams and as a stream, read without error"
 
 for capture in "$faults/udp.pcap" "$faults/tcp.pcap"; do
   lua_errors "$capture"
@@ -180,81 +222,139 @@ expect faults.expected "$work/faults.txt"
 echo "faults: $(grep -c . "$work/faults.txt") lines as expected"
 
 # ---- Real loopback traffic ----
+[ -n "$traffic" ] || skip "no traffic generator in this build (tests/traffic, with the capture tests)"
 command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback capture)"
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
-# The traffic: tests/dissector/loopback_traffic.py (see there), from
-# CLIENT_PORT to PORT, captured into PCAP.
-capture_traffic() {
-  local port=$1 client_port=$2 pcap=$3
-  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$pcap" "port $port" 2>"$work/tcpdump.err" &
-  local capturer=$!
+# Starts tcpdump on lo with the capture filter $1 into $2; sets capturer.
+start_capture() {
+  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$2" "$1" 2>"$work/tcpdump.err" &
+  capturer=$!
   local waited=0
   until grep -qs 'listening on' "$work/tcpdump.err"; do
     sleep 0.1
     waited=$((waited + 1))
     [ "$waited" -lt 100 ] || { kill "$capturer"; fail "tcpdump does not start: $(cat "$work/tcpdump.err")"; }
   done
-  local status=0
-  python3 "$here/loopback_traffic.py" "$port" "$client_port" 7 "$demo/reply.msg" "${messages[@]}" ||
-    status=$?
-  # Until tcpdump has written the datagrams, which come last (or 5 s).
+}
+# Stops it once it has written the datagrams, which come last (or after 5 s).
+stop_capture() {
+  local waited
   for waited in $(seq 50); do
-    [ "$(tshark -r "$pcap" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
+    [ "$(tshark -r "$1" -Y udp 2>/dev/null | wc -l)" -ge "${#messages[@]}" ] && break
     sleep 0.1
   done
   kill "$capturer"
   wait "$capturer" || true
+}
+
+# Ports that a dissector of tshark takes.
+tshark -G decodes 2>/dev/null | awk -F'\t' '$1 == "tcp.port" || $1 == "udp.port" {print $2}' |
+  sort -u >"$work/taken-ports"
+
+# The traffic of tests/traffic/varo_traffic.cpp, the generator of the
+# capture tests (its answers carry the code of what they answer; its
+# datagrams go over IPv6 where the system has it), into PCAP; sets tcp_port
+# and udp_port.
+capture_traffic() {
+  local pcap=$1 status=0 out="$work/traffic" waited=0
+  mkdir -p "$out"
+  "$traffic" "$demo" "$out" >"$work/traffic.log" 2>&1 &
+  local generator=$!
+  until [ -s "$out/ports" ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+    [ "$waited" -lt 200 ] || fail "varo_traffic gives no ports: $(cat "$work/traffic.log")"
+  done
+  read -r tcp_port udp_port <"$out/ports"
+  start_capture "tcp port $tcp_port or udp port $udp_port" "$pcap"
+  touch "$out/go"
+  wait "$generator" || status=$?
+  cat "$work/traffic.log"
+  stop_capture "$pcap"
   [ "$status" -eq 0 ] || fail "the loopback traffic failed"
 }
 
-# Ports that no dissector of tshark takes, so that the messages are found
-# by their content alone.
-tshark -G decodes 2>/dev/null | awk -F'\t' '$1 == "tcp.port" || $1 == "udp.port" {print $2}' |
-  sort -u >"$work/taken-ports"
-free_port() {
-  local candidate
-  while :; do
-    candidate=$((20000 + RANDOM % 30000))
-    grep -qx "$candidate" "$work/taken-ports" || { echo "$candidate"; return; }
-  done
-}
-port=$(free_port)
-client_port=$(free_port)
 pcap="$work/loopback.pcap"
-capture_traffic "$port" "$client_port" "$pcap"
+capture_traffic "$pcap"
+# A port that another dissector takes comes before the detection by
+# content, which tshark is then told to try first.
+for taken in $tcp_port $udp_port; do
+  if grep -qx "$taken" "$work/taken-ports"; then
+    echo "port $taken is another dissector's: content detection first"
+    ts_options=(-o tcp.try_heuristic_first:TRUE -o udp.try_heuristic_first:TRUE)
+  fi
+done
 lua_errors "$pcap"
 
-# "cmd<TAB>name" of each file as varo-msg reads it.
-for file in "${messages[@]}"; do
-  "$tool" json "$file" |
-    python3 -c 'import json, sys; m = json.load(sys.stdin); print("%s\t%s" % (m["cmd"], m["message"]))'
-done >"$work/expected-names"
+# What was sent, as the generator recorded it (OUT/manifest: transport,
+# direction, bytes, file; OUT/expected.bin: the messages in that order), cut
+# into files; "cmd<TAB>name" of each as varo-msg reads it, by where it went.
+sent_dir="$work/sent"
+mkdir -p "$sent_dir"
+python3 - "$work/traffic/manifest" "$work/traffic/expected.bin" "$sent_dir" <<'SPLIT'
+import sys
+manifest, everything, out = sys.argv[1:4]
+data = open(everything, "rb").read()
+at = 0
+for i, line in enumerate(open(manifest)):
+    transport, direction, size = line.split()[:3]
+    kind = {"client->server": "sent", "server->client": "answers"}.get(direction, "datagrams")
+    with open("%s/%04d.%s" % (out, i, kind), "wb") as f:
+        f.write(data[at:at + int(size)])
+    at += int(size)
+SPLIT
+# "cmd<TAB>name" of each message of the files given, as varo-msg reads it.
+tool_names() {
+  "$tool" json --lines "$@" | python3 -c '
+import json, sys
+for line in sys.stdin:
+    m = json.loads(line)
+    print("%s\t%s" % (m.get("cmd", ""), m.get("message", "")))'
+}
+for kind in sent answers datagrams; do
+  tool_names "$sent_dir"/*."$kind" >"$work/expected-$kind"
+done
 count=${#messages[@]}
-ts -r "$pcap" -Y "varo && tcp.dstport == $port" -T fields -E occurrence=a -e varo.cmd \
-  -e varo.name | tr ',' '\n' >"$work/tcp-sent"
-ts -r "$pcap" -Y "varo && udp.dstport == $port" -T fields -e varo.cmd -e varo.name >"$work/udp-sent"
-ts -r "$pcap" -Y "varo && tcp.srcport == $port" -T fields -e varo.name >"$work/answers"
-diff -u "$work/expected-names" "$work/tcp-sent" || fail "TCP: the messages sent are not the messages decoded"
-diff -u "$work/expected-names" "$work/udp-sent" || fail "UDP: the messages sent are not the messages decoded"
-[ "$(grep -c '^reply$' "$work/answers")" -eq "$count" ] ||
-  fail "the $count answers give $(grep -c . "$work/answers") varo messages: $(sort "$work/answers" | uniq -c)"
+sent="varo && tcp.dstport == $tcp_port"
+answers="varo && tcp.srcport == $tcp_port"
+datagrams="varo && udp.dstport == $udp_port"
+for kind in sent answers datagrams; do
+  ts -r "$pcap" -Y "${!kind}" -T fields -E occurrence=a -e varo.cmd -e varo.name | tr ',' '\n' \
+    >"$work/decoded-$kind"
+  diff -u "$work/expected-$kind" "$work/decoded-$kind" ||
+    fail "$kind: the messages decoded are not the messages sent, as varo-msg reads them"
+done
+[ "$(grep -c . "$work/decoded-sent")" -eq "$count" ] || fail "not all $count messages were sent"
 echo "loopback: $count messages over TCP, $count answers, $count datagrams, each decoded as varo-msg reads it"
 
 stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
 [ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
-findings=$(ts -r "$pcap" -Y 'varo && _ws.expert' -T fields -e frame.number -e _ws.expert.message)
+# The messages sent are clean; an answer may only carry a code that the
+# catalogue fixes for another message.
+findings=$(ts -r "$pcap" -Y "($sent || $datagrams) && _ws.expert" -T fields -e frame.number \
+  -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
+findings=$(ts -r "$pcap" -Y "$answers && _ws.expert && !varo.expert.other_message" -T fields \
+  -e frame.number -e _ws.expert.message)
+[ -z "$findings" ] || fail "expert findings on the answers: $findings"
 
-for filter in 'varo.cmd == 41:kill_process' 'varo.name == "heartbeat":heartbeat'; do
-  selected=$(ts -r "$pcap" -Y "${filter%:*}" -T fields -e varo.name | sort | uniq -c | awk '{$1=$1; print}')
-  [ "$selected" = "2 ${filter##*:}" ] || fail "filter ${filter%:*} selects: $selected"
-done
-echo "filters: varo.cmd == 41 and varo.name == \"heartbeat\" select the TCP and UDP frames of their message"
+# The filters select the frames of exactly the messages that carry the
+# code 41 (the kill command, and its answer) and that varo-msg names
+# heartbeat.
+want_kill=$(cat "$work"/expected-* | awk -F'\t' '$1 == 41' | wc -l)
+want_heartbeats=$(cat "$work"/expected-* | awk -F'\t' '$2 == "heartbeat"' | wc -l)
+kills=$(ts -r "$pcap" -Y 'varo.cmd == 41' -T fields -e frame.number | wc -l)
+heartbeats=$(ts -r "$pcap" -Y 'varo.name == "heartbeat"' -T fields -e frame.number | wc -l)
+[ "$want_kill" -ge 2 ] && [ "$kills" -eq "$want_kill" ] ||
+  fail "filter varo.cmd == 41 selects $kills frames, of $want_kill messages"
+[ "$want_heartbeats" -ge 2 ] && [ "$heartbeats" -eq "$want_heartbeats" ] ||
+  fail "filter varo.name == \"heartbeat\" selects $heartbeats frames, of $want_heartbeats messages"
+echo "filters: varo.cmd == 41 selects $kills frames, varo.name == \"heartbeat\" $heartbeats, one a message"
 
 # One message of each family, decoded in full as it came over TCP.
 for name in heartbeat hardware_info browser_policy process_list kill_process routed server_reply; do
-  ts -r "$pcap" -Y "tcp.dstport == $port && varo.name == \"$name\"" -O varo -V |
+  ts -r "$pcap" -Y "$sent && varo.name == \"$name\"" -O varo -V |
     awk '/^VARO Protocol/ {on = 1} /^[^ ]/ && !/^VARO Protocol/ {on = 0} on'
 done >"$work/decode.txt"
 expect decode.expected "$work/decode.txt"

@@ -45,12 +45,25 @@ expect() {
   grep -q "^varo-msg: $text" "$work/err" || fail "$* says: $(cat "$work/err")"
 }
 
+# A build for Windows (it reads no captures), run under Wine, which lacks
+# code pages 20936 (GB2312) and 54936 (GB18030): check then notes that it
+# cannot look for characters outside GB2312, and --codepage GB18030 is
+# unknown there. What depends on them is left out of such a run.
+windows_build=
+if "$tool" --version | grep -q 'captures not supported'; then
+  windows_build=1
+fi
+
 # Compares the output of a command with a golden file.
 golden() {
   local expected=$1
   shift
   "$@" >"$work/out" 2>&1
   echo "exit $?" >>"$work/out"
+  if [ -n "$windows_build" ]; then
+    grep -v 'has no GB2312: characters outside it not checked' "$work/out" >"$work/out.kept"
+    mv "$work/out.kept" "$work/out"
+  fi
   if [ "${UPDATE:-}" = 1 ]; then
     cp "$work/out" "$expected"
   elif ! diff -u "$expected" "$work/out"; then
@@ -63,6 +76,8 @@ case $mode in
   golden)
     for message in "$cases"/*.msg; do
       name=${message%.msg}
+      # Its findings need GB2312, which Wine lacks (see windows_build).
+      [ -n "$windows_build" ] && [ "$(basename "$name")" = outside_gb2312 ] && continue
       # Run from the cases folder so that file names in the output are short.
       (cd "$cases" && golden "$name.show" "$tool" show --color=never "$(basename "$message")") ||
         failures=$((failures + 1))
@@ -137,8 +152,10 @@ END
     "$tool" show "$work/u16.msg" | grep -q 'UTF-16LE' || fail "UTF-16LE not found"
     "$tool" show --encoding utf8 "$work/u8.msg" | grep -q 'UTF-8' || fail "--encoding utf8"
     iconv -f CP936 -t GB18030 "$b" >"$work/gb.msg"
-    "$tool" show --codepage GB18030 "$work/gb.msg" | grep -q '"密<码>&"' ||
-      fail "--codepage GB18030"
+    if [ -z "$windows_build" ] || "$tool" show --codepage GB18030 "$work/gb.msg" >/dev/null 2>&1; then
+      "$tool" show --codepage GB18030 "$work/gb.msg" | grep -q '"密<码>&"' ||
+        fail "--codepage GB18030"
+    fi
     ;;
   errors)
     printf 'not a message at all' >"$work/garbage"
@@ -148,6 +165,17 @@ END
     expect 3 ".*is a directory" "$tool" json "$work"
     expect 3 ".*not valid JSON at line 1, column 2: syntax error" "$tool" build "$work/garbage"
     expect 2 ".*message 1: \"param\" and \"children\" must be arrays" "$tool" build "$work/bad.json"
+    # A name that is no XML name would write markup of its own: refused, and
+    # nothing is written; an empty "param" is the element alone.
+    printf '{"cmd": 7, "param": [{"name": "a b", "type": "s", "value": "v"}]}' >"$work/name.json"
+    expect 2 ".*message 1: cannot write a b" "$tool" build "$work/name.json" -o "$work/name.out"
+    [ ! -s "$work/name.out" ] || fail "a name that is no XML name was written"
+    printf '{"cmd": 7, "param": [{"name": "x\\\\</param><evil>", "type": "r", "children": []}]}' \
+      >"$work/path.json"
+    expect 2 ".*message 1: not an XML name" "$tool" build "$work/path.json"
+    printf '{"cmd": 7, "param": []}' >"$work/empty.json"
+    "$tool" build "$work/empty.json" -o "$work/empty.out" || fail "build of an empty param"
+    grep -q '<param/>' "$work/empty.out" || fail "an empty param is not the element alone"
     # A number is a command code, written as the library writes it: one that
     # the library writes otherwise is refused, never written as it stands.
     printf '[{"cmd": -56}, {"cmd": 200}]' >"$work/code.json"
@@ -212,6 +240,12 @@ END
     [ $? = 2 ] || fail "a kill command with the heartbeat's code checks clean"
     grep -q "cmd 9 is the code of heartbeat" "$work/out" || fail "the code's message is not named"
     grep -q "read GetHeartBeatInfo" "$work/out" || fail "check does not read it as its receiver does"
+    # A fixed message sent with a code that no entry fixes.
+    sed 's|<cmd>9</cmd>|<cmd>77</cmd>|' "$cases/heartbeat.msg" >"$work/beat77.msg"
+    "$tool" check --color=never "$work/beat77.msg" >"$work/out"
+    [ $? = 2 ] || fail "a heartbeat with code 77 is no error"
+    grep -q "heartbeat carries code 9, this message 77: no receiver reads it as heartbeat" \
+      "$work/out" || fail "the heartbeat with another code is not named"
     # A code that is no number, or that does not travel whole.
     as abc kabc
     "$tool" check --color=never "$work/kabc.msg" >"$work/out"
@@ -245,6 +279,14 @@ END
     "$tool" check -q "$kill" "$work/missing.msg" 2>/dev/null
     [ $? = 3 ] || fail "a missing second file is not exit 3"
     "$tool" --version | grep -q '^varo-msg [0-9]' || fail "--version"
+    # A build that reads no captures says so, and refuses one in one line.
+    if [ -n "$windows_build" ]; then
+      "$tool" --help | grep -q 'this build reads no network captures' ||
+        fail "--help does not say that captures are not read"
+      printf '\xd4\xc3\xb2\xa1\x02\x00\x04\x00' >"$work/capture.pcap"
+      expect 3 ".*network capture (pcap or pcapng): this varo-msg was built without" \
+        "$tool" show "$work/capture.pcap"
+    fi
     # The man page, as installed.
     man=$here/../../tools/varo-msg/varo-msg.1
     [ -f "$man" ] || fail "no man page"

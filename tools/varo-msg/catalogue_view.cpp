@@ -201,13 +201,14 @@ std::map<const CatalogueEntry*, int32_t>& DeploymentCodes() {
 
 // How well each entry reads the message (higher is better), in catalogue order.
 std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
+  constexpr MatchWeights k = kMatchWeights;
   CatalogueIndex& x = w.x;
   std::vector<int> score(x.entries.size(), 0);
   std::vector<int> matched(x.entries.size(), 0);
   for (const Match& match : w.matches) {
     BlockIndex& b = x.blocks[match.block];
     ++matched[b.entry];
-    if (match.node->type == b.letters[match.row]) ++score[b.entry];
+    if (match.node->type == b.letters[match.row]) score[b.entry] += k.typeLetter;
     if (b.seen[match.row] != w.stamp) {
       b.seen[match.row] = w.stamp;
       ++b.seenRows;
@@ -216,9 +217,9 @@ std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
   for (BlockIndex& b : x.blocks) {
     // A section directly below data\param is there with data\param.
     const bool present = b.place == 0 ? m.hasParam : b.present == w.stamp;
-    score[b.entry] += present ? 2 : -1;
+    score[b.entry] += present ? k.sectionPresent : k.sectionAbsent;
     // A row missing from a section that is there.
-    if (present) score[b.entry] -= static_cast<int>(b.letters.size() - b.seenRows);
+    if (present) score[b.entry] += k.rowAbsent * static_cast<int>(b.letters.size() - b.seenRows);
     b.seenRows = 0;
   }
   for (size_t i = 0; i < x.entries.size(); ++i) {
@@ -226,18 +227,20 @@ std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
     for (const Block& b : e) {
       if (b.root != Root::Data) continue;
       if (b.layout == Layout::AnyChildren)
-        score[i] += m.hasDest ? 4 + 2 * static_cast<int>(m.dest.size()) : -2;
+        score[i] += m.hasDest ? k.part + k.partChild * static_cast<int>(m.dest.size())
+                              : k.destinationsAbsent;
       for (const Node& other : m.other)
-        if (other.name == b.section) score[i] += 4 + 2 * static_cast<int>(other.children.size());
+        if (other.name == b.section)
+          score[i] += k.part + k.partChild * static_cast<int>(other.children.size());
     }
     const int unknown = static_cast<int>(leaves) - matched[i];
-    score[i] += 8 * matched[i] - 8 * std::max(unknown, 0);
-    score[i] += e.hasResult == m.hasResult ? 2 : -2;
+    score[i] += k.value * matched[i] - k.value * std::max(unknown, 0);
+    score[i] += e.hasResult == m.hasResult ? k.resultAgrees : k.resultDiffers;
     // The code decides between entries whose keys read the message alike; a
     // code of another entry only loses a tie, so that a message carrying
     // another's code is still known by its content.
     int32_t code = 0;
-    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? 6 : -1;
+    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
   }
   return score;
 }
@@ -305,8 +308,10 @@ void MatchCatalogue(Message& m, const char* forced) {
   w.Walk(m.params, std::vector<size_t>{0}, true);
   const std::vector<int> scores = Scores(m, w, CountLeaves(m.params));
   const CatalogueIndex& x = w.x;
+  // The entry: the best by its keys, the code weighing in (MatchWeights).
+  // The code's: the best of those whose code it is.
   const CatalogueEntry* best = nullptr;
-  const CatalogueEntry* byCode = nullptr;  // the best of the entries that the code names
+  const CatalogueEntry* byCode = nullptr;
   int bestScore = 0, byCodeScore = 0;
   for (size_t i = 0; i < x.entries.size(); ++i) {
     const CatalogueEntry& e = *x.entries[i];
@@ -333,6 +338,7 @@ bool EntryCode(const CatalogueEntry& e, int32_t& code) {
     code = e.cmd;
     return true;
   }
+  if (DeploymentCodes().empty()) return false;  // the usual case: no --codes
   const auto given = DeploymentCodes().find(&e);
   if (given == DeploymentCodes().end()) return false;
   code = given->second;

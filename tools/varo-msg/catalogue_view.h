@@ -24,6 +24,24 @@ using CatalogueEntry = varo::detail::Message;
 // entry that the code names is another, it is the message's `codeEntry`.
 void MatchCatalogue(Message& message, const char* forced = nullptr);
 
+// What each finding adds to an entry's score in MatchCatalogue (the
+// Wireshark dissector's matching takes the same figures).
+struct MatchWeights {
+  int value = 8;           // each value a row of the entry reads; minus for each one no row reads
+  int typeLetter = 1;      // such a value written with the row's type letter
+  int sectionPresent = 2;  // a section of the entry that the message holds
+  int sectionAbsent = -1;  // one that it does not
+  int rowAbsent = -1;      // each row of a section held that no value fills
+  int part = 4;            // the destination list or another part of data that the entry names,
+  int partChild = 2;       //   and each of its children
+  int destinationsAbsent = -2;  // no destination list where the entry has one
+  int resultAgrees = 2;         // a result code where the entry has one, none where it has none
+  int resultDiffers = -2;       // the other way round
+  int codeAgrees = 6;           // the entry's code is the message's
+  int codeDiffers = -1;         // the entry has another code
+};
+constexpr MatchWeights kMatchWeights{};
+
 // The code of an entry: its fixed code, or the one the deployment gives it
 // (ReadCodes); false for a code the caller chooses and no one has given.
 bool EntryCode(const CatalogueEntry& entry, int32_t& code);

@@ -1,7 +1,11 @@
 // The typed reads of every entry, and what their diagnostics say (see check.h).
 #include "check.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -28,8 +32,10 @@ int64_t ByteOf(const Piece* piece, const DiagnosticEntry& e) {
   if (piece == nullptr) return -1;
   if (e.byteOffset >= 0)  // the entry's own text says it when the message starts the input
     return piece->offset == 0 ? -1 : static_cast<int64_t>(piece->offset) + e.byteOffset;
-  if (e.offset == DiagnosticEntry::kNowhere || e.offset >= piece->unitBytes.size()) return -1;
-  return static_cast<int64_t>(piece->offset + piece->unitBytes[e.offset]);
+  if (e.offset == DiagnosticEntry::kNowhere) return -1;
+  const std::vector<uint32_t>& places = UnitBytes(*piece);
+  if (e.offset >= places.size()) return -1;
+  return static_cast<int64_t>(piece->offset + places[e.offset]);
 }
 
 // ", at line L, column C (offset O)" of a unit offset in the message, and
@@ -365,15 +371,28 @@ bool DeclaresGb2312(const WString& text) {
 // decoder refuses; each unit is asked once.
 class Gb2312Units {
  public:
+#if defined(_WIN32)
+  // Windows: the system's GB2312 (code page 20936), refusing what it lacks.
+  Gb2312Units() = default;
+  bool known() const {
+    CPINFO info;
+    return GetCPInfo(20936, &info) != 0;
+  }
+#else
   Gb2312Units() : cd_(iconv_open("UTF-16LE", "GB2312")) {}
   ~Gb2312Units() {
     if (known()) iconv_close(cd_);
   }
+#endif
   Gb2312Units(const Gb2312Units&) = delete;
   Gb2312Units& operator=(const Gb2312Units&) = delete;
 
+#if !defined(_WIN32)
   // False when this iconv lacks GB2312.
-  bool known() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool known() const {
+    return cd_ != reinterpret_cast<iconv_t>(-1);
+  }
+#endif
 
   // "喆 U+5586 (86 B4)" for each unit of `value` that GB2312 lacks, each one
   // once; empty when there is none.
@@ -412,6 +431,11 @@ class Gb2312Units {
 
   // Whether all of `bytes` decode.
   bool Decodes(const std::string& bytes) {
+#if defined(_WIN32)
+    WCHAR out[8];
+    return MultiByteToWideChar(20936, MB_ERR_INVALID_CHARS, bytes.data(),
+                               static_cast<int>(bytes.size()), out, 8) > 0;
+#else
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(bytes.data());
     size_t left = bytes.size();
@@ -419,9 +443,12 @@ class Gb2312Units {
     char* o = out;
     size_t room = sizeof out;
     return iconv(cd_, &in, &left, &o, &room) != static_cast<size_t>(-1) && left == 0;
+#endif
   }
 
+#if !defined(_WIN32)
   iconv_t cd_;
+#endif
   std::vector<uint8_t> verdicts_ = std::vector<uint8_t>(0x10000, kUnasked);
   std::vector<uint32_t> listed_ = std::vector<uint32_t>(0x10000, 0);  // the value that listed it
   uint32_t value_ = 0;
@@ -590,18 +617,24 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
 }
 
 std::string ShowReport(const CheckReport& r, const Style& style) {
-  std::ostringstream out;
+  std::string out;
   for (const std::string& read : r.reads)
-    out << "  " << style.Dim("read " + read) << "\n";
+    out.append("  ").append(style.Dim("read " + read)).append("\n");
   for (const Finding& f : r.findings) {
-    const std::string word = f.severity == Severity::Error     ? style.Error("error  ")
-                             : f.severity == Severity::Warning ? style.Warn("warning")
-                                                               : style.Dim("note   ");
-    out << "  " << word << " " << f.text << "\n";
+    out.append("  ")
+        .append(f.severity == Severity::Error     ? style.Error("error  ")
+                : f.severity == Severity::Warning ? style.Warn("warning")
+                                                  : style.Dim("note   "))
+        .append(" ")
+        .append(f.text)
+        .append("\n");
   }
-  out << "  " << r.Count(Severity::Error) << " errors, " << r.Count(Severity::Warning)
-      << " warnings\n";
-  return out.str();
+  out.append("  ")
+      .append(std::to_string(r.Count(Severity::Error)))
+      .append(" errors, ")
+      .append(std::to_string(r.Count(Severity::Warning)))
+      .append(" warnings\n");
+  return out;
 }
 
 }  // namespace varo_msg

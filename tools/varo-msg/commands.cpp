@@ -7,6 +7,7 @@
 #include "catalogue_view.h"
 #include "check.h"
 #include "json_form.h"
+#include "json_text.h"
 #include "message.h"
 
 namespace varo_msg {
@@ -63,9 +64,9 @@ void ForEachMessage(const std::vector<std::string>& files, const CommandOptions&
   }
 }
 
-// The JSON of a message with what the input says of it.
-Json PieceJson(const Piece& piece, const Message& m) {
-  Json j = ToJson(m);
+// What the input says of a message, as members of its JSON.
+Json PieceJson(const Piece& piece) {
+  Json j = Json::object();
   if (piece.torn) j["torn"] = true;
   if (piece.capture.present) {
     const Capture& c = piece.capture;
@@ -102,38 +103,41 @@ int JsonCommand(const std::vector<std::string>& files, const CommandOptions& o, 
   Tally tally;
   // One object for one message, an array for several: the first waits for
   // the second (or the end); with `lines`, each is written as it comes.
-  std::string held;
+  std::string held, text;
   size_t count = 0;
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t, const std::string&, Reader&) {
-        const Json j = PieceJson(piece, m);
+        const Json extra = PieceJson(piece);
+        text.clear();
         if (o.lines) {
-          io.out << j.dump() << "\n";
+          AppendMessageJson(m, extra, false, 0, text);
+          io.out << text << "\n";
           return;
         }
-        std::string text = j.dump(2);
         if (++count == 1) {
-          held = std::move(text);
+          // Kept as JSON text indented as an element of the array (two more
+          // spaces after each line break), until it is known which it is.
+          AppendMessageJson(m, extra, true, 2, held);
           return;
         }
-        const auto indent = [](const std::string& t) {
-          std::string out = "  ";
-          for (const char c : t) {
-            out += c;
-            if (c == '\n') out += "  ";
-          }
-          return out;
-        };
-        if (count == 2) io.out << "[\n" << indent(held);
-        io.out << ",\n" << indent(text);
+        if (count == 2) io.out << "[\n  " << held;
+        AppendMessageJson(m, extra, true, 2, text);
+        io.out << ",\n  " << text;
       },
       [&](const Piece& piece) {
         for (const Note& n : piece.notes)
           io.err << "varo-msg: " << n.text << "\n";
       });
   if (!o.lines) {
-    if (count == 1) io.out << held << "\n";
+    if (count == 1) {
+      // Alone: an object, its lines two spaces less indented.
+      for (size_t i = 0; i < held.size(); ++i) {
+        io.out.put(held[i]);
+        if (held[i] == '\n' && held.compare(i + 1, 2, "  ") == 0) i += 2;
+      }
+      io.out << "\n";
+    }
     if (count > 1) io.out << "\n]\n";
   }
   return tally.Status();

@@ -1,7 +1,11 @@
 // The messages of an input, one at a time (see input.h).
 #include "input.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -114,14 +118,67 @@ bool SameCodePage(const std::string& a, const std::string& b) {
   return true;
 }
 
+#if defined(_WIN32)
+
+// The Windows code page that an iconv name stands for: "CP936", "936",
+// and the names of the common ones; 0 for a name this build does not know.
+UINT WindowsCodePage(const std::string& codepage) {
+  std::string name;
+  for (const char c : codepage)
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, UINT> kNames[] = {
+      {"GB18030", 54936}, {"GBK", 936},          {"GB2312", 936},       {"BIG5", 950},
+      {"SHIFT_JIS", 932}, {"SJIS", 932},         {"EUC-KR", 949},       {"UTF-8", 65001},
+      {"LATIN1", 28591},  {"ISO-8859-1", 28591}, {"WINDOWS-1252", 1252}};
+  UINT number = 0;
+  for (const auto& known : kNames)
+    if (name == known.first) number = known.second;
+  if (number == 0) {
+    if (name.compare(0, 2, "CP") == 0) name.erase(0, 2);
+    if (name.compare(0, 8, "WINDOWS-") == 0) name.erase(0, 8);
+    if (name.empty() || name.size() > 5 ||
+        name.find_first_not_of("0123456789") != std::string::npos)
+      return 0;
+    number = static_cast<UINT>(std::stoul(name));
+  }
+  CPINFO info;
+  return GetCPInfo(number, &info) ? number : 0;  // one this system has
+}
+
+// Another code page than the library's, through the system's conversion;
+// the places of the units are not known then.
+bool IconvDecode(const char* bytes, size_t size, const std::string& codepage, WString& text,
+                 std::vector<uint32_t>* places, std::string& error) {
+  const UINT number = WindowsCodePage(codepage);
+  if (number == 0) {
+    error = "unknown code page: " + codepage;
+    return false;
+  }
+  if (places != nullptr) places->clear();
+  text.clear();
+  if (size == 0) return true;
+  const int n = MultiByteToWideChar(number, 0, bytes, static_cast<int>(size), nullptr, 0);
+  text.resize(static_cast<size_t>(n > 0 ? n : 0));
+  if (n > 0) MultiByteToWideChar(number, 0, bytes, static_cast<int>(size), &text[0], n);
+  return true;
+}
+
+#else
+
 // One converter per code page for the whole run (opening one costs more
 // than converting a message).
 iconv_t Converter(const std::string& codepage) {
-  static std::map<std::string, iconv_t> open;
-  const auto found = open.find(codepage);
-  if (found != open.end()) return found->second;
+  static struct Open {
+    std::map<std::string, iconv_t> byName;
+    ~Open() {
+      for (const auto& converter : byName)
+        iconv_close(converter.second);
+    }
+  } open;
+  const auto found = open.byName.find(codepage);
+  if (found != open.byName.end()) return found->second;
   const iconv_t cd = iconv_open("UTF-16LE", codepage.c_str());
-  if (cd != reinterpret_cast<iconv_t>(-1)) open.emplace(codepage, cd);
+  if (cd != reinterpret_cast<iconv_t>(-1)) open.byName.emplace(codepage, cd);
   return cd;
 }
 
@@ -165,6 +222,8 @@ bool IconvDecode(const char* bytes, size_t size, const std::string& codepage, WS
   }
   return true;
 }
+
+#endif
 
 // ---- Messages of a byte stream ----
 
@@ -309,7 +368,21 @@ void FillPiece(const varo::StreamMessage& m, uint64_t base, bool utf16, Encoding
                    : encoding != Encoding::Detect ? encoding
                                                   : MessageEncoding(m.bytes, textBytes);
   std::string ignored;
-  Decode(m.bytes, textBytes, piece.encoding, codepage, piece.text, &piece.unitBytes, ignored);
+  Decode(m.bytes, textBytes, piece.encoding, codepage, piece.text, nullptr, ignored);
+  piece.raw.assign(m.bytes, textBytes);
+  piece.codepage = codepage;
+  piece.placed = false;
+}
+
+const std::vector<uint32_t>& UnitBytes(const Piece& piece) {
+  if (!piece.placed) {
+    varo::WString text;
+    std::string ignored;
+    Decode(piece.raw.data(), piece.raw.size(), piece.encoding, piece.codepage, text,
+           &piece.unitBytes, ignored);
+    piece.placed = true;
+  }
+  return piece.unitBytes;
 }
 
 namespace {
@@ -356,11 +429,12 @@ std::unique_ptr<Input> BytesInput(std::string bytes, const InputOptions& options
 Encoding MessageEncoding(const char* bytes, size_t size) {
   // The declaration decides where it names UTF-8 or another encoding (the
   // library writes gb2312 over ANSI bytes).
+  static const char kOpen[] = "<?xml", kClose[] = "?>", kEncoding[] = "encoding=";
   const char* end = bytes + size;
-  const char* declaration = std::search(bytes, end, "<?xml", "<?xml" + 5);
+  const char* declaration = std::search(bytes, end, kOpen, kOpen + 5);
   if (declaration != end) {
-    const char* close = std::search(declaration, end, "?>", "?>" + 2);
-    const char* named = std::search(declaration, close, "encoding=", "encoding=" + 9);
+    const char* close = std::search(declaration, end, kClose, kClose + 2);
+    const char* named = std::search(declaration, close, kEncoding, kEncoding + 9);
     if (named != close) {
       const char* name = named + 9;
       if (name < close && (*name == '"' || *name == '\'')) ++name;
@@ -376,7 +450,12 @@ Encoding MessageEncoding(const char* bytes, size_t size) {
 }
 
 std::string CodePageName(const std::string& codepage) {
-  return codepage.empty() ? std::string(VARO_MSG_LIBRARY_CODEPAGE) : codepage;
+  if (!codepage.empty()) return codepage;
+#if defined(_WIN32)
+  return "CP" + std::to_string(GetACP());  // the library converts with the system's
+#else
+  return VARO_MSG_LIBRARY_CODEPAGE;
+#endif
 }
 
 std::string EncodingName(Encoding encoding, const std::string& codepage) {
@@ -394,28 +473,29 @@ bool Decode(const char* bytes, size_t size, Encoding encoding, const std::string
             WString& text, std::vector<uint32_t>* unitBytes, std::string& error) {
   text.clear();
   std::vector<uint32_t> places;
+  const bool place = unitBytes != nullptr;
   switch (encoding) {
     case Encoding::Utf16le:
       text.reserve(size / 2);
       for (size_t i = 0; i + 1 < size; i += 2) {
         text.push_back(static_cast<WChar>(static_cast<unsigned char>(bytes[i]) |
                                           static_cast<unsigned char>(bytes[i + 1]) << 8));
-        places.push_back(static_cast<uint32_t>(i));
+        if (place) places.push_back(static_cast<uint32_t>(i));
       }
       break;
     case Encoding::Utf8:
       text = varo::detail::DecodeUtf8(bytes, size);  // throws when memory runs out
-      Utf8Units(bytes, size, places);
+      if (place) Utf8Units(bytes, size, places);
       break;
     default:
       if (codepage.empty() || SameCodePage(codepage, VARO_MSG_LIBRARY_CODEPAGE)) {
         text = varo::platform::AnsiToWideString(bytes, size);  // the same
-        DoubleByteUnits(bytes, size, places);
+        if (place) DoubleByteUnits(bytes, size, places);
       } else if (!IconvDecode(bytes, size, codepage, text, &places, error)) {
         return false;
       }
   }
-  if (unitBytes != nullptr) {
+  if (place) {
     unitBytes->clear();
     if (places.size() == text.size()) {
       *unitBytes = std::move(places);

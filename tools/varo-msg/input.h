@@ -77,13 +77,21 @@ struct Piece {
   uint32_t sizeWordValue = 0;
   bool torn = false;   // cut off: the input ended, a gap, or another message began
   varo::WString text;  // the message as wide text, without the NUL
-  // For each unit of `text`, the offset of the byte it starts at, relative
-  // to `offset`; one more entry at the end for the end of the text. Empty
-  // when the code page's units cannot be placed.
-  std::vector<uint32_t> unitBytes;
+  // The bytes `text` was decoded from (without the NUL) and the code page,
+  // for UnitBytes, which works out where each unit stands when asked.
+  std::string raw;
+  std::string codepage;
+  mutable std::vector<uint32_t> unitBytes;
+  mutable bool placed = false;
   std::vector<Note> notes;  // met before the message, and on its framing
   Capture capture;
 };
+
+// For each unit of the piece's text, the offset of the byte it starts at,
+// relative to its `offset`; one more entry at the end for the end of the
+// text. Empty when the code page's units cannot be placed. Worked out on
+// first use (most messages never need it).
+const std::vector<uint32_t>& UnitBytes(const Piece& piece);
 
 // A source of messages.
 class Input {

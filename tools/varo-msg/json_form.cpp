@@ -4,6 +4,7 @@
 #include <map>
 
 #include "catalogue_view.h"
+#include "protocol/envelope.h"
 
 namespace varo_msg {
 namespace {
@@ -26,14 +27,10 @@ Json NodeJson(const Node& n) {
   return j;
 }
 
-// The command code that StartMessage writes for `code`, asked of the library
-// (of a code, only a signed byte travels).
+// The command code that StartMessage writes for `code`, by the library's
+// own rule (of a code, only a signed byte travels).
 int32_t WrittenCommand(int32_t code) {
-  CPtcParse doc;
-  int32_t written = 0;
-  doc.StartMessage(code);
-  doc.GetCmd(written);
-  return written;
+  return varo::detail::TravellingCommand(code);
 }
 
 // An envelope code as a number when the text is its canonical form, else as
@@ -138,12 +135,15 @@ bool Params(CPtcParse& doc, const Json& nodes, const WString& prefix, std::strin
   for (const Json& n : nodes) {
     std::string name, type;
     if (!Text(n, "name", name, error, true) || !Text(n, "type", type, error, false)) return false;
+    // A name is one element's: a backslash would make it a path of two.
+    if (name.find('\\') != std::string::npos) return Fail(error, "not an XML name: " + name);
     const WString path = prefix + Wide(name);
     const WString letter = Wide(type);
     const Json* children = Member(n, "children");
     if (children != nullptr) {
       if (children->is_array() && children->empty()) {
-        doc.SetParamBranch(path.c_str());
+        if (doc.SetParamBranch(path.c_str()) != PTC_OK)
+          return Fail(error, "cannot write " + Utf8(path));
       } else if (!Params(doc, *children, path + VARO_W("\\"), error, depth + 1)) {
         return false;
       }
@@ -250,7 +250,10 @@ bool BuildFromJson(const Json& j, std::string& bytes, std::string& error) {
   if (Member(j, "ver") != nullptr) SetEnvelopeText(doc, VARO_W("ver"), Wide(ver));
   if (const Json* params = Member(j, "param")) {
     if (params->is_array() && params->empty()) {
-      doc.SetParamBranch(VARO_W(""));
+      // An empty data\param: the element alone (a path names no element).
+      doc.ResetPos();
+      if (doc.FindPath(VARO_W("data"), 0) != PTC_OK) return Fail(error, "no data element");
+      doc.AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
     } else if (!Params(doc, *params, WString(), error, 1)) {
       return false;
     }

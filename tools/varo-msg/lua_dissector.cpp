@@ -14,7 +14,7 @@
 namespace varo_msg {
 
 // The template's text, compiled in from wireshark/varo.lua (lua_template.cpp.in).
-extern const char* const kLuaTemplate;
+std::string LuaTemplate();
 
 namespace {
 
@@ -166,6 +166,17 @@ void Entities(std::ostream& out) {
   out << "\n },\n";
 }
 
+// The weights of varo-msg's matching, which the dissector's matching takes.
+void Weights(std::ostream& out) {
+  constexpr MatchWeights k = kMatchWeights;
+  out << " weights = {value = " << k.value << ", type_letter = " << k.typeLetter
+      << ", section_present = " << k.sectionPresent << ", section_absent = " << k.sectionAbsent
+      << ",\n  row_absent = " << k.rowAbsent << ", part = " << k.part
+      << ", part_child = " << k.partChild << ", destinations_absent = " << k.destinationsAbsent
+      << ",\n  result_agrees = " << k.resultAgrees << ", result_differs = " << k.resultDiffers
+      << ", code_agrees = " << k.codeAgrees << ", code_differs = " << k.codeDiffers << "},\n";
+}
+
 void Statuses(std::ostream& out) {
   out << " statuses = {\n";
   for (const int32_t status : StatusCodes())
@@ -185,6 +196,7 @@ std::string LuaCatalogue() {
   params.section = VARO_W("");
   out << " param_path = " << Quote(BlockPath(params))
       << ",\n codepage = " << Quote(CodePageName("")) << ",\n";
+  Weights(out);
   Statuses(out);
   Entities(out);
   out << " messages = {\n";
@@ -195,7 +207,7 @@ std::string LuaCatalogue() {
 }
 
 std::string LuaDissector() {
-  const std::string text = kLuaTemplate;
+  const std::string text = LuaTemplate();
   const size_t marker = text.find(kDataMarker);
   if (marker == std::string::npos)
     throw std::runtime_error("the dissector template has no data line");

@@ -12,7 +12,12 @@
 // capture (pcap, pcapng). Exit statuses: 0 clean, 1 warnings (diff: the
 // inputs differ), 2 errors in a message, 3 an input that cannot be read or
 // holds no message, 64 a wrong command line.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -58,13 +63,21 @@ struct Options {
   uint16_t port = 0;
 };
 
+bool OutputIsTerminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
 Style MakeStyle(const Options& o) {
   Style style;
   if (o.color == "always") {
     style.colour = true;
   } else if (o.color == "auto") {
     const char* term = std::getenv("TERM");
-    style.colour = isatty(STDOUT_FILENO) != 0 && std::getenv("NO_COLOR") == nullptr &&
+    style.colour = OutputIsTerminal() && std::getenv("NO_COLOR") == nullptr &&
                    (term == nullptr || std::string(term) != "dumb");
   }
   return style;
@@ -231,10 +244,17 @@ std::string Version() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The bytes as written: messages, and lines ended as on every system.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   CLI::App app{std::string("varo-msg: inspect VARO protocol messages (files, pipes, ") +
                (CapturesSupported() ? "network captures: pcap and pcapng"
                                     : "logs; this build reads no network captures") +
                ")"};
+  // "/tmp/x" is a file, not a Windows-style option (before the subcommands,
+  // which inherit it).
+  app.allow_windows_style_options(false);
   app.require_subcommand(1);
   app.failure_message(CLI::FailureMessage::help);
   app.set_version_flag("--version", Version());

@@ -24,21 +24,32 @@ class TreeReader {
   // root. The children of each element come from the records' parent links,
   // which a text cut short (whose open elements are never linked as
   // children) has as well.
-  explicit TreeReader(CPtcParse& doc)
-      : doc_(doc), children_(static_cast<size_t>(doc.GetUsedRecords())) {
+  // `storage` keeps the lists' room from message to message.
+  TreeReader(CPtcParse& doc, std::vector<std::vector<varo::ElementPos>>& storage)
+      : doc_(doc), children_(storage), used_(static_cast<size_t>(doc.GetUsedRecords())) {
+    if (children_.size() < used_) children_.resize(used_);
+    for (size_t i = 0; i < used_; ++i)
+      children_[i].clear();
     doc_.ResetPos();
     doc_.FindElement();
+    offsets_.resize(used_);
     for (varo::ElementPos pos = 1; pos < doc.GetUsedRecords(); ++pos) {
       if (!doc.IsLivePos(pos)) continue;
-      const varo::ElementPos parent = doc.GetRecord(pos).parent;
-      if (parent >= 0 && parent < doc.GetUsedRecords() && parent != pos)
-        children_[static_cast<size_t>(parent)].push_back(pos);
+      const CPtcXml::ElementRecord r = doc.GetRecord(pos);
+      offsets_[static_cast<size_t>(pos)] = r.offset;
+      unended_ = unended_ || (r.flags & REC_UNENDED) != 0;
+      if (r.parent >= 0 && r.parent < doc.GetUsedRecords() && r.parent != pos)
+        children_[static_cast<size_t>(r.parent)].push_back(pos);
     }
-    for (std::vector<varo::ElementPos>& list : children_)
-      std::stable_sort(list.begin(), list.end(), [&](varo::ElementPos a, varo::ElementPos b) {
-        return doc_.GetRecord(a).offset < doc_.GetRecord(b).offset;
-      });
-    Nest(0);
+    const auto before = [&](varo::ElementPos a, varo::ElementPos b) {
+      return offsets_[static_cast<size_t>(a)] < offsets_[static_cast<size_t>(b)];
+    };
+    for (size_t i = 0; i < used_; ++i) {
+      std::vector<varo::ElementPos>& list = children_[i];
+      if (!std::is_sorted(list.begin(), list.end(), before))
+        std::stable_sort(list.begin(), list.end(), before);
+    }
+    if (unended_) Nest(0);
   }
 
   // The parser closes an element that never ends where its parent ends, so
@@ -63,9 +74,8 @@ class TreeReader {
   // The children of the element at pos (0: the top-level elements), in document order.
   const std::vector<varo::ElementPos>& Children(varo::ElementPos pos) const {
     static const std::vector<varo::ElementPos> kNone;
-    return pos >= 0 && static_cast<size_t>(pos) < children_.size()
-               ? children_[static_cast<size_t>(pos)]
-               : kNone;
+    return pos >= 0 && static_cast<size_t>(pos) < used_ ? children_[static_cast<size_t>(pos)]
+                                                        : kNone;
   }
 
   // An element and what it holds. Parameters carry their value escaped
@@ -73,7 +83,7 @@ class TreeReader {
   Node Read(varo::ElementPos pos, bool parameter, int depth) {
     Node node;
     node.name = doc_.GetElementName(pos);
-    node.offset = doc_.GetRecord(pos).offset;
+    node.offset = offsets_[static_cast<size_t>(pos)];
     node.type = doc_.GetElementAttribute(pos, VARO_W("type"));
     node.typed = !node.type.empty() || HasTypeAttribute(pos);
     const std::vector<varo::ElementPos>& children = Children(pos);
@@ -107,7 +117,10 @@ class TreeReader {
   }
 
   CPtcParse& doc_;
-  std::vector<std::vector<varo::ElementPos>> children_;
+  std::vector<std::vector<varo::ElementPos>>& children_;
+  size_t used_;
+  std::vector<uint32_t> offsets_;
+  bool unended_ = false;  // an element that never ends: a text cut short
 };
 
 }  // namespace
@@ -159,7 +172,7 @@ Message ReadMessage(const WString& text, Reader& parser, const char* forced) {
   CPtcParse& doc = parser.object;
   m.wellFormed = doc.ParseMessage(text.c_str()) == PTC_OK;
   m.parse = doc.LastDiagnostic();
-  TreeReader reader(doc);
+  TreeReader reader(doc, parser.children);
   if (reader.Children(0).empty()) return m;
   const varo::ElementPos root = reader.Children(0).front();
   m.hasRoot = true;

@@ -66,8 +66,9 @@ constexpr int kMaxDepth = 64;
 // What reading messages one after the other reuses: the object that parses
 // them (and that the check's record reads then read from).
 struct Reader {
-  CCltProtocol object;  // holds the last message read
-  CSrvProtocol server;  // for the relay server's reads
+  CCltProtocol object;                                  // holds the last message read
+  CSrvProtocol server;                                  // for the relay server's reads
+  std::vector<std::vector<varo::ElementPos>> children;  // each element's, reused
 };
 
 // Parses `text` into `reader`'s object and reads it into the model (never

@@ -2,48 +2,124 @@
 #include "show.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "catalogue_view.h"
+#include "protocol/utf8.h"
 
 namespace varo_msg {
 namespace {
 
-std::string Pad(const std::string& s, size_t width) {
-  // Width in characters, not bytes: UTF-8 continuation bytes do not count.
-  size_t chars = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++chars;
-  return chars < width ? s + std::string(width - chars, ' ') : s;
-}
+// Appends to one string, colours around the parts: a message's text is
+// written without a string per value.
+class Writer {
+ public:
+  Writer(std::string& out, const Style& style) : out_(out), colour_(style.colour) {}
+  Writer& Open(const char* code) {
+    if (colour_) out_.append("\x1b[").append(code).append("m");
+    return *this;
+  }
+  Writer& Close() {
+    if (colour_) out_.append("\x1b[0m");
+    return *this;
+  }
+  Writer& Text(const char* text) {
+    out_.append(text);
+    return *this;
+  }
+  Writer& Text(const std::string& text) {
+    out_.append(text);
+    return *this;
+  }
+  Writer& Wide(const WString& text) {
+    varo::detail::AppendUtf8(text.data(), text.size(), out_);
+    return *this;
+  }
+  // Between quotes, control characters written as escapes (see Quote).
+  Writer& Quoted(const WString& text) {
+    out_.push_back('"');
+    size_t run = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+      const uint32_t unit = i < text.size() ? static_cast<uint32_t>(text[i]) : 0x20;
+      if (i < text.size() && unit >= 0x20 && unit != 0x7F) continue;
+      varo::detail::AppendUtf8(text.data() + run, i - run, out_);
+      run = i + 1;
+      if (i == text.size()) break;
+      Escape(unit);
+    }
+    out_.push_back('"');
+    return *this;
+  }
+  Writer& Spaces(size_t n) {
+    out_.append(n, ' ');
+    return *this;
+  }
+  size_t size() const { return out_.size(); }
 
-void Tree(std::ostringstream& out, const std::vector<Node>& nodes, int depth, bool typedValues,
-          const Style& style) {
+ private:
+  void Escape(uint32_t unit) {
+    if (unit == '\r') {
+      out_.append("\\r");
+    } else if (unit == '\n') {
+      out_.append("\\n");
+    } else if (unit == '\t') {
+      out_.append("\\t");
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", unit);
+      out_.append(hex);
+    }
+  }
+
+  std::string& out_;
+  bool colour_;
+};
+
+void Tree(Writer& w, const std::vector<Node>& nodes, int depth, bool typedValues) {
   for (const Node& n : nodes) {
-    const std::string indent(2 * static_cast<size_t>(depth), ' ');
-    std::string line = indent + style.Name(Utf8(n.name));
-    const size_t width = 2 * static_cast<size_t>(depth) + Utf8(n.name).size();
-    std::string pad = width < 28 ? std::string(28 - width, ' ') : std::string(" ");
-    line += pad + style.Type(n.typed ? Utf8(n.type) : std::string("-"));
+    const size_t indent = 2 * static_cast<size_t>(depth);
+    w.Spaces(indent).Open("1");
+    const size_t name = w.size();
+    w.Wide(n.name);
+    const size_t width = indent + (w.size() - name);  // in bytes, as it always was
+    w.Close().Spaces(width < 28 ? 28 - width : 1).Open("36");
+    if (n.typed)
+      w.Wide(n.type);
+    else
+      w.Text("-");
+    w.Close();
     if (n.branch) {
       if (n.block != nullptr && n.block->record != nullptr)
-        line += "  " + style.Dim(std::string(n.block->record) + " item");
+        w.Text("  ").Open("2").Text(n.block->record).Text(" item").Close();
       if (n.cut)
-        line += "  " + style.Warn("(holds elements deeper than " + std::to_string(kMaxDepth) +
-                                  " levels: not shown)");
-      out << line << "\n";
-      Tree(out, n.children, depth + 1, typedValues, style);
+        w.Text("  ")
+            .Open("33")
+            .Text("(holds elements deeper than " + std::to_string(kMaxDepth) +
+                  " levels: not shown)")
+            .Close();
+      w.Text("\n");
+      Tree(w, n.children, depth + 1, typedValues);
       continue;
     }
-    const std::string value = Utf8(n.value);
     const bool text = !typedValues || n.type != VARO_W("i");
-    line += "  " + style.Value(text ? Quote(value) : value);
+    w.Text("  ").Open("32");
+    if (text)
+      w.Quoted(n.value);
+    else
+      w.Wide(n.value);
+    w.Close();
     if (n.field != nullptr)
-      line += "  " + style.Dim("-> " + std::string(n.field->member));
+      w.Text("  ").Open("2").Text("-> ").Text(n.field->member).Close();
     else if (n.unknown)
-      line += "  " + style.Warn("(unknown key)");
-    out << line << "\n";
+      w.Text("  ").Open("33").Text("(unknown key)").Close();
+    w.Text("\n");
   }
+}
+
+// An envelope value's line: "  cmd     44".
+void EnvelopeValue(Writer& w, const char* name, const WString& value) {
+  w.Text("  ").Text(name).Spaces(8 - std::strlen(name)).Open("32").Wide(value).Close();
 }
 
 }  // namespace
@@ -80,24 +156,25 @@ std::string Range(uint64_t from, uint64_t to) {
 
 std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style) {
-  std::ostringstream out;
-  out << style.Name((file.empty() ? std::string() : file + ": ") + "message " +
-                    std::to_string(number))
-      << ": ";
+  std::string out;
+  out.append(style.Name((file.empty() ? std::string() : file + ": ") + "message " +
+                        std::to_string(number)))
+      .append(": ");
   const Capture& c = piece.capture;
   if (c.present) {
-    out << c.transport << " " << c.from << " -> " << c.to;
-    if (!c.direction.empty()) out << " (" << c.direction << ")";
-    out << ", " << c.time << ", packet " << c.packet << ", ";
-    out << (c.transport == "TCP" ? "stream bytes " : "datagram bytes ");
+    out.append(c.transport).append(" ").append(c.from).append(" -> ").append(c.to);
+    if (!c.direction.empty()) out.append(" (").append(c.direction).append(")");
+    out.append(", ").append(c.time).append(", packet ").append(std::to_string(c.packet));
+    out.append(c.transport == "TCP" ? ", stream bytes " : ", datagram bytes ");
   } else {
-    out << "bytes ";
+    out.append("bytes ");
   }
-  out << Range(piece.offset, piece.offset + piece.length) << ", "
-      << EncodingName(piece.encoding, codepage);
-  if (piece.sizeWord) out << ", after a size word";
-  if (piece.torn) out << ", " << style.Error("torn: cut off before its end");
-  return out.str();
+  out.append(Range(piece.offset, piece.offset + piece.length))
+      .append(", ")
+      .append(EncodingName(piece.encoding, codepage));
+  if (piece.sizeWord) out.append(", after a size word");
+  if (piece.torn) out.append(", ").append(style.Error("torn: cut off before its end"));
+  return out;
 }
 
 std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
@@ -110,49 +187,67 @@ std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
 }
 
 std::string ShowMessage(const Message& m, const Style& style) {
-  std::ostringstream out;
+  std::string text;
+  text.reserve(2 * m.text.size());
+  Writer w(text, style);
   if (!m.hasRoot) {
-    out << style.Error("no element: not a message") << "\n";
-    return out.str();
+    w.Open("31").Text("no element: not a message").Close().Text("\n");
+    return text;
   }
-  out << style.Name("envelope") << "  " << style.Dim("<" + Utf8(m.rootName) + ">") << "\n";
-  if (m.hasVer) out << "  " << Pad("ver", 8) << style.Value(Utf8(m.ver)) << "\n";
+  w.Open("1").Text("envelope").Close().Text("  ").Open("2").Text("<").Wide(m.rootName).Text(">");
+  w.Close().Text("\n");
+  if (m.hasVer) {
+    EnvelopeValue(w, "ver", m.ver);
+    w.Text("\n");
+  }
   if (m.hasCmd) {
-    out << "  " << Pad("cmd", 8) << style.Value(Utf8(m.cmdText)) << "  ";
+    EnvelopeValue(w, "cmd", m.cmdText);
+    w.Text("  ");
     if (m.entry != nullptr)
-      out << EntryLabel(*m.entry) << ", " << DirectionText(m.entry->direction)
-          << (m.entry->callerCommand ? ", code chosen by the caller" : "");
+      w.Text(EntryLabel(*m.entry))
+          .Text(", ")
+          .Text(DirectionText(m.entry->direction))
+          .Text(m.entry->callerCommand ? ", code chosen by the caller" : "");
     else
-      out << style.Warn("no entry of the catalogue reads this message");
+      w.Open("33").Text("no entry of the catalogue reads this message").Close();
     if (m.codeEntry != nullptr)
-      out << style.Error(" (the code is " + std::string(m.codeEntry->name) +
-                         "'s: its receiver reads it as that)");
-    out << "\n";
+      w.Open("31")
+          .Text(" (the code is ")
+          .Text(m.codeEntry->name)
+          .Text("'s: its receiver reads it as that)")
+          .Close();
+    w.Text("\n");
   } else {
-    out << "  " << style.Error("no cmd element") << "\n";
+    w.Text("  ").Open("31").Text("no cmd element").Close().Text("\n");
   }
-  if (m.hasResult)
-    out << "  " << Pad("result", 8) << style.Value(Utf8(m.resultText)) << "  "
-        << StatusName(m.result) << ": " << varo::DescribeStatus(m.result) << "\n";
+  if (m.hasResult) {
+    EnvelopeValue(w, "result", m.resultText);
+    w.Text("  ").Text(StatusName(m.result)).Text(": ").Text(varo::DescribeStatus(m.result));
+    w.Text("\n");
+  }
   if (m.hasDest) {
-    out << style.Name("dest") << "  type "
-        << (m.destTyped ? style.Value(Utf8(m.destType)) : style.Warn("(none)")) << "\n";
-    Tree(out, m.dest, 1, false, style);
+    w.Open("1").Text("dest").Close().Text("  type ");
+    if (m.destTyped)
+      w.Open("32").Wide(m.destType).Close();
+    else
+      w.Open("33").Text("(none)").Close();
+    w.Text("\n");
+    Tree(w, m.dest, 1, false);
   }
   if (m.hasParam) {
-    out << style.Name("param") << "\n";
-    Tree(out, m.params, 1, true, style);
+    w.Open("1").Text("param").Close().Text("\n");
+    Tree(w, m.params, 1, true);
   }
   for (const Node& other : m.other) {
-    out << style.Name(Utf8(other.name)) << "\n";
-    Tree(out, other.children, 1, false, style);
+    w.Open("1").Wide(other.name).Close().Text("\n");
+    Tree(w, other.children, 1, false);
   }
   if (!m.wellFormed) {
-    out << style.Error("not well formed:") << "\n";
+    w.Open("31").Text("not well formed:").Close().Text("\n");
     for (const varo::DiagnosticEntry& e : m.parse.entries)
-      out << "  " << varo::FormatDiagnosticEntry(e) << "\n";
+      w.Text("  ").Text(varo::FormatDiagnosticEntry(e)).Text("\n");
   }
-  return out.str();
+  return text;
 }
 
 }  // namespace varo_msg

@@ -95,20 +95,9 @@ for _, e in ipairs(CATALOGUE.entities) do
   if ENTITIES_ANY_CASE[lower] == nil then ENTITIES_ANY_CASE[lower] = e[2] end
 end
 
-local function low_byte(code)
-  return bit32.band(code, 0xFF)
-end
-
--- The entries whose code the catalogue fixes, by the code's low byte (only
--- it travels); the name of the destination list's element.
-local FIXED_CODES = {}
+-- The name of the destination list's element.
 local DEST_NAME
 for _, e in ipairs(MESSAGES) do
-  if not e.caller then
-    local list = FIXED_CODES[low_byte(e.cmd)] or {}
-    list[#list + 1] = e
-    FIXED_CODES[low_byte(e.cmd)] = list
-  end
   for _, b in ipairs(e.blocks) do
     b.parts = split(b.section)
     b.any_section = b.section == false
@@ -170,8 +159,10 @@ local E = {
                            expert.severity.ERROR),
   no_code = expert_field("no_code", "No command code", expert.group.PROTOCOL,
                          expert.severity.ERROR),
-  other_message = expert_field("other_message", "Code carries another message",
+  other_message = expert_field("other_message", "Code of another message",
                                expert.group.PROTOCOL, expert.severity.ERROR),
+  other_code = expert_field("other_code", "Message under another code than its own",
+                            expert.group.PROTOCOL, expert.severity.ERROR),
   code = expert_field("code", "Command code does not travel as it reads", expert.group.PROTOCOL,
                       expert.severity.WARN),
   unknown_message = expert_field("unknown_message", "No catalogue entry reads the message",
@@ -226,6 +217,9 @@ varo.prefs.udp_port = Pref.uint("UDP port", 0, "A UDP port whose datagrams are a
 varo.prefs.codepage = Pref.enum("ANSI code page", 0, "How the bytes of a message are decoded: "
                                 .. "as declared (else " .. CHARSET_NAMES[LIBRARY_CHARSET] .. "), "
                                 .. "or in one code page", CODEPAGE_CHOICES, false)
+varo.prefs.codes = Pref.string("Deployment codes", "", "The codes this deployment gives the "
+                               .. "messages whose code the caller chooses, as varo-msg check "
+                               .. "--codes has them: \"kill_process 41, browser_policy 21\"")
 varo.prefs.max_size = Pref.uint("Largest message (bytes)", 16777216,
                                 "A message without its end within this many bytes is shown cut")
 
@@ -312,9 +306,10 @@ local function size_word_at(s, i, max)
   return nil, partial and width == nil
 end
 
--- The first message start from i (a size word before it included); with
--- `declared`, only the starts of a declaration (a message's own root
--- follows its declaration).
+-- The first message start from i; with `declared`, only the starts of a
+-- declaration (a message's own root follows its declaration). The four
+-- bytes before it are its size word only when they give its length
+-- exactly: after junk or a cut message, any four bytes may look like one.
 local function next_start(s, i, max, declared)
   local best
   for _, st in ipairs(STARTS) do
@@ -323,7 +318,12 @@ local function next_start(s, i, max, declared)
       if p and (best == nil or p < best) then best = p end
     end
   end
-  if best and best - 4 >= i and size_word_at(s, best - 4, max) then best = best - 4 end
+  if best and best - 4 >= i then
+    local size = size_word_at(s, best - 4, max)
+    if size and s:find("\0", best, true) == best + size - 1 then
+      best = best - 4
+    end
+  end
   return best
 end
 
@@ -384,15 +384,19 @@ local function frame_at(s, i, final, max)
   local function problem(expert_field, words) f.problems[#f.problems + 1] = {expert_field, words} end
   if size then
     local expected = body + size - 1 -- the NUL, by the size word
-    local nul = find_unit(s, "\0", text, 1)
-    if nul and nul < expected then
+    -- What the message itself says of its end comes first: a size word
+    -- that is wrong never swallows what follows.
+    local stop, after, by_next = message_end(s, text, 1, math.min(#s, expected), max, false)
+    if stop and stop < expected - 1 then
       problem(E.size_word, "size word " .. size .. ", but the message ends after "
-              .. (nul - body + 1) .. " bytes")
-      f.stop, f.next = nul - 1, nul + 1
+              .. (after - body) .. " bytes")
+      f.stop, f.next, f.by_next = stop, after, by_next
       return f
     end
     if #s < expected then
-      if not final then return {more = expected - #s} end
+      -- Asked for in steps that double what there is, so that a size word
+      -- too large is found out as soon as the message's own end arrives.
+      if not final then return {more = math.min(expected - #s, math.max(#s - i + 1, 4096))} end
     else
       f.stop, f.next = expected, expected + 1
       if s:byte(expected) == 0 then
@@ -697,29 +701,40 @@ local function collect(nodes, path, leaves, branches)
   end
 end
 
-local function same_command(a, b)
-  return low_byte(a) == low_byte(b)
+-- The codes a deployment gives the messages whose code the caller chooses
+-- (the preference varo.codes, as varo-msg's --codes file has them).
+local deployment_codes = {}
+
+-- The code an entry carries: its fixed one, or the deployment's.
+local function entry_code(e)
+  if e.caller then return deployment_codes[e.name] end
+  return e.cmd
 end
 
--- How well an entry reads a message (higher is better).
+-- How well an entry reads a message (higher is better), with varo-msg's
+-- weights.
+local W = CATALOGUE.weights
 local function score(e, m, leaves, branches)
   local s, matched = 0, 0
   for _, b in ipairs(e.blocks) do
     if b.root == "data" then
-      if b.layout == "any" then s = s + (m.dest_el and 4 + 2 * #m.dest or -2) end
+      if b.layout == "any" then
+        s = s + (m.dest_el and W.part + W.part_child * #m.dest or W.destinations_absent)
+      end
       for _, other in ipairs(m.other) do
-        if other.name == b.section then s = s + 4 + 2 * #other.children end
+        if other.name == b.section then s = s + W.part + W.part_child * #other.children end
       end
     elseif b.root == "param" then
+      -- A section directly below data\param is there with data\param.
       local present = false
-      if b.section == "" then present = m.param_el ~= nil end
+      if b.section == "" and not b.items then present = m.param_el ~= nil end
       for _, l in ipairs(branches) do
         if section_depth(b, l.path) == #l.path then present = true end
       end
       for _, l in ipairs(leaves) do
         if section_depth(b, l.path) >= 0 then present = true end
       end
-      s = s + (present and 2 or -1)
+      s = s + (present and W.section_present or W.section_absent)
       if b.rows then
         local seen = {}
         for _, l in ipairs(leaves) do
@@ -727,38 +742,46 @@ local function score(e, m, leaves, branches)
           if row then
             seen[row] = true
             matched = matched + 1
-            if l.node.type == row.type then s = s + 1 end
+            if l.node.type == row.type then s = s + W.type_letter end
           end
         end
         if present then
           for _, row in ipairs(b.rows) do
-            if not seen[row] then s = s - 1 end
+            if not seen[row] then s = s + W.row_absent end
           end
         end
       end
     end
   end
-  s = s + 8 * matched - 8 * math.max(#leaves - matched, 0)
-  s = s + ((e.result == (m.result_el ~= nil)) and 2 or -2)
-  if not e.caller then s = s + 3 end
+  s = s + W.value * matched - W.value * math.max(#leaves - matched, 0)
+  s = s + ((e.result == (m.result_el ~= nil)) and W.result_agrees or W.result_differs)
+  -- The code decides between entries that read the message alike; another
+  -- entry's code only loses a tie, so that a message carrying another's
+  -- code is still known by its content.
+  local code = entry_code(e)
+  if code then s = s + ((m.cmd_el and code == m.cmd) and W.code_agrees or W.code_differs) end
   return s
 end
 
--- Chooses the entry that reads the message best, and marks every value
+-- Chooses the entry as varo-msg does: the one that reads the message best,
+-- the code weighing in; and, when that is not the entry the code names, the
+-- best of those (its receiver reads it as that one). Then marks every value
 -- with its row and every item with its block.
 local function match(m)
   local leaves, branches = {}, {}
   collect(m.params, {}, leaves, branches)
   m.leaves, m.branches = leaves, branches
-  local best, best_score = nil, 0
+  local best, best_score, by_code, by_code_score = nil, 0, nil, 0
   for _, e in ipairs(MESSAGES) do
-    if e.caller or (m.cmd_el and same_command(e.cmd, m.cmd)) then
-      local sc = score(e, m, leaves, branches)
-      if best == nil or sc > best_score then best, best_score = e, sc end
+    local sc = score(e, m, leaves, branches)
+    if best == nil or sc > best_score then best, best_score = e, sc end
+    if m.cmd_el and entry_code(e) == m.cmd and (by_code == nil or sc > by_code_score) then
+      by_code, by_code_score = e, sc
     end
   end
   if best and best_score <= 0 then best = nil end
   m.entry = best
+  m.code_entry = by_code ~= best and by_code or nil
   for _, l in ipairs(leaves) do
     l.node.unknown = true
     if best then
@@ -868,13 +891,15 @@ local function check_envelope(m, doc, findings)
     findings[#findings + 1] = {el = m.cmd_el, expert = E.code,
       text = "code \"" .. m.cmd_text .. "\" is not a number of -128 to 127 (it travels as a signed byte)"}
   end
-  local fixed = FIXED_CODES[low_byte(m.cmd)]
-  if fixed and m.entry and m.entry.caller then
-    local names = {}
-    for _, e in ipairs(fixed) do names[#names + 1] = e.name end
+  if m.code_entry and m.entry then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_message,
-      text = "code " .. m.cmd .. " is " .. table.concat(names, ", ") .. "'s, the content "
-             .. m.entry.name .. "'s"}
+      text = "the content is " .. m.entry.name .. "'s, but cmd " .. m.cmd .. " is the code of "
+             .. m.code_entry.name .. ": its receiver reads it as " .. m.code_entry.name}
+  elseif m.entry and entry_code(m.entry) and entry_code(m.entry) ~= m.cmd then
+    findings[#findings + 1] = {el = m.cmd_el, expert = E.other_code,
+      text = m.entry.name .. " carries code " .. entry_code(m.entry)
+             .. (m.entry.caller and " in this deployment" or "") .. ", this message " .. m.cmd
+             .. ": no receiver reads it as " .. m.entry.name}
   end
   if m.entry == nil then
     findings[#findings + 1] = {expert = E.unknown_message, text = "no catalogue entry reads "
@@ -1011,7 +1036,9 @@ local function show_message(tvb, tree, s, f)
                 .. plural(#m.dest, "entry", "entries"))
     if m.dest_type then di:add(F.dest_type, range, m.dest_type) end
     di:add(F.dest_count, range, #m.dest):set_generated()
-    for _, d in ipairs(m.dest) do di:add(F.dest, r.range(d.el.first, d.el.last), d.value) end
+    for _, d in ipairs(m.dest) do
+      di:add(F.dest, r.range(d.el.first, d.el.last), d.value or "")
+    end
     summary[#summary + 1] = plural(#m.dest, "destination", "destinations")
   end
   if m.param_el then
@@ -1059,13 +1086,63 @@ local function show_skipped(tvb, tree, first, stop)
   item:add_proto_expert_info(E.skipped, (stop - first + 1) .. " bytes start no message")
 end
 
+-- A large message arrives in many segments, and TCP hands the dissector
+-- all of it so far with every one: looking at all of it each time would
+-- cost the square of its length. So the bytes known to end nothing are
+-- remembered, by the TCP stream and the sequence number where the buffer
+-- starts (the same bytes in every pass), and only what came after them is
+-- looked at for an end.
+local LARGE = 65536
+local OVERLAP = 16 -- bytes looked at again: an end marker split by a segment
+local tcp_seq, tcp_len, tcp_stream = Field.new("tcp.seq"), Field.new("tcp.len"),
+                                     Field.new("tcp.stream")
+local ends_nothing = {} -- "stream:seq" -> bytes of the buffer that end nothing
+
+local function last_value(field)
+  local all = {field()}
+  return all[#all] and all[#all].value
+end
+
+local function buffer_key(tvb)
+  local seq, len, index = last_value(tcp_seq), last_value(tcp_len), last_value(tcp_stream)
+  if seq == nil or len == nil or index == nil then return nil end
+  return index .. ":" .. (seq + len - tvb:len())
+end
+
+-- Whether `bytes` may end a message or start one.
+local function may_end(bytes)
+  if bytes:find("\0", 1, true) then return true end
+  for _, t in ipairs(END_TAG) do
+    if bytes:find(t, 1, true) then return true end
+  end
+  for _, st in ipairs(STARTS) do
+    if bytes:find(st.text, 1, true) then return true end
+  end
+  return false
+end
+
+local function wait_for_more(pinfo, n)
+  pinfo.desegment_offset = 0
+  pinfo.desegment_len = DESEGMENT_ONE_MORE_SEGMENT
+  return n
+end
+
 -- Dissects every message of the buffer; in a stream, asks for more bytes
 -- when the last one is not complete. Returns the bytes taken (0: none of
 -- the buffer is a message).
 local function dissect(tvb, pinfo, tree, stream)
+  local final = not stream or pinfo.can_desegment == 0
+  local key = not final and tvb:len() > LARGE and buffer_key(tvb)
+  local known = key and ends_nothing[key]
+  if known then
+    if known >= tvb:len() then return wait_for_more(pinfo, tvb:len()) end
+    if not may_end(tvb:raw(known - OVERLAP, tvb:len() - known + OVERLAP)) then
+      ends_nothing[key] = tvb:len()
+      return wait_for_more(pinfo, tvb:len())
+    end
+  end
   local s = tvb:raw()
   local n = #s
-  local final = not stream or pinfo.can_desegment == 0
   local max = max_size()
   local parts = {} -- frames, and {skip = first, stop = last} for bytes of none
   local i = 1
@@ -1083,6 +1160,7 @@ local function dissect(tvb, pinfo, tree, stream)
       end
       pinfo.desegment_offset = j - 1
       pinfo.desegment_len = f.more > 0 and f.more or DESEGMENT_ONE_MORE_SEGMENT
+      if key and j == 1 then ends_nothing[key] = n end
       break
     end
     if f.none == nil and f.first == nil then
@@ -1163,9 +1241,24 @@ local function set_port(table_name, port)
   ports[table_name] = port
 end
 
+-- "name code" pairs, separated by commas, semicolons or line breaks; a pair
+-- that names no message whose code the caller chooses is left out.
+local function read_codes(text)
+  local codes, callers = {}, {}
+  for _, e in ipairs(MESSAGES) do
+    if e.caller then callers[e.name] = true end
+  end
+  for pair in (text or ""):gmatch("[^,;\r\n]+") do
+    local name, code = pair:match("^%s*([%w_]+)%s+(%-?%d+)%s*$")
+    if name and callers[name] then codes[name] = tonumber(code) end
+  end
+  return codes
+end
+
 function varo.prefs_changed()
   set_port("tcp", varo.prefs.tcp_port)
   set_port("udp", varo.prefs.udp_port)
+  deployment_codes = read_codes(varo.prefs.codes)
 end
 
 DissectorTable.get("tcp.port"):add_for_decode_as(varo)
