@@ -184,6 +184,13 @@ TEST(ParseFast, GrowthAndTheEndOfTheText) {
   ExpectSameParse(text, text.size(), "deep");
   for (size_t cut = text.size() - 80; cut <= text.size(); ++cut)
     ExpectSameParse(text, cut, "cut");
+  // A start tag longer than what the fast path reads past a '<', its
+  // content near the end (each parse's text sits in a heap block of its
+  // own size, so that the sanitizer builds see a block read past it).
+  const WString attributes =
+      testwide::W("<r><e a=\"" + std::string(90, 'x') + "\"    ></e><f/><f/><f/><f/><f/></r>");
+  for (size_t cut = 0; cut <= attributes.size(); ++cut)
+    ExpectSameParse(attributes, cut, "long tag");
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ inline FastStop FastRun(FastState& s) {
     uint32_t hits = 1;
     int32_t at = content + 1;
     if (text[content] == '<' || text[content] == 0 || text[at] != '<') {
-      hits = ops.LtOrNul(text + content);
+      // A long tag (attributes) may end where no whole block is left.
+      hits = content <= last ? ops.LtOrNul(text + content) : 0;
       at = hits != 0 ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
     }
     if (hits != 0 && at <= last && text[at] == '<' && text[at + 1] == '/' &&
