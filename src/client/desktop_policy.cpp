@@ -10,7 +10,7 @@
 #include <cstdint>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

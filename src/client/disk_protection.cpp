@@ -5,8 +5,8 @@
 // record's: the volume comes first.
 #include "client/disk_protection.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

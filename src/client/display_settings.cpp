@@ -4,8 +4,8 @@
 // received. The numbers carry no unit and no range check.
 #include "client/display_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

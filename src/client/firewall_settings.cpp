@@ -4,8 +4,8 @@
 // stores 0 or 1.
 #include "client/firewall_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

@@ -5,8 +5,8 @@
 // also be non-empty. The library does not look inside the address texts.
 #include "client/network_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

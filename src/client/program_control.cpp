@@ -12,8 +12,8 @@
 #include <cstring>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
 #include "platform/platform.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

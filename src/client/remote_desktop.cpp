@@ -6,8 +6,8 @@
 // expect it, and is read straight into the caller's record.
 #include "client/remote_desktop.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

@@ -4,8 +4,8 @@
 // or 1, 0 when absent.
 #include "client/start_menu.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;

@@ -722,7 +722,7 @@ VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, 
     return (same & row.mask) == row.mask && XmlDocument::NameTokenEndsAt(name[row.keyLength]);
   }
 #else
-  (void)row;  // the 32-bit x86 build compares unit by unit
+  (void)row;  // the scalar build compares the key unit by unit
 #endif
   return doc.PlainNameIs(child, field.key, field.keyLength);
 }
