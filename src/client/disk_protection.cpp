@@ -37,7 +37,7 @@ const WChar kDiskProtectionSection[] = VARO_W("prm_disk");
 }  // namespace varo
 
 int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDskCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetSectionRecord(Working(*this), cmd, kDiskProtectionSection, info,
                             kDiskProtectionTable);
@@ -45,7 +45,7 @@ int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
 }
 
 int32_t CCltProtocol::GetDskCtrlParam(EWFInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetDskCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetSectionRecord(Working(*this), kDiskProtectionSection, info, kDiskProtectionTable);
   });

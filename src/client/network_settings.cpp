@@ -45,14 +45,14 @@ const WChar kNetworkSettingsSection[] = VARO_W("prm_net");
 
 int32_t CCltProtocol::SetNetworkItemParam(int32_t cmd, uint32_t item,
                                           const NetworkParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetNetworkItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
   });
 }
 
 int32_t CCltProtocol::GetNetworkParam(uint32_t item, NetworkParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetNetworkParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kNetworkSettingsSection, info, kNetworkSettingsTable);
   });

@@ -77,10 +77,10 @@ int32_t SendRequest(CCltProtocol& object, const char* operation, int32_t cmd, co
 
 int32_t CCltProtocol::SetSearchCmdParam(int32_t cmd, uint32_t termType, uint32_t time) {
   const varo::detail::SearchCommand command{termType, time};
-  return SendRequest(*this, "SetSearchCmdParam", cmd, &command, varo::detail::kSearchCommandTable);
+  return SendRequest(*this, __func__, cmd, &command, varo::detail::kSearchCommandTable);
 }
 
 int32_t CCltProtocol::SetTermSyncCmdParam(int32_t cmd, uint32_t dbid) {
   const varo::detail::SyncCommand command{dbid};
-  return SendRequest(*this, "SetTermSyncCmdParam", cmd, &command, varo::detail::kSyncCommandTable);
+  return SendRequest(*this, __func__, cmd, &command, varo::detail::kSyncCommandTable);
 }
