@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "varo/types.h"
 
 namespace varo_bench {

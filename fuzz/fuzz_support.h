@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "client/discovery.h"
 #include "platform/platform.h"
-#include "protocol/catalogue.h"
 #include "protocol/document.h"
 #include "support/index_check.h"
 #include "support/object_state.h"

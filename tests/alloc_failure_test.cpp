@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "support/table_roundtrip.h"
 #include "varo/protocol.h"
 #if defined(VARO_TEST_INSPECTOR)

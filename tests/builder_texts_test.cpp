@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "support/wide.h"
 #include "varo/protocol.h"
 

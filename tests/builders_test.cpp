@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "protocol/document.h"
 #include "support/table_roundtrip.h"
 #include "support/wide.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "support/table_roundtrip.h"
 
 using testwide::U8;

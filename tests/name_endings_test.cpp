@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "support/index_check.h"
 #include "support/table_roundtrip.h"
 #include "support/wide.h"

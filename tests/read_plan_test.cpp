@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "protocol/document.h"
 #include "support/hostile_shapes.h"
 #include "support/wide.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "varo/clt_protocol.h"
 #include "varo/codepage.h"
 

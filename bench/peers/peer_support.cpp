@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "catalogue/catalogue.h"
 #include "client/discovery.h"
 #include "platform/platform.h"
-#include "protocol/catalogue.h"
 #include "varo/codepage.h"
 #include "varo/codes.h"
 

@@ -41,7 +41,7 @@ const FieldTable kBaseTable(kBaseFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermBaseInfoRequestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_TERM_QUERY);
@@ -52,7 +52,7 @@ int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length
 
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t length,
                                                    TermBaseInfo* info) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetTermBaseInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
     const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_TERM_QUERY), nullptr);
@@ -62,7 +62,7 @@ int32_t CCltProtocol::GetTermBaseInfoResponseParam(const WChar* text, uint32_t l
 }
 
 int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermBaseInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     RecordRead read;
@@ -73,7 +73,7 @@ int32_t CCltProtocol::GetTermBaseInfoResponseParam(TermBaseInfo* info) {
 
 int32_t CCltProtocol::SetTermBaseInfoResponseParam(char* buffer, uint32_t& length,
                                                    const TermBaseInfo* info) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermBaseInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);

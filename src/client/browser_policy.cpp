@@ -63,14 +63,14 @@ const WChar kBrowserPolicySection[] = VARO_W("prm_ie");
 }  // namespace varo
 
 int32_t CCltProtocol::SetIEItemParam(int32_t cmd, uint32_t item, const IEParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetIEItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kBrowserPolicySection, info, kBrowserPolicyTable);
   });
 }
 
 int32_t CCltProtocol::GetIEParam(uint32_t item, IEParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetIEParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kBrowserPolicySection, info, kBrowserPolicyTable);
   });

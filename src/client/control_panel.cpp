@@ -4,8 +4,8 @@
 // or 1, 0 when absent.
 #include "client/control_panel.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -47,14 +47,14 @@ const WChar kControlPanelSection[] = VARO_W("prm_control_panel");
 
 int32_t CCltProtocol::SetCtlPanelItemParam(int32_t cmd, uint32_t item,
                                            const ControlPanelParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetCtlPanelItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kControlPanelSection, info, kControlPanelTable);
   });
 }
 
 int32_t CCltProtocol::GetCtlPnlParam(uint32_t item, ControlPanelParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetCtlPnlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kControlPanelSection, info, kControlPanelTable);
   });

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -47,14 +47,14 @@ const WChar kDesktopLinksSection[] = VARO_W("prm_desktop_link");
 
 int32_t CCltProtocol::SetDesktopLinkParam(int32_t cmd, uint32_t item,
                                           const DesktopLinkParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDesktopLinkParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kDesktopLinksSection, info, kDesktopLinksTable);
   });
 }
 
 int32_t CCltProtocol::GetDesktopLinkParam(uint32_t item, DesktopLinkParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetDesktopLinkParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     const varo::WString prefix = ItemPrefix(kDesktopLinksSection, item);

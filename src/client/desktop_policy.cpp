@@ -10,7 +10,7 @@
 #include <cstdint>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -64,14 +64,14 @@ const WChar kDesktopPolicySection[] = VARO_W("prm_desktop");
 
 int32_t CCltProtocol::SetDesktopItemParam(int32_t cmd, uint32_t item,
                                           const DesktopParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDesktopItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kDesktopPolicySection, info, kDesktopPolicyTable);
   });
 }
 
 int32_t CCltProtocol::GetDesktopParam(uint32_t item, DesktopParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetDesktopParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     const varo::WString prefix = ItemPrefix(kDesktopPolicySection, item);

@@ -207,7 +207,7 @@ int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, size_t length,
 int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                      uint32_t hopInterval, uint16_t upPort,
                                      const varo::FileTime* time) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetNotifyParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || time == nullptr) return PTC_ERR_PARAM;
     DiscoveryValues values{};
@@ -222,7 +222,7 @@ int32_t CCltProtocol::SetNotifyParam(char* buffer, uint32_t& length, uint16_t ho
 
 int32_t CCltProtocol::SetSearchRequestParam(char* buffer, uint32_t& length, uint16_t hopPort,
                                             uint32_t hopInterval, uint16_t upPort, uint32_t type) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetSearchRequestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr) return PTC_ERR_PARAM;
     DiscoveryValues values{};
@@ -244,7 +244,7 @@ namespace {
 // other threads may read heartbeats on this object at the same time.
 VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text, uint32_t length,
                                          HeartBeatValues& values, size_t (&lengths)[4],
-                                         Diagnostic* copy) {
+                                         Diagnostic* copy, const char* operation) {
   // Never more units than bytes: a heartbeat of at most kHeartBeatUnits
   // bytes surely fits and is converted straight into the document's text
   // (under the lock, below). A longer one may not fit, and is converted
@@ -265,7 +265,7 @@ VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text,
   if (doc.object.lock == nullptr) return PTC_ERR_MEMORY;  // the constructor could not make it
   HeartBeatLock held(doc.object);
   DiagnosticState& state = doc.diagnostics;
-  StartDiagnostic(state, "GetHeartBeatInfo");
+  StartDiagnostic(state, operation);
   DiagnosticState* saved = doc.report;
   doc.report = &state;
   if (refused) {
@@ -307,11 +307,12 @@ VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text,
 }
 
 int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, WString& manu,
-                      WString& type, WString& sn, WString& mac, Diagnostic* copy) {
-  return Guarded<Guard::RecoversItself>(object, "GetHeartBeatInfo", [&]() -> int32_t {
+                      WString& type, WString& sn, WString& mac, Diagnostic* copy,
+                      const char* operation) {
+  return Guarded<Guard::RecoversItself>(object, operation, [&]() -> int32_t {
     HeartBeatValues values{};
     size_t lengths[4] = {};
-    const int32_t status = HeartBeatCall(object, text, length, values, lengths, copy);
+    const int32_t status = HeartBeatCall(object, text, length, values, lengths, copy, operation);
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
     manu.assign(values.manu, lengths[0]);
     type.assign(values.type, lengths[1]);
@@ -327,22 +328,22 @@ int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, W
 
 int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
                                        varo::WString& type, varo::WString& sn, varo::WString& mac) {
-  return varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, nullptr);
+  return varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, nullptr, __func__);
 }
 
 int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::WString& manu,
                                        varo::WString& type, varo::WString& sn, varo::WString& mac,
                                        varo::Diagnostic& diagnostic) {
-  diagnostic.operation = "GetHeartBeatInfo";
+  diagnostic.operation = __func__;
   diagnostic.entries.clear();
   const int32_t status =
-      varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, &diagnostic);
+      varo::detail::HeartBeatInfo(*this, text, length, manu, type, sn, mac, &diagnostic, __func__);
   diagnostic.status = status;  // also when memory ran out before the diagnostic was made
   return status;
 }
 
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetReplyParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     Working(*this).StartMessage(cmd);
     Working(*this).SetResult(result);
@@ -351,7 +352,7 @@ int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd,
 }
 
 int32_t CCltProtocol::GetResponseResult(const WChar* text, uint32_t length, int32_t& result) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetResponseResult", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     const int32_t status = ParseMessage(text);
     if (status != PTC_OK) return status;
@@ -427,7 +428,7 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
 
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const WChar* manu,
                                         const WChar* type, const WChar* sn, const WChar* mac) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||
         mac == nullptr)
       return PTC_ERR_PARAM;
@@ -438,7 +439,7 @@ int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const WC
 
 int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const char* manu,
                                         const char* type, const char* sn, const char* mac) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetHeartBeatParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo;
     using namespace varo::detail;
     if (buffer == nullptr || length == 0 || manu == nullptr || type == nullptr || sn == nullptr ||

@@ -5,8 +5,8 @@
 // record's: the volume comes first.
 #include "client/disk_protection.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -37,7 +37,7 @@ const WChar kDiskProtectionSection[] = VARO_W("prm_disk");
 }  // namespace varo
 
 int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDskCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetSectionRecord(Working(*this), cmd, kDiskProtectionSection, info,
                             kDiskProtectionTable);
@@ -45,7 +45,7 @@ int32_t CCltProtocol::SetDskCtrlParam(int32_t cmd, const EWFInfo* info) {
 }
 
 int32_t CCltProtocol::GetDskCtrlParam(EWFInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetDskCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetSectionRecord(Working(*this), kDiskProtectionSection, info, kDiskProtectionTable);
   });

@@ -4,8 +4,8 @@
 // received. The numbers carry no unit and no range check.
 #include "client/display_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -36,7 +36,7 @@ const WChar kDisplaySettingsSection[] = VARO_W("prm_display");
 }  // namespace varo
 
 int32_t CCltProtocol::SetDisplayParam(int32_t cmd, const DisplayCfgInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDisplayParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetSectionRecord(Working(*this), cmd, kDisplaySettingsSection, info,
                             kDisplaySettingsTable);
@@ -44,7 +44,7 @@ int32_t CCltProtocol::SetDisplayParam(int32_t cmd, const DisplayCfgInfo* info) {
 }
 
 int32_t CCltProtocol::GetDisplayParam(DisplayCfgInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetDisplayParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetSectionRecord(Working(*this), kDisplaySettingsSection, info, kDisplaySettingsTable);
   });

@@ -4,8 +4,8 @@
 // stores 0 or 1.
 #include "client/firewall_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -31,7 +31,7 @@ const WChar kFirewallSettingsSection[] = VARO_W("prm_firewall");
 }  // namespace varo
 
 int32_t CCltProtocol::SetFirewallParam(int32_t cmd, const FirewallParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetFirewallParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetSectionRecord(Working(*this), cmd, kFirewallSettingsSection, info,
                             kFirewallSettingsTable);
@@ -39,7 +39,7 @@ int32_t CCltProtocol::SetFirewallParam(int32_t cmd, const FirewallParamInfo* inf
 }
 
 int32_t CCltProtocol::GetFirewallParam(FirewallParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetFirewallParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetSectionRecord(Working(*this), kFirewallSettingsSection, info, kFirewallSettingsTable);
   });

@@ -109,7 +109,7 @@ using varo::detail::Own;
 using varo::detail::ReadRecordList;
 
 int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermHWInfoRequestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_TERM_QUERY);
@@ -119,7 +119,7 @@ int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) 
 }
 
 int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length) {
-  return Guarded<Guard::BuildsOwn>(*this, "TermHWInfoResponseInit", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::Expect(CMD_TERM_QUERY),
                                         nullptr);
@@ -127,54 +127,54 @@ int32_t CCltProtocol::TermHWInfoResponseInit(const WChar* text, uint32_t length)
 }
 
 int32_t CCltProtocol::GetTermCpuResponseParam(TermCpuInfo* records, uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermCpuResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kCpuList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermSoundCrdResponseParam(TermSoundCardInfo* records, uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermSoundCrdResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kSoundCardList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermDisplayCrdResponseParam(TermDisplayCardInfo* records,
                                                      uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermDisplayCrdResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kDisplayCardList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermMemoryResponseParam(TermMemoryInfo* records, uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermMemoryResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kMemoryList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermLogicalDskResponseParam(TermLogicalDiskInfo* records,
                                                      uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermLogicalDskResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kLogicalDiskList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermPhysicalDskResponseParam(TermPhysicalDiskInfo* records,
                                                       uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermPhysicalDskResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kPhysicalDiskList, records, count);
   });
 }
 
 int32_t CCltProtocol::GetTermNetworkCrdResponseParam(TermNetworkCardInfo* records,
                                                      uint32_t& count) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermNetworkCrdResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     return ReadRecordList(Own(*this), varo::detail::kNetworkCardList, records, count);
   });
 }
 
 int32_t CCltProtocol::SetTermHWInfoResponseParam(char* buffer, uint32_t& length,
                                                  const TermHWInfo* info) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermHWInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || length == 0 || info == nullptr) return PTC_ERR_PARAM;
     struct Class {

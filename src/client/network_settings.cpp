@@ -5,8 +5,8 @@
 // also be non-empty. The library does not look inside the address texts.
 #include "client/network_settings.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -45,14 +45,14 @@ const WChar kNetworkSettingsSection[] = VARO_W("prm_net");
 
 int32_t CCltProtocol::SetNetworkItemParam(int32_t cmd, uint32_t item,
                                           const NetworkParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetNetworkItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kNetworkSettingsSection, info, kNetworkSettingsTable);
   });
 }
 
 int32_t CCltProtocol::GetNetworkParam(uint32_t item, NetworkParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetNetworkParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kNetworkSettingsSection, info, kNetworkSettingsTable);
   });

@@ -58,7 +58,7 @@ bool HasNullRecord(const PtrList& list, uint32_t position, uint32_t count) {
 // position stands past the last record written.
 int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const varo::PtrList* list,
                                           uint32_t& position, uint32_t count) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermProcessParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr) return PTC_ERR_PARAM;
     if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
@@ -90,7 +90,7 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
 // The command code is read but not checked.
 int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t length,
                                          ProcessInfo* records, uint32_t& count) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetAllProcessParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
@@ -101,7 +101,7 @@ int32_t CCltProtocol::GetAllProcessParam(const varo::WChar* text, uint32_t lengt
 }
 
 int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetKillProcessParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     KillCommand command{pid};
     const int32_t status = ReadFields(Working(*this), WString(), &command, kKillCommandTable);
@@ -111,7 +111,7 @@ int32_t CCltProtocol::GetKillProcessParam(uint32_t& pid) {
 }
 
 int32_t CCltProtocol::SetKillProcessParam(int32_t cmd, uint32_t pid) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetKillProcessParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     const KillCommand command{pid};
     Working(*this).StartMessage(cmd);

@@ -12,8 +12,8 @@
 #include <cstring>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
 #include "platform/platform.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -107,7 +107,7 @@ bool ListToAnsi(const WChar* list, char* out) {
 
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
                                           const ProgramCtrlParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetProgCtlItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kProgramControlSection, info, kProgramControlTable);
   });
@@ -116,7 +116,7 @@ int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item,
 int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t mem_list,
                                           bool b_control, const char* fileList,
                                           const char* dirList) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetProgCtlItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
     // Both lists are converted before anything is written: one that does not
@@ -132,7 +132,7 @@ int32_t CCltProtocol::SetProgCtlItemParam(int32_t cmd, uint32_t item, uint8_t me
 }
 
 int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetProgCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kProgramControlSection, info, kProgramControlTable);
   });
@@ -140,7 +140,7 @@ int32_t CCltProtocol::GetProgCtrlParam(uint32_t item, ProgramCtrlParamInfo* info
 
 int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_control,
                                       char* fileList, char* dirList) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetProgCtlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (fileList == nullptr || dirList == nullptr) return PTC_ERR_PARAM;
     ProgramScalars scalars;

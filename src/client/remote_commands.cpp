@@ -62,7 +62,7 @@ int32_t ReadSendMessage(ProtocolDocument& doc, RmtSendMsgParam* info) {
 }  // namespace varo
 
 int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetRmtShutDownParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     Working(*this).StartMessage(CMD_SHUTDOWN);
@@ -71,7 +71,7 @@ int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
 }
 
 int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetRmtShutDownParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     return ReadFields(Working(*this), WString(), info, kShutdownTable);
@@ -79,14 +79,14 @@ int32_t CCltProtocol::GetRmtShutDownParam(RmtShutDownParam* info) {
 }
 
 int32_t CCltProtocol::GetRmtSendMsgParam(RmtSendMsgParam* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetRmtSendMsgParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     if (info == nullptr) return PTC_ERR_PARAM;
     return varo::detail::ReadSendMessage(Working(*this), info);
   });
 }
 
 int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacity) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetModifyTermNameParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     if (name == nullptr) return PTC_ERR_PARAM;
     // A capacity beyond the signed range of the read is as good as unlimited.
     const int32_t units = capacity > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(capacity);
@@ -97,7 +97,7 @@ int32_t CCltProtocol::GetModifyTermNameParam(varo::WChar* name, uint32_t capacit
 }
 
 int32_t CCltProtocol::SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetRmtSendMsgParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(*this);
@@ -108,7 +108,7 @@ int32_t CCltProtocol::SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* inf
 }
 
 int32_t CCltProtocol::SetModifyTermNameParam(int32_t cmd, const varo::WChar* name) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetModifyTermNameParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (name == nullptr || name[0] == 0) return PTC_ERR_PARAM;  // the read refuses an empty name
     ProtocolDocument& doc = Working(*this);

@@ -6,8 +6,8 @@
 // expect it, and is read straight into the caller's record.
 #include "client/remote_desktop.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -39,14 +39,14 @@ const WChar kRemoteDesktopSection[] = VARO_W("prm_vnc");
 }  // namespace varo
 
 int32_t CCltProtocol::SetVncParam(int32_t cmd, const VncParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetVncParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetSectionRecord(Working(*this), cmd, kRemoteDesktopSection, info, kRemoteDesktopTable);
   });
 }
 
 int32_t CCltProtocol::GetVncParam(VncParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetVncParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     // Only the password row can fail: the flags all have defaults.
     const int32_t status =

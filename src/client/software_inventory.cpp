@@ -38,7 +38,7 @@ const RecordList kSoftwareList{VARO_W(""), kSoftwareFields, sizeof(tagTermSWInfo
 }  // namespace varo
 
 int32_t CCltProtocol::SetTermSWInfoRequestParam(char* buffer, uint32_t& length) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermSWInfoRequestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_SW_INFO);
@@ -48,7 +48,7 @@ int32_t CCltProtocol::SetTermSWInfoRequestParam(char* buffer, uint32_t& length) 
 
 int32_t CCltProtocol::GetTermSWInfoResponseParam(const WChar* text, uint32_t length,
                                                  tagTermSWInfo* records, uint32_t& count) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetTermSWInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
     const int32_t status = ReceiveMessage(Own(*this), text, Expect(CMD_SW_INFO), nullptr);
@@ -59,7 +59,7 @@ int32_t CCltProtocol::GetTermSWInfoResponseParam(const WChar* text, uint32_t len
 
 int32_t CCltProtocol::SetTermSWInfoResponseParam(char* buffer, uint32_t& length,
                                                  const tagTermSWInfo* records, uint32_t count) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetTermSWInfoResponseParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);

@@ -47,7 +47,7 @@ const FieldTable kUpdateReplyTable(kUpdateReplyFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetSWUpdateParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     Working(*this).StartMessage(cmd);
@@ -56,7 +56,7 @@ int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) 
 }
 
 int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetSWUpdateParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     return ReadFields(Working(*this), WString(), info, kSoftwareUpdateTable);
@@ -65,7 +65,7 @@ int32_t CCltProtocol::GetSWUpdateParam(UpdateCmdParam* info) {
 
 int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_t cmd,
                                           uint32_t result, uint32_t status) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetUpdateReplyParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(*this);
@@ -82,7 +82,7 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
 // already stored.
 int32_t CCltProtocol::GetSWUpdateResult(const varo::WChar* text, uint32_t length, int32_t& result,
                                         int32_t& status) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetSWUpdateResult", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);

@@ -4,8 +4,8 @@
 // or 1, 0 when absent.
 #include "client/start_menu.h"
 
-#include "client/policy_rules.h"
 #include "protocol/guard.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -42,14 +42,14 @@ const WChar kStartMenuSection[] = VARO_W("prm_start_menu");
 
 int32_t CCltProtocol::SetStMenuItemParam(int32_t cmd, uint32_t item,
                                          const StartMenuParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetStMenuItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return SetItem(Working(*this), cmd, item, kStartMenuSection, info, kStartMenuTable);
   });
 }
 
 int32_t CCltProtocol::GetStMenuParam(uint32_t item, StartMenuParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetStMenuParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kStartMenuSection, info, kStartMenuTable);
   });

@@ -38,7 +38,7 @@ const FieldTable kRequestMacTable(kRequestMacFields);
 }  // namespace varo
 
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetTemplateRequestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (path == nullptr || length == 0) return PTC_ERR_PARAM;
     if (!Working(*this).CheckNames(path)) return PTC_ERR_PARAM;  // before the document goes
     Working(*this).StartMessage(CMD_TERM_QUERY);
@@ -47,14 +47,14 @@ int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t 
 }
 
 int32_t CCltProtocol::GetRequestUsers(varo::WString section, varo::WStringArray* users) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetRequestUsers", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return ReadValueList(Working(*this), section, kRequestUserFields[0], users);
   });
 }
 
 int32_t CCltProtocol::GetRequestMacs(varo::WString section, varo::WStringArray* macs) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetRequestMacs", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return ReadValueList(Working(*this), section, kRequestMacFields[0], macs);
   });
@@ -80,12 +80,10 @@ int32_t SetValueList(CCltProtocol& object, const char* operation, const varo::WS
 
 int32_t CCltProtocol::SetRequestUsersParam(const varo::WString& section,
                                            const varo::WStringArray* users) {
-  return SetValueList(*this, "SetRequestUsersParam", section, users,
-                      varo::detail::kRequestUserFields[0]);
+  return SetValueList(*this, __func__, section, users, varo::detail::kRequestUserFields[0]);
 }
 
 int32_t CCltProtocol::SetRequestMacsParam(const varo::WString& section,
                                           const varo::WStringArray* macs) {
-  return SetValueList(*this, "SetRequestMacsParam", section, macs,
-                      varo::detail::kRequestMacFields[0]);
+  return SetValueList(*this, __func__, section, macs, varo::detail::kRequestMacFields[0]);
 }

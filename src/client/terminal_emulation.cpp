@@ -45,7 +45,7 @@ const FieldTable kTelnetNameTable(kTelnetNameFields);
 // section and any other item writes nothing; the record is then not needed.
 int32_t CCltProtocol::SetTelnetItemsParam(int32_t cmd, uint32_t item, int32_t sectionOnly,
                                           const TelnetDataInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetTelnetItemsParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (sectionOnly != 0)
       return item == 1 ? StartSection(Working(*this), cmd, kTelnetSection) : PTC_OK;
@@ -54,14 +54,14 @@ int32_t CCltProtocol::SetTelnetItemsParam(int32_t cmd, uint32_t item, int32_t se
 }
 
 int32_t CCltProtocol::GetTelParam(uint32_t item, TelnetDataInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetTelParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return GetItem(Working(*this), item, kTelnetSection, info, kTelnetTable);
   });
 }
 
 int32_t CCltProtocol::GetTelnetItemsParam(varo::WString section, varo::WStringArray* names) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetTelnetItemsParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     return ReadValueList(Working(*this), section, kTelnetNameFields[0], names);
   });

@@ -11,7 +11,7 @@
 #include <cstring>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -54,7 +54,7 @@ constexpr uint32_t kMaxDevices = sizeof(usbInfo::items) / sizeof(usbInfo::items[
 }  // namespace varo
 
 int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetUsbCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     // A count above the record's ten entries would read past them.
@@ -78,7 +78,7 @@ int32_t CCltProtocol::SetUsbCtrlParam(int32_t cmd, const usbInfo* info) {
 }
 
 int32_t CCltProtocol::GetUsbCtrlParam(usbInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetUsbCtrlParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     int32_t status = GetSectionRecord(Working(*this), kUsbControlSection, info, kUsbControlTable);
     if (status != PTC_OK) return status;

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include "protocol/guard.h"
 
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 #include "varo/clt_protocol.h"
 
 using varo::detail::Guard;
@@ -82,7 +82,7 @@ int32_t ReadLinked(ProtocolDocument& doc, const WString& prefix, UserParamInfo* 
 }  // namespace varo
 
 int32_t CCltProtocol::SetUserItemParam(int32_t cmd, uint32_t item, UserParamInfo* info) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetUserItemParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     if (info->b_mdy_name == 0) ClearText(info, kUserAccountsFields[kRenameRow + 1]);
@@ -92,7 +92,7 @@ int32_t CCltProtocol::SetUserItemParam(int32_t cmd, uint32_t item, UserParamInfo
 }
 
 int32_t CCltProtocol::GetUserParam(uint32_t item, UserParamInfo* info) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetUserParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
     const varo::WString prefix = ItemPrefix(kUserAccountsSection, item);

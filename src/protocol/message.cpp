@@ -221,7 +221,7 @@ int32_t ProtocolDocument::SerializeAnsi(char* buffer, uint32_t& length) {
 }  // namespace varo
 
 int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetProtocolBuf", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     varo::detail::ProtocolDocument& doc = varo::detail::Working(*this);
     doc.CheckEnvelope();
@@ -230,7 +230,7 @@ int32_t CCltProtocol::GetProtocolBuf(char* buffer, uint32_t& length) {
 }
 
 int32_t CCltProtocol::GetProtocolBuf(std::string& bytes) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetProtocolBuf", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     bytes.clear();
     varo::detail::ProtocolDocument& doc = varo::detail::Working(*this);
     doc.CheckEnvelope();

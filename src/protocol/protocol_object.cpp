@@ -84,7 +84,7 @@ CVAROProtocol::~CVAROProtocol() {
 void CVAROProtocol::SetPtcParse(CPtcParse* doc) {
   // A null document would leave every item-level call without a document;
   // it designates the object itself again instead.
-  varo::detail::GuardedValue<varo::detail::OnMemory::Keep>(*this, "SetPtcParse", false, [&] {
+  varo::detail::GuardedValue<varo::detail::OnMemory::Keep>(*this, __func__, false, [&] {
     if (CPtcXml::Impl::Exists(*this)) Own(*this).object.workDoc = doc != nullptr ? doc : this;
     return true;
   });
@@ -114,7 +114,7 @@ void CVAROProtocol::CopyDiagnostic(varo::Diagnostic& out) const {
 }
 
 int32_t CVAROProtocol::ParseInit(const WChar* text, uint32_t length) {
-  return Guarded<Guard::BuildsOwn>(*this, "ParseInit", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     return varo::detail::ReceiveMessage(Own(*this), text, varo::detail::kAnyCommand, nullptr);
   });
@@ -170,7 +170,7 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
 }  // namespace
 
 int32_t CVAROProtocol::GetParamItems(const WChar* section, varo::WStringArray* names) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetParamItems", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     if (section == nullptr || names == nullptr) return PTC_ERR_PARAM;
     try {
       return ListParamItems(Working(*this), section, names);
@@ -228,18 +228,18 @@ bool ItemNumber(const varo::WString& name, uint32_t& n) {
 }  // namespace
 
 int32_t CVAROProtocol::ParseInitAnsi(const char* bytes, uint32_t length) {
-  return ParseBytes(*this, "ParseInitAnsi", bytes, length, false, [](const char* b, uint32_t n) {
+  return ParseBytes(*this, __func__, bytes, length, false, [](const char* b, uint32_t n) {
     return varo::platform::AnsiToWideString(b, n);
   });
 }
 
 int32_t CVAROProtocol::ParseInitUtf8(const char* bytes, uint32_t length) {
-  return ParseBytes(*this, "ParseInitUtf8", bytes, length, true,
+  return ParseBytes(*this, __func__, bytes, length, true,
                     [](const char* b, uint32_t n) { return varo::detail::DecodeUtf8(b, n); });
 }
 
 int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArray* numbers) {
-  return Guarded<Guard::ReadsWorking>(*this, "GetParamItemNumbers", [&]() -> int32_t {
+  return Guarded<Guard::ReadsWorking>(*this, __func__, [&]() -> int32_t {
     if (section == nullptr || numbers == nullptr) return PTC_ERR_PARAM;
     numbers->clear();
     varo::detail::ProtocolDocument& doc = Working(*this);

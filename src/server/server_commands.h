@@ -1,7 +1,10 @@
-// The two commands that the relay server reads itself: the search request's
-// terminal type and time, and the synchronisation command's database id, all
-// directly under data\param. The key tables, for the operations, the
-// catalogue and tests.
+// The console's messages to the relay server live in this folder: the
+// destination list of a message the server forwards (destination_list.cpp),
+// the two commands the server reads itself (server_commands.cpp: the search
+// request's terminal type and time, the synchronisation command's database
+// id, all directly under data\param), and the server's operations on them
+// (srv_protocol.cpp). The key tables, for the operations, the catalogue and
+// tests.
 #ifndef VARO_SERVER_SERVER_COMMANDS_H
 #define VARO_SERVER_SERVER_COMMANDS_H
 

@@ -76,7 +76,7 @@ int32_t BuildReply(ProtocolDocument& doc, char* buffer, uint32_t& length, int32_
 
 int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, int32_t& cmd,
                                           uint8_t& destType, uint32_t& destCount) {
-  return Guarded<Guard::BuildsOwn>(*this, "GetProtocolHeadInfo", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (text == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
     const int32_t status = varo::detail::ReceiveMessage(doc, text, varo::detail::kAnyCommand, &cmd);
@@ -92,7 +92,7 @@ int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, in
 }
 
 int32_t CSrvProtocol::SrvProtocolToClt(char* buffer, uint32_t& length) {
-  return Guarded<Guard::BuildsOwn>(*this, "SrvProtocolToClt", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
     doc.RemoveDest();
@@ -102,7 +102,7 @@ int32_t CSrvProtocol::SrvProtocolToClt(char* buffer, uint32_t& length) {
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result, uint32_t total, uint32_t succ) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetReplyUserParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     const uint32_t summary[] = {total, succ};
     return BuildReply(Own(*this), buffer, length, cmd, result, summary);
   });
@@ -110,13 +110,13 @@ int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t 
 
 int32_t CSrvProtocol::SetReplyUserParam(char* buffer, uint32_t& length, int32_t cmd,
                                         uint32_t result) {
-  return Guarded<Guard::BuildsOwn>(*this, "SetReplyUserParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     return BuildReply(Own(*this), buffer, length, cmd, result, nullptr);
   });
 }
 
 int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetIPSeg", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     ProtocolDocument& doc = Own(*this);
     if (index % 2 != 0) {
       if (DiagnosticEntry* e =
@@ -139,7 +139,7 @@ int32_t CSrvProtocol::GetIPSeg(uint32_t index, uint32_t& first, uint32_t& last) 
 
 // A value that is not read stays as the caller passed it.
 int32_t CSrvProtocol::GetSearchCmdParam(uint32_t& termType, uint32_t& time) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetSearchCmdParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     varo::detail::SearchCommand command{termType, time};
     const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
                                                     varo::detail::kSearchCommandTable);
@@ -150,7 +150,7 @@ int32_t CSrvProtocol::GetSearchCmdParam(uint32_t& termType, uint32_t& time) {
 }
 
 int32_t CSrvProtocol::GetTermSyncCmdParam(uint32_t* dbid) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetTermSyncCmdParam", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     if (dbid == nullptr) return PTC_ERR_PARAM;
     varo::detail::SyncCommand command{*dbid};
     const int32_t status = varo::detail::ReadFields(Own(*this), varo::WString(), &command,
@@ -161,7 +161,7 @@ int32_t CSrvProtocol::GetTermSyncCmdParam(uint32_t* dbid) {
 }
 
 int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
-  return Guarded<Guard::ReadsOwn>(*this, "GetAllDest", [&]() -> int32_t {
+  return Guarded<Guard::ReadsOwn>(*this, __func__, [&]() -> int32_t {
     if (values == nullptr || count == 0) return PTC_ERR_PARAM;
     values->clear();
     ProtocolDocument& doc = Own(*this);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "message.h"
-#include "protocol/catalogue.h"
 
 namespace varo_msg {
 

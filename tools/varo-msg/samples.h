@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 #include "varo/protocol.h"
 
 namespace varo_msg {

@@ -1,4 +1,4 @@
-#include "client/policy_rules.h"
+#include "protocol/table_rules.h"
 
 #include <cstring>
 

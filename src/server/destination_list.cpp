@@ -69,7 +69,7 @@ int32_t WriteList(ProtocolDocument& doc, uint8_t type, const varo::WStringArray&
 }  // namespace
 
 int32_t CCltProtocol::SetDestParam(uint8_t type, const varo::DWordArray* terminals) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDestParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (terminals == nullptr || terminals->empty()) return PTC_ERR_PARAM;
     varo::WStringArray texts;
     for (uint32_t terminal : *terminals)
@@ -79,7 +79,7 @@ int32_t CCltProtocol::SetDestParam(uint8_t type, const varo::DWordArray* termina
 }
 
 int32_t CCltProtocol::SetDestRangeParam(uint8_t type, const varo::DWordArray* addresses) {
-  return Guarded<Guard::BuildsWorking>(*this, "SetDestRangeParam", [&]() -> int32_t {
+  return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (addresses == nullptr || addresses->empty() || addresses->size() % 2 != 0)
       return PTC_ERR_PARAM;

@@ -31,7 +31,7 @@ CPtcXml::CPtcXml(const CPtcXml& source) : impl_(Impl::Make()) {
 
 CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
   if (this == &source) return *this;
-  GuardedValue<OnMemory::Nothing>(*this, "operator=", false, [&] {
+  GuardedValue<OnMemory::Nothing>(*this, __func__, false, [&] {
     if (source.impl_ == nullptr) {
       Impl::Of(*this).ResetToEmpty();
     } else {
@@ -47,7 +47,7 @@ CPtcXml::~CPtcXml() {
 }
 
 bool CPtcXml::SetDocText(const WChar* text) {
-  return GuardedValue<OnMemory::Empty>(*this, "SetDocText", false, [&] {
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     const size_t length = text != nullptr ? varo::detail::scan::TerminatedLength(text) : 0;
     const Impl::TextTaken taken = doc.SetDocText(text, length);
@@ -75,7 +75,7 @@ const CPtcXml::WString& CPtcXml::GetParseError() const {
 // The plain navigation calls allocate nothing; like every call that is not
 // const, they leave a diagnostic of their own.
 void CPtcXml::ResetPos() {
-  GuardedValue<OnMemory::Keep>(*this, "ResetPos", false, [&] {
+  GuardedValue<OnMemory::Keep>(*this, __func__, false, [&] {
     if (impl_ != nullptr) impl_->ResetPos();
     return true;
   });
@@ -83,22 +83,22 @@ void CPtcXml::ResetPos() {
 
 // Navigation builds the lookups' indexes as it goes, which may allocate.
 bool CPtcXml::FindElement(const WChar* name) {
-  return GuardedValue<OnMemory::Keep>(*this, "FindElement", false,
+  return GuardedValue<OnMemory::Keep>(*this, __func__, false,
                                       [&] { return Impl::Of(*this).FindElement(name); });
 }
 
 bool CPtcXml::FindChildElement(const WChar* name) {
-  return GuardedValue<OnMemory::Keep>(*this, "FindChildElement", false,
+  return GuardedValue<OnMemory::Keep>(*this, __func__, false,
                                       [&] { return Impl::Of(*this).FindChildElement(name); });
 }
 
 bool CPtcXml::IntoElement() {
-  return GuardedValue<OnMemory::Keep>(*this, "IntoElement", false,
+  return GuardedValue<OnMemory::Keep>(*this, __func__, false,
                                       [&] { return impl_ != nullptr && impl_->IntoElement(); });
 }
 
 bool CPtcXml::OutOfElement() {
-  return GuardedValue<OnMemory::Keep>(*this, "OutOfElement", false,
+  return GuardedValue<OnMemory::Keep>(*this, __func__, false,
                                       [&] { return impl_ != nullptr && impl_->OutOfElement(); });
 }
 
@@ -173,32 +173,31 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 // A name that is no XML name would write markup of its own, or a text that
 // reads back otherwise: the editing calls refuse it before writing.
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
-  return GuardedValue<OnMemory::Empty>(*this, "AddElement", false, [&] {
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     return doc.CheckName(name) && doc.AddElement(name, value, options);
   });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
-  return GuardedValue<OnMemory::Empty>(*this, "AddElementInt", false, [&] {
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     return doc.CheckName(name) && doc.AddElementInt(name, value, options);
   });
 }
 
 bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
-  return GuardedValue<OnMemory::Empty>(*this, "SetElementData", false,
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false,
                                        [&] { return Impl::Of(*this).SetElementData(pos, value); });
 }
 
 bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
-  return GuardedValue<OnMemory::Empty>(*this, "SetElementDataInt", false, [&] {
-    return Impl::Of(*this).SetElementDataInt(pos, value);
-  });
+  return GuardedValue<OnMemory::Empty>(
+      *this, __func__, false, [&] { return Impl::Of(*this).SetElementDataInt(pos, value); });
 }
 
 bool CPtcXml::SetElementContent(const WChar* markup) {
-  return GuardedValue<OnMemory::Empty>(*this, "SetElementContent", false, [&] {
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     const bool wellFormed = doc.SetElementContent(markup);
     if (!wellFormed) varo::detail::NoteParseProblems(doc);
@@ -207,14 +206,14 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
 }
 
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
-  return GuardedValue<OnMemory::Empty>(*this, "SetElementAttribute", false, [&] {
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     return doc.CheckName(name) && doc.SetElementAttribute(pos, name, value);
   });
 }
 
 bool CPtcXml::RemoveElement() {
-  return GuardedValue<OnMemory::Empty>(*this, "RemoveElement", false,
+  return GuardedValue<OnMemory::Empty>(*this, __func__, false,
                                        [&] { return Impl::Of(*this).RemoveElement(); });
 }
 

@@ -1,6 +1,6 @@
 // The catalogue of messages. Every entry points at the key tables that the
 // operations themselves use, so that it cannot drift from what they do.
-#include "protocol/catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <vector>
 

@@ -7,8 +7,8 @@
 // reads is a row of a table that the catalogue reaches, so that printing,
 // checking, converting and documenting a message, and generating tests for
 // it, are visitors over the catalogue rather than code per domain.
-#ifndef VARO_PROTOCOL_CATALOGUE_H
-#define VARO_PROTOCOL_CATALOGUE_H
+#ifndef VARO_CATALOGUE_CATALOGUE_H
+#define VARO_CATALOGUE_CATALOGUE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -110,4 +110,4 @@ const Message* FindMessage(const char* name);
 }  // namespace detail
 }  // namespace varo
 
-#endif  // VARO_PROTOCOL_CATALOGUE_H
+#endif  // VARO_CATALOGUE_CATALOGUE_H

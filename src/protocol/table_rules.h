@@ -1,8 +1,9 @@
-// What the policy domains share beyond the field engine: the single-record
-// messages (a section holding one record's keys directly, no items), a slice
-// of a table for reads that a rule interrupts, and emptying a text field.
-#ifndef VARO_CLIENT_POLICY_RULES_H
-#define VARO_CLIENT_POLICY_RULES_H
+// The table engine's helpers beside the item pattern of fields.h, which the
+// policy domains share: the single-record messages (a section holding one
+// record's keys directly, no items), a slice of a table for reads that a
+// rule interrupts, and emptying a text field.
+#ifndef VARO_PROTOCOL_TABLE_RULES_H
+#define VARO_PROTOCOL_TABLE_RULES_H
 
 #include <cstddef>
 #include <cstdint>
@@ -47,4 +48,4 @@ int32_t GetSectionRecord(ProtocolDocument& doc, const WChar* section, void* reco
 }  // namespace detail
 }  // namespace varo
 
-#endif  // VARO_CLIENT_POLICY_RULES_H
+#endif  // VARO_PROTOCOL_TABLE_RULES_H
