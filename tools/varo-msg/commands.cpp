@@ -113,22 +113,25 @@ int JsonCommand(const std::vector<std::string>& files, const CommandOptions& o, 
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t, const std::string&, Reader&) {
-        const Json extra = PieceJson(piece);
+        static const Json kNone = Json::object();
+        const bool said = piece.torn || piece.capture.present;  // most pieces say nothing
+        const Json extra = said ? PieceJson(piece) : Json();
+        const Json& members = said ? extra : kNone;
         text.clear();
         if (o.lines) {
-          AppendMessageJson(m, extra, false, 0, text);
-          io.out << text << "\n";
-          return;
-        }
-        if (++count == 1) {
+          AppendMessageJson(m, members, false, 0, text);
+          text += "\n";
+        } else if (++count == 1) {
           // Kept as JSON text indented as an element of the array (two more
           // spaces after each line break), until it is known which it is.
-          AppendMessageJson(m, extra, true, 2, held);
+          AppendMessageJson(m, members, true, 2, held);
           return;
+        } else {
+          if (count == 2) text.append("[\n  ").append(held);
+          text += ",\n  ";
+          AppendMessageJson(m, members, true, 2, text);
         }
-        if (count == 2) io.out << "[\n  " << held;
-        AppendMessageJson(m, extra, true, 2, text);
-        io.out << ",\n  " << text;
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) {
         for (const Note& n : piece.notes)
