@@ -11,34 +11,19 @@ namespace {
 // A unit that a JSON string escapes (one below 0x20, a quote, a backslash),
 // as dump() escapes it.
 void PutEscape(TextOut& out, uint32_t c) {
-  switch (c) {
-    case '"':
-      out.Put("\\\"", 2);
-      break;
-    case '\\':
-      out.Put("\\\\", 2);
-      break;
-    case '\b':
-      out.Put("\\b", 2);
-      break;
-    case '\t':
-      out.Put("\\t", 2);
-      break;
-    case '\n':
-      out.Put("\\n", 2);
-      break;
-    case '\f':
-      out.Put("\\f", 2);
-      break;
-    case '\r':
-      out.Put("\\r", 2);
-      break;
-    default: {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", c);
-      out.Put(hex, 6);
+  static const struct {
+    char unit;
+    const char* escape;
+  } kShort[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\t', "\\t"},
+                {'\n', "\\n"}, {'\f', "\\f"},   {'\r', "\\r"}};
+  for (const auto& e : kShort)
+    if (c == static_cast<uint32_t>(e.unit)) {
+      out.Put(e.escape, 2);
+      return;
     }
-  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "\\u%04x", c);
+  out.Put(hex, 6);
 }
 
 bool Escaped(uint32_t c) {
@@ -83,13 +68,16 @@ void PutString(TextOut& out, WView text) {
 class Members {
  public:
   Members(TextOut& out, bool pretty, size_t indent) : out_(out), pretty_(pretty), indent_(indent) {}
-  // Starts the member `key`; its value follows.
+  // Starts the member `key` (one of the form's names, which hold nothing to
+  // escape); its value follows.
   TextOut& Key(const char* key) {
     Separate();
-    PutString(out_, key, std::strlen(key));
-    out_.Put(pretty_ ? ": " : ":");
+    out_.Put('"');
+    out_.Put(key);
+    out_.Put(pretty_ ? "\": " : "\":");
     return out_;
   }
+  // The same for any key.
   TextOut& Key(const std::string& key) {
     Separate();
     PutString(out_, key);

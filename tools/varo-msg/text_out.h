@@ -35,8 +35,12 @@ class TextOut {
   void Put(const char* text) { Put(text, std::strlen(text)); }
   void Put(const std::string& text) { Put(text.data(), text.size()); }
   void Spaces(size_t n) {
-    Room(n);
-    std::memset(&out_[used_], ' ', n);
+    // Indentation is short: 32 spaces written at once, n of them kept.
+    static const char kSpaces[] = "                                ";
+    for (; n > 32; n -= 32)
+      Put(kSpaces, 32);
+    Room(32);
+    std::memcpy(&out_[used_], kSpaces, 32);
     used_ += n;
   }
   template <class Integer>
