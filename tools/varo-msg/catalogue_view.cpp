@@ -51,6 +51,54 @@ struct Place {
   std::vector<std::pair<size_t, size_t>> rows;  // (block, row) whose key ends here
 };
 
+// The edges of Place::names of every place in one open-addressed table: a
+// node's name is hashed once, and each place it may lead from is one probe.
+class NameTable {
+ public:
+  static uint64_t Hash(WView name) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const WChar unit : name)
+      h = (h ^ static_cast<uint16_t>(unit)) * 0x100000001B3ull;
+    return h;
+  }
+  void Build(const std::vector<Place>& places) {
+    size_t edges = 0;
+    for (const Place& p : places)
+      edges += p.names.size();
+    size_t size = 16;
+    while (size < 2 * edges)
+      size *= 2;
+    slots_.assign(size, Slot());
+    for (size_t from = 0; from < places.size(); ++from)
+      for (const auto& edge : places[from].names) {
+        size_t at = Start(from, Hash(edge.first));
+        while (slots_[at].to != 0)
+          at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = {from, edge.second, edge.first};
+      }
+  }
+  // The place `name` (whose Hash is `hash`) leads to from `from`; 0: none.
+  size_t Find(size_t from, WView name, uint64_t hash) const {
+    for (size_t at = Start(from, hash);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (slot.to == 0) return 0;
+      if (slot.from == from && slot.name == name) return slot.to;
+    }
+  }
+
+ private:
+  struct Slot {
+    size_t from = 0;
+    size_t to = 0;  // 0: empty (no edge leads back to data\param)
+    WView name;
+  };
+  size_t Start(size_t from, uint64_t hash) const {
+    const uint64_t h = (hash ^ (from * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  std::vector<Slot> slots_;
+};
+
 struct BlockIndex {
   const Block* block = nullptr;
   size_t entry = 0;              // its entry's place in the catalogue
@@ -62,6 +110,12 @@ struct BlockIndex {
   size_t seenRows = 0;
 };
 
+// A value and a row that reads it.
+struct Match {
+  Node* node;
+  size_t block, row;
+};
+
 struct CatalogueIndex {
   std::vector<const CatalogueEntry*> entries;
   std::vector<BlockIndex> blocks;  // the blocks below data\param, of every entry
@@ -71,15 +125,27 @@ struct CatalogueIndex {
   std::vector<int> absent;
   // The blocks directly below data\param: present with data\param.
   std::vector<size_t> top;
-  // Each entry's blocks below data (the destination list, the summary).
-  std::vector<std::vector<const Block*>> parts;
+  // The blocks below data (the destination list, the summary), with their entry.
+  std::vector<std::pair<size_t, const Block*>> parts;
   // The blocks below data with rows, in catalogue order.
   std::vector<const Block*> partTables;
 
+  NameTable names;
+  // Per entry, what its score takes from the envelope alone, by whether the
+  // message has a result code: its sections all absent, the result code
+  // agreeing or not, its code (when it has one) differing.
+  std::vector<int> base[2];
+  std::vector<size_t> coded;  // the entries with a code
+  std::vector<int32_t> codes;
+  uint64_t codesVersion = ~uint64_t{0};  // of the deployment's codes they were taken at
+
   // A message's scratch, kept for the next one.
   std::vector<int> score, matched;
+  std::vector<size_t> scored;   // entries with a value matched
   std::vector<size_t> touched;  // blocks with a row seen
   std::vector<size_t> stamped;  // blocks whose section the message holds
+  std::vector<Match> matches;
+  std::vector<std::pair<Node*, size_t>> itemBranches;
   // The places each level of the walk reached (a deque: a level added
   // leaves the others where they are).
   std::deque<std::vector<size_t>> reached;
@@ -140,16 +206,17 @@ CatalogueIndex& Index() {
     for (const CatalogueEntry& e : varo::detail::Messages()) {
       x.entries.push_back(&e);
       x.absent.push_back(0);
-      x.parts.emplace_back();
       for (const Block& b : e) {
         if (b.root == Root::Param) x.Add(b);
         if (b.root != Root::Data) continue;
-        x.parts.back().push_back(&b);
+        x.parts.emplace_back(x.entries.size() - 1, &b);
         if (b.table != nullptr) x.partTables.push_back(&b);
       }
     }
+    x.names.Build(x.places);
     x.score.resize(x.entries.size());
     x.matched.resize(x.entries.size());
+    x.codes.resize(x.entries.size());
     return x;
   }();
   return index;
@@ -157,28 +224,22 @@ CatalogueIndex& Index() {
 
 // ---- A message's parameters along the index ----
 
-struct Match {
-  Node* node;
-  size_t block, row;
-};
-
 struct Walker {
   CatalogueIndex& x;
-  uint64_t stamp;  // this message's mark
-  std::vector<Match> matches;
-  std::vector<std::pair<Node*, size_t>> itemBranches;  // item branches and the place they reach
+  uint64_t stamp;                                       // this message's mark
+  std::vector<Match>& matches;                          // (kept from message to message)
+  std::vector<std::pair<Node*, size_t>>& itemBranches;  // item branches and the place they reach
   size_t leaves = 0;
 
   // The places a node's name leads to from `from`.
   void Next(const std::vector<size_t>& from, const Node& node, bool item, bool top,
             std::vector<size_t>& to) {
     to.clear();
+    const uint64_t hash = NameTable::Hash(node.name);
     for (const size_t at : from) {
       const Place& p = x.places[at];
-      if (!p.names.empty()) {
-        const auto named = p.names.find(node.name);
-        if (named != p.names.end()) to.push_back(named->second);
-      }
+      if (!p.names.empty())
+        if (const size_t named = x.names.Find(at, node.name, hash)) to.push_back(named);
       if (item && p.item != 0) to.push_back(p.item);
       if (top && p.any != 0) to.push_back(p.any);
     }
@@ -232,6 +293,33 @@ std::map<const CatalogueEntry*, int32_t>& DeploymentCodes() {
   return codes;
 }
 
+// Bumped whenever the deployment's codes change.
+uint64_t& CodesVersion() {
+  static uint64_t version = 0;
+  return version;
+}
+
+// The entries' codes, and what the envelope alone adds to their scores,
+// for the deployment's codes in force.
+void TakeCodes(CatalogueIndex& x) {
+  constexpr MatchWeights k = kMatchWeights;
+  if (x.codesVersion == CodesVersion()) return;
+  x.codesVersion = CodesVersion();
+  x.coded.clear();
+  for (int hasResult = 0; hasResult < 2; ++hasResult) {
+    x.base[hasResult] = x.absent;
+    for (size_t i = 0; i < x.entries.size(); ++i)
+      x.base[hasResult][i] +=
+          x.entries[i]->hasResult == (hasResult == 1) ? k.resultAgrees : k.resultDiffers;
+  }
+  for (size_t i = 0; i < x.entries.size(); ++i)
+    if (EntryCode(*x.entries[i], x.codes[i])) {
+      x.coded.push_back(i);
+      x.base[0][i] += k.codeDiffers;
+      x.base[1][i] += k.codeDiffers;
+    }
+}
+
 // What a section of the entry that the message holds adds, beyond what the
 // entry scored without it.
 int PresentSection(BlockIndex& b) {
@@ -241,24 +329,34 @@ int PresentSection(BlockIndex& b) {
 }
 
 // How well each entry reads the message (higher is better), in catalogue
-// order; `codes` and `coded` receive each entry's code.
-const std::vector<int>& Scores(const Message& m, Walker& w, size_t leaves,
-                               std::vector<int32_t>& codes, std::vector<char>& coded) {
+// order: what its keys read of the message's `leaves` values and the rest
+// of the message, with its envelope (MatchWeights).
+const std::vector<int>& Scores(const Message& m, Walker& w, size_t leaves) {
   constexpr MatchWeights k = kMatchWeights;
   CatalogueIndex& x = w.x;
+  TakeCodes(x);
   std::vector<int>& score = x.score;
-  std::vector<int>& matched = x.matched;
-  score = x.absent;
-  std::fill(matched.begin(), matched.end(), 0);
+  score = x.base[m.hasResult ? 1 : 0];
+  // Each value an entry does not read costs it; most entries read none.
+  const int none = -k.value * static_cast<int>(leaves);
+  for (int& s : score)
+    s += none;
   for (const Match& match : w.matches) {
     BlockIndex& b = x.blocks[match.block];
-    ++matched[b.entry];
+    if (x.matched[b.entry]++ == 0) x.scored.push_back(b.entry);
     if (match.node->type == b.letters[match.row]) score[b.entry] += k.typeLetter;
     if (b.seen[match.row] != w.stamp) {
       b.seen[match.row] = w.stamp;
       if (b.seenRows++ == 0) x.touched.push_back(match.block);
     }
   }
+  for (const size_t i : x.scored) {
+    const int matched = x.matched[i];
+    const int unknown = static_cast<int>(leaves) - matched;
+    score[i] += k.value * matched - k.value * std::max(unknown, 0) - none;
+    x.matched[i] = 0;
+  }
+  x.scored.clear();
   // A section directly below data\param is there with data\param.
   if (m.hasParam)
     for (const size_t block : x.top)
@@ -269,25 +367,21 @@ const std::vector<int>& Scores(const Message& m, Walker& w, size_t leaves,
     x.blocks[block].seenRows = 0;
   x.touched.clear();
   x.stamped.clear();
-  for (size_t i = 0; i < x.entries.size(); ++i) {
-    const CatalogueEntry& e = *x.entries[i];
-    for (const Block* b : x.parts[i]) {
-      if (b->layout == Layout::AnyChildren)
-        score[i] += m.hasDest ? k.part + k.partChild * static_cast<int>(m.dest.size())
-                              : k.destinationsAbsent;
-      for (const Node& other : m.other)
-        if (other.name == b->section)
-          score[i] += k.part + k.partChild * static_cast<int>(other.children.size());
-    }
-    const int unknown = static_cast<int>(leaves) - matched[i];
-    score[i] += k.value * matched[i] - k.value * std::max(unknown, 0);
-    score[i] += e.hasResult == m.hasResult ? k.resultAgrees : k.resultDiffers;
-    // The code decides between entries whose keys read the message alike; a
-    // code of another entry only loses a tie, so that a message carrying
-    // another's code is still known by its content.
-    coded[i] = EntryCode(e, codes[i]);
-    if (coded[i]) score[i] += m.hasCmd && codes[i] == m.cmd ? k.codeAgrees : k.codeDiffers;
+  for (const auto& part : x.parts) {
+    const Block& b = *part.second;
+    if (b.layout == Layout::AnyChildren)
+      score[part.first] +=
+          m.hasDest ? k.part + k.partChild * static_cast<int>(m.dest.size()) : k.destinationsAbsent;
+    for (const Node& other : m.other)
+      if (other.name == b.section)
+        score[part.first] += k.part + k.partChild * static_cast<int>(other.children.size());
   }
+  // The code decides between entries whose keys read the message alike; a
+  // code of another entry only loses a tie, so that a message carrying
+  // another's code is still known by its content.
+  if (m.hasCmd)
+    for (const size_t i : x.coded)
+      if (x.codes[i] == m.cmd) score[i] += k.codeAgrees - k.codeDiffers;
   return score;
 }
 
@@ -349,29 +443,30 @@ std::string U8(const WChar* text) {
 
 void MatchCatalogue(Message& m, const char* forced) {
   static uint64_t messages = 0;
-  Walker w{Index(), ++messages, {}, {}, 0};
-  w.Walk(m.params, std::vector<size_t>{0}, 0);
-  const CatalogueIndex& x = w.x;
-  static std::vector<int32_t> codes(x.entries.size());
-  static std::vector<char> coded(x.entries.size());
-  const std::vector<int>& scores = Scores(m, w, CountLeaves(m.params), codes, coded);
+  static const std::vector<size_t> kParam{0};  // data\param, where the walk starts
+  CatalogueIndex& x = Index();
+  x.matches.clear();
+  x.itemBranches.clear();
+  Walker w{x, ++messages, x.matches, x.itemBranches, 0};
+  w.Walk(m.params, kParam, 0);
+  const std::vector<int>& scores = Scores(m, w, CountLeaves(m.params));
   // The entry: the best by its keys, the code weighing in (MatchWeights).
   // The code's: the best of those whose code it is.
   const CatalogueEntry* best = nullptr;
-  const CatalogueEntry* byCode = nullptr;
-  int bestScore = 0, byCodeScore = 0;
-  for (size_t i = 0; i < x.entries.size(); ++i) {
-    const CatalogueEntry& e = *x.entries[i];
+  int bestScore = 0;
+  for (size_t i = 0; i < x.entries.size(); ++i)
     if (best == nullptr || scores[i] > bestScore) {
-      best = &e;
+      best = x.entries[i];
       bestScore = scores[i];
     }
-    if (m.hasCmd && coded[i] && codes[i] == m.cmd &&
-        (byCode == nullptr || scores[i] > byCodeScore)) {
-      byCode = &e;
-      byCodeScore = scores[i];
-    }
-  }
+  const CatalogueEntry* byCode = nullptr;
+  int byCodeScore = 0;
+  if (m.hasCmd)
+    for (const size_t i : x.coded)
+      if (x.codes[i] == m.cmd && (byCode == nullptr || scores[i] > byCodeScore)) {
+        byCode = x.entries[i];
+        byCodeScore = scores[i];
+      }
   if (best != nullptr && bestScore <= 0) best = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
@@ -420,6 +515,7 @@ std::string ReadCodes(const std::string& text) {
     codes[e] = varo::detail::ToSigned32(read);
   }
   DeploymentCodes() = codes;
+  ++CodesVersion();
   return std::string();
 }
 
