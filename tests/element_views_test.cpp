@@ -64,10 +64,18 @@ TEST(ElementViews, ReadAsTheEngineReads) {
       EXPECT_EQ(Str(type), U8(copied));
 
       for (const bool parameter : {false, true}) {
+        SCOPED_TRACE(parameter ? "as a parameter" : "as data");
         varo::WString value = doc.GetElementData(pos);
         if (parameter) varo::detail::UnescapeParamValue(value);
-        EXPECT_EQ(Str(varo::detail::ElementValue(doc, pos, parameter, room)), U8(value))
-            << (parameter ? "as a parameter" : "as data");
+        EXPECT_EQ(Str(varo::detail::ElementValue(doc, pos, parameter, room)), U8(value));
+        // All three at once.
+        varo::WString typeRoom, valueRoom;
+        varo::detail::ElementParts parts;
+        varo::detail::ReadElementParts(doc, pos, true, parameter, typeRoom, valueRoom, parts);
+        EXPECT_EQ(Str(parts.name), U8(doc.GetElementName(pos)));
+        EXPECT_EQ(parts.typed, found);
+        EXPECT_EQ(Str(parts.type), U8(copied));
+        EXPECT_EQ(Str(parts.value), U8(value));
       }
     }
   }

@@ -782,5 +782,11 @@ void UnescapeParamValue(WString& text) {
   UnescapeValue(text);
 }
 
+size_t DecodeParamValue(const WChar* text, size_t length, WChar* out) {
+  WireUnescaper wire(out);
+  DecodeReferences(text, length, wire);
+  return static_cast<size_t>(wire.Finish() - out);
+}
+
 }  // namespace detail
 }  // namespace varo

@@ -21,6 +21,12 @@ using WView = std::basic_string_view<WChar>;
 // result is what GetParam and the typed reads give back.
 void UnescapeParamValue(WString& text);
 
+// The value of `length` units of character data that hold no markup, as
+// GetParam gives a parameter's value back (references resolved, then the
+// second escaping undone), written in one pass at `out`, which has room for
+// `length` units; returns its length.
+size_t DecodeParamValue(const WChar* text, size_t length, WChar* out);
+
 // The name of the live element at pos, as GetElementName gives it; in the
 // document's text.
 WView ElementName(const XmlDocument& doc, ElementPos pos);
@@ -35,6 +41,18 @@ WView TypeAttribute(const XmlDocument& doc, ElementPos pos, WString& room, bool&
 // `parameter` as GetParam gives a parameter's value back (unescaped once
 // more): in the text, or decoded into `room`.
 WView ElementValue(const XmlDocument& doc, ElementPos pos, bool parameter, WString& room);
+
+// The three at once, for the live element at pos: its name, its type
+// attribute (into `typeRoom` when decoded), and for `leaf`, an element
+// without children, its value (into `valueRoom`).
+struct ElementParts {
+  WView name;
+  bool typed = false;  // the start tag has a `type` attribute
+  WView type;
+  WView value;
+};
+void ReadElementParts(const XmlDocument& doc, ElementPos pos, bool leaf, bool parameter,
+                      WString& typeRoom, WString& valueRoom, ElementParts& parts);
 
 }  // namespace detail
 }  // namespace varo

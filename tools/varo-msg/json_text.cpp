@@ -15,7 +15,7 @@ void PutEscape(TextOut& out, uint32_t c) {
     char unit;
     const char* escape;
   } kShort[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\t', "\\t"},
-                {'\n', "\\n"}, {'\f', "\\f"},   {'\r', "\\r"}};
+                {'\n', "\\n"}, {'\f', "\\f"},  {'\r', "\\r"}};
   for (const auto& e : kShort)
     if (c == static_cast<uint32_t>(e.unit)) {
       out.Put(e.escape, 2);

@@ -93,12 +93,13 @@ class TreeReader {
   // An element and what it holds. Parameters carry their value escaped
   // twice; everything else once.
   void Read(varo::ElementPos pos, bool parameter, int depth, Node& node) {
-    node.name = Name(pos);
-    node.offset = Offset(pos);
-    bool found = false;
-    node.type = Kept(varo::detail::TypeAttribute(doc_, pos, room_, found));
-    node.typed = !node.type.empty() || HasTypeAttribute(pos);
     const std::vector<varo::ElementPos>& children = Children(pos);
+    varo::detail::ElementParts parts;
+    varo::detail::ReadElementParts(doc_, pos, children.empty(), parameter, typeRoom_, room_, parts);
+    node.name = Kept(parts.name);
+    node.offset = Offset(pos);
+    node.type = Kept(parts.type);
+    node.typed = !node.type.empty() || HasTypeAttribute(pos);
     if (!children.empty()) {
       node.branch = true;
       if (depth >= kMaxDepth) {
@@ -110,8 +111,13 @@ class TreeReader {
     }
     // A parameter's value as the library's reads give it back: escaped once
     // more than the text of other elements.
-    node.value = Kept(varo::detail::ElementValue(doc_, pos, parameter, room_));
+    node.value = Kept(parts.value);
     node.branch = node.value.empty() && Is(node.type, "r");
+  }
+
+  // The text of an envelope value.
+  WString Data(varo::ElementPos pos) {
+    return WString(varo::detail::ElementValue(doc_, pos, false, room_));
   }
 
   void ReadAll(const std::vector<varo::ElementPos>& positions, bool parameter, int depth,
@@ -147,6 +153,7 @@ class TreeReader {
   const varo::detail::ProtocolDocument& doc_;
   std::vector<std::vector<varo::ElementPos>>& children_;
   WString& room_;
+  WString typeRoom_;  // a type attribute being decoded (rare)
   TextStore& store_;
   WView text_;  // the store's copy of the text
   size_t used_;
@@ -228,16 +235,16 @@ Message ReadMessage(const WString& text, Reader& parser, const char* forced) {
     const uint32_t offset = reader.Offset(pos);
     if (Is(name, "ver") && !m.hasVer) {
       m.hasVer = true;
-      m.ver = doc.GetElementData(pos);
+      m.ver = reader.Data(pos);
       m.verOffset = offset;
     } else if (Is(name, "cmd") && !m.hasCmd) {
       m.hasCmd = true;
-      m.cmdText = doc.GetElementData(pos);
+      m.cmdText = reader.Data(pos);
       m.cmd = ReadCode(m.cmdText);
       m.cmdOffset = offset;
     } else if (Is(name, "result") && !m.hasResult) {
       m.hasResult = true;
-      m.resultText = doc.GetElementData(pos);
+      m.resultText = reader.Data(pos);
       m.result = ReadCode(m.resultText);
       m.resultOffset = offset;
     } else if (Is(name, "data")) {
