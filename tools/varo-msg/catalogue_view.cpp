@@ -548,6 +548,14 @@ std::string KeyPath(const Block& b, const Field& f) {
   return base.empty() ? U8(f.key) : base + "\\" + U8(f.key);
 }
 
+std::string BuildNames(const CatalogueEntry& e) {
+  std::string out;
+  for (size_t i = 0; i < e.operationCount; ++i)
+    if (e.operations[i].role == varo::detail::Role::Build)
+      out += (out.empty() ? "" : " or ") + std::string(e.operations[i].name);
+  return out;
+}
+
 std::string EntryLabel(const CatalogueEntry& e) {
   return std::string(e.name) + " (" + e.title + ")";
 }
@@ -562,11 +570,18 @@ std::string CodeText(const CatalogueEntry& e) {
 
 std::string Operations(const CatalogueEntry& e) {
   std::string out;
-  if (e.setOperation != nullptr) out += std::string("built by ") + e.setOperation;
-  if (e.getOperation != nullptr)
-    out += (out.empty() ? "read by " : ", read by ") + std::string(e.getOperation);
+  const std::string built = BuildNames(e);
+  if (!built.empty()) out += "built by " + built;
+  if (const varo::detail::Operation* read = e.Read())
+    out += (out.empty() ? "read by " : ", read by ") + std::string(read->name);
   if (e.record != nullptr) out += std::string(" (") + e.record + ")";
   return out.empty() ? "no operation" : out;
+}
+
+// The block's own read, or null.
+const char* BlockReadName(const CatalogueEntry& e, const Block& b) {
+  const varo::detail::Operation* read = varo::detail::BlockRead(e, b);
+  return read != nullptr ? read->name : nullptr;
 }
 
 std::string ItemsText(const Block& b) {
@@ -598,7 +613,7 @@ std::string CatalogueText(const std::vector<const CatalogueEntry*>& entries) {
       out << "  " << BlockPath(b) << "  (" << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", " << b.record;
-      if (b.operation != nullptr) out << ", read by " << b.operation;
+      if (const char* read = BlockReadName(*e, b)) out << ", read by " << read;
       out << ")\n";
       if (b.note != nullptr) out << "    note: " << b.note << "\n";
       if (b.table == nullptr) {
@@ -624,8 +639,9 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
     entry["cmd"] = e->callerCommand ? ordered_json(nullptr) : ordered_json(e->cmd);
     entry["direction"] = DirectionText(e->direction);
     entry["result"] = e->hasResult;
-    entry["build"] = e->setOperation != nullptr ? ordered_json(e->setOperation) : nullptr;
-    entry["read"] = e->getOperation != nullptr ? ordered_json(e->getOperation) : nullptr;
+    const std::string built = BuildNames(*e);
+    entry["build"] = !built.empty() ? ordered_json(built) : nullptr;
+    entry["read"] = e->Read() != nullptr ? ordered_json(e->Read()->name) : nullptr;
     entry["record"] = e->record != nullptr ? ordered_json(e->record) : nullptr;
     ordered_json blocks = ordered_json::array();
     for (const Block& b : *e) {
@@ -634,7 +650,7 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
       block["layout"] = ItemsText(b);
       block["record"] = b.record != nullptr ? ordered_json(b.record) : nullptr;
       if (b.maxItems != 0) block["max_items"] = b.maxItems;
-      if (b.operation != nullptr) block["read"] = b.operation;
+      if (const char* read = BlockReadName(*e, b)) block["read"] = read;
       if (b.note != nullptr) block["note"] = b.note;
       ordered_json keys = ordered_json::array();
       if (b.table != nullptr)
@@ -697,7 +713,7 @@ std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries)
       out << "`" << BlockPath(b) << "`: " << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", record `" << b.record << "`";
-      if (b.operation != nullptr) out << ", read by `" << b.operation << "`";
+      if (const char* read = BlockReadName(*e, b)) out << ", read by `" << read << "`";
       out << (b.note != nullptr ? std::string("; ") + b.note : std::string()) << ".\n\n";
       if (b.table == nullptr) {
         out << "Sent empty.\n\n";

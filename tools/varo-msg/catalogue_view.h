@@ -87,6 +87,9 @@ std::string BlockPath(const Block& block);
 std::string StatusName(int32_t status);
 // Every status code of the library, in the order of <varo/codes.h>.
 std::vector<int32_t> StatusCodes();
+// The operations that build the entry, as words: "SetDestRangeParam or
+// SetDestParam"; empty when none does.
+std::string BuildNames(const CatalogueEntry& entry);
 // The entries that a fixed code names, as words: "browser_policy (caller's code)".
 std::string EntryLabel(const CatalogueEntry& entry);
 
