@@ -238,9 +238,14 @@ std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
     score[i] += e.hasResult == m.hasResult ? k.resultAgrees : k.resultDiffers;
     // The code decides between entries whose keys read the message alike; a
     // code of another entry only loses a tie, so that a message carrying
-    // another's code is still known by its content.
+    // another's code is still known by its content. A reply to any command
+    // carries any code.
     int32_t code = 0;
-    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
+    if (e.answers.any) {
+      if (m.hasCmd) score[i] += k.codeAgrees;
+    } else if (EntryCode(e, code)) {
+      score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
+    }
   }
   return score;
 }
@@ -319,8 +324,9 @@ void MatchCatalogue(Message& m, const char* forced) {
       best = &e;
       bestScore = scores[i];
     }
+    // A code names a message, never a reply to it.
     int32_t code = 0;
-    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+    if (m.hasCmd && !e.CarriesAnsweredCode() && EntryCode(e, code) && code == m.cmd &&
         (byCode == nullptr || scores[i] > byCodeScore)) {
       byCode = &e;
       byCodeScore = scores[i];
@@ -329,11 +335,22 @@ void MatchCatalogue(Message& m, const char* forced) {
   if (best != nullptr && bestScore <= 0) best = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  m.codeEntry = byCode != best ? byCode : nullptr;
+  m.codeEntry = byCode != best && !AnswersWithCode(best, m) ? byCode : nullptr;
   Annotate(m, best, w);
 }
 
+bool AnswersWithCode(const CatalogueEntry* reply, const Message& m) {
+  if (reply == nullptr || !reply->CarriesAnsweredCode() || !m.hasCmd) return false;
+  int32_t code = 0;
+  return reply->answers.any || (EntryCode(*reply, code) && code == m.cmd);
+}
+
 bool EntryCode(const CatalogueEntry& e, int32_t& code) {
+  if (e.answers.any) return false;
+  if (e.answers.message != nullptr) {  // the code of the message it answers
+    const CatalogueEntry* answered = varo::detail::FindMessage(e.answers.message);
+    return answered != nullptr && EntryCode(*answered, code);
+  }
   if (!e.callerCommand) {
     code = e.cmd;
     return true;
@@ -363,6 +380,9 @@ std::string ReadCodes(const std::string& text) {
     const CatalogueEntry* e = varo::detail::FindMessage(name.c_str());
     if (e == nullptr) return where + "no message of the catalogue is named " + name;
     if (!e->callerCommand) return where + name + " has the fixed code " + std::to_string(e->cmd);
+    if (e->CarriesAnsweredCode())
+      return where + name + " carries the code of the message it answers (" +
+             (e->answers.any ? std::string("any command") : std::string(e->answers.message)) + ")";
     const WString number = nameEnd == std::string::npos ? WString() : Wide(content.substr(nameEnd));
     const varo::detail::NumberText read =
         varo::detail::ScanNumber<10, false>(number.c_str(), nullptr, 0x80000000ull);

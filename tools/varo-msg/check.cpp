@@ -454,7 +454,8 @@ void FramingFindings(const Piece* piece, CheckReport& report) {
 
 // The envelope's code as its receiver reads it: what GetCmd replaces, a code
 // that does not travel whole, and a code that names another message than
-// the content is.
+// the content is (a reply carries the code of the message it answers: any
+// code, for a reply to any command; else that message's).
 void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
   if (!m.hasCmd) return;
   int32_t code = 0;
@@ -476,10 +477,14 @@ void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
                               ": its receiver reads it as " + m.codeEntry->name});
   } else if (coded && expected != m.cmd) {
     report.findings.push_back(
-        {Severity::Error, std::string(m.entry->name) + " carries code " + std::to_string(expected) +
-                              (m.entry->callerCommand ? " in this deployment" : "") +
-                              ", this message " + std::to_string(m.cmd) +
-                              ": no receiver reads it as " + m.entry->name});
+        {Severity::Error,
+         std::string(m.entry->name) + " carries code " + std::to_string(expected) +
+             (m.entry->callerCommand ? " in this deployment" : "") +
+             (m.entry->answers.message != nullptr
+                  ? std::string(" (that of ") + m.entry->answers.message + ", which it answers)"
+                  : std::string()) +
+             ", this message " + std::to_string(m.cmd) + ": no receiver reads it as " +
+             m.entry->name});
   }
 }
 

@@ -131,7 +131,9 @@ void Entry(std::ostream& out, const CatalogueEntry& e) {
       << ", direction = " << Quote(DirectionText(e.direction)) << ", result = " << Bool(e.hasResult)
       << ", build = " << (BuildNames(e).empty() ? std::string("nil") : Quote(BuildNames(e)))
       << ", read = " << Quote(e.Read() != nullptr ? e.Read()->name : nullptr)
-      << ", record = " << Quote(e.record) << ",\n    blocks = {\n";
+      << ", record = " << Quote(e.record)
+      << ", answers = " << (e.answers.any ? Quote("any") : Quote(e.answers.message))
+      << ",\n    blocks = {\n";
   for (const Block& b : e)
     BlockData(out, e, b);
   out << "    }},\n";
