@@ -107,20 +107,16 @@ std::string Message(std::mt19937& random) {
     } else if (shape < 10) {
       text += "<" + name + " type=\"" + letter + "\">" + Value(random) + "</" + name + ">\r\n";
     } else {
-      static const char* const kOther[] = {"<a type='s'>v</a>",
-                                           "<a  type=\"s\">v</a >",
-                                           "<a type=\"\">v</a>",
-                                           "<a type=\"ss\">v</a>",
-                                           "<a type=\"s\" />",
-                                           "<a\ttype=\"s\">v</a>",
-                                           "<!-- c -->",
-                                           "<![CDATA[<x>]]>",
-                                           "<?pi x?>",
-                                           "<a type=\"s\"/ >",
-                                           "</zz>",
-                                           "<b>",
-                                           "< a>",
-                                           "<a type=\"\"\">v</a>"};
+      static const char* const kOther[] = {
+          "<a type='s'>v</a>", "<a  type=\"s\">v</a >", "<a type=\"\">v</a>",
+          "<a type=\"ss\">v</a>", "<a type=\"s\" />", "<a\ttype=\"s\">v</a>", "<!-- c -->",
+          "<![CDATA[<x>]]>", "<?pi x?>", "<a type=\"s\"/ >", "</zz>", "<b>", "< a>",
+          "<a type=\"\"\">v</a>",
+          // Attributes of every other kind.
+          "<a x=\"1\" y='2'>v</a>", "<a x=1 y=2/>", "<a x==\"1\">v</a>", "<a x==='>'>v</a>",
+          "<a x = \"1\" />", "<a x=\"a>b\" z>v</a>", "<a x='\"'>v</a>", "<a b c/>", "<a x=\"1\"/>",
+          "<a\r\n x=\"1\">", "<a x=\"1\"\ty=\"2\" >v</a>", "<a x='1'/ >", "<a x=/>",
+          "<a x=\"1\"y=\"2\">v</a>"};
       text += kOther[random() % (sizeof kOther / sizeof kOther[0])];
       text += "\r\n";
     }
@@ -188,6 +184,13 @@ TEST(ParseFast, GrowthAndTheEndOfTheText) {
   ExpectSameParse(text, text.size(), "deep");
   for (size_t cut = text.size() - 80; cut <= text.size(); ++cut)
     ExpectSameParse(text, cut, "cut");
+  // A start tag longer than what the fast path reads past a '<', its
+  // content near the end (each parse's text sits in a heap block of its
+  // own size, so that the sanitizer builds see a block read past it).
+  const WString attributes =
+      testwide::W("<r><e a=\"" + std::string(90, 'x') + "\"    ></e><f/><f/><f/><f/><f/></r>");
+  for (size_t cut = 0; cut <= attributes.size(); ++cut)
+    ExpectSameParse(attributes, cut, "long tag");
 }
 
 }  // namespace

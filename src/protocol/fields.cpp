@@ -712,15 +712,17 @@ const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table
 // Whether the child bears the row's key: its name token is the key.
 VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, const Field& field,
                                  const ProtocolDocument::RowPlan& row) {
-  const uint32_t offset = doc.GetRecord(child).offset;
 #if VARO_SCAN_SSE2
   // Sixteen units from the name on lie inside the text: compared as two blocks.
+  const uint32_t offset = doc.GetRecord(child).offset;
   if (row.keyLength != 0 && offset + 17 <= doc.GetDocText().size()) {
     const WChar* name = doc.GetDocText().data() + offset + 1;
     const uint32_t same =
         vec::Sse2Ops::Equal(name, row.key) | (vec::Sse2Ops::Equal(name + 8, row.key + 8) << 16);
     return (same & row.mask) == row.mask && XmlDocument::NameTokenEndsAt(name[row.keyLength]);
   }
+#else
+  (void)row;  // the scalar build compares the key unit by unit
 #endif
   return doc.PlainNameIs(child, field.key, field.keyLength);
 }

@@ -63,6 +63,52 @@ inline int32_t ProtocolTag(const WChar* tail, int32_t n, bool& empty) {
   return tail[9] == '/' && tail[10] == '>' ? n + 12 : 0;
 }
 
+// The first unit at or after `i` that is x, y or z, a block at a time while
+// a whole block lies inside the text (before `end`); -1 past that.
+inline int32_t FindAny(const WChar* text, int32_t i, int32_t end, WChar x, WChar y, WChar z) {
+  for (; end - i >= Ops::kUnits; i += Ops::kUnits) {
+    const uint32_t hits = Ops::AnyOf(text + i, x, y, z);
+    if (hits != 0) return i + static_cast<int32_t>(scan::LowestBit(hits) / 2);
+  }
+  return -1;
+}
+
+// The length of any other start tag whose name ends at `i` (at white space),
+// with its attributes read as the general scanner reads them: up to the
+// first '>' outside a value, where '=' (but right after another '=') starts
+// a value that a quote opens and only the same quote closes, white space
+// may stand before it, and any other unit starts an unquoted one; `empty`
+// for the "/>" of an empty element. 0 when the tag does not end before the
+// last whole block of the text, or holds a NUL: the general steps take it.
+inline int32_t AttributeTag(const WChar* text, int32_t p, int32_t i, int32_t end, bool& empty) {
+  const int32_t history = i;  // the units before it are forgotten
+  for (;;) {
+    i = FindAny(text, i, end, '>', '=', 0);
+    if (i < 0 || text[i] == 0) return 0;
+    if (text[i] == '>') break;
+    if (i - 1 >= history && text[i - 1] == '=') {  // '=' right after '=' starts no value
+      ++i;
+      continue;
+    }
+    WChar c = text[++i];
+    while (IsXmlSpace(c))
+      c = text[++i];
+    if (c == '"' || c == '\'') {
+      i = FindAny(text, i + 1, end, c, 0, 0);
+      if (i < 0 || text[i] == 0) return 0;
+      ++i;
+      continue;
+    }
+    if (c == '>') break;
+    if (c == 0 || end - i < 2) return 0;
+    ++i;  // the first unit of an unquoted value
+  }
+  const WChar last = i - 1 >= history ? text[i - 1] : 0;
+  const WChar before = i - 2 >= history ? text[i - 2] : 0;
+  empty = last == '/' && (i - 2 < history || IsXmlSpace(before) || before == '\'' || before == '"');
+  return i + 1 - p;
+}
+
 // The character data at s.p: the units up to the next '<' or NUL, a block
 // at a time while a whole block lies inside the text.
 inline int32_t SkipData(const Ops& ops, const WChar* text, int32_t p, int32_t end) {
@@ -124,7 +170,9 @@ inline FastStop FastRun(FastState& s) {
     const int32_t n = NameLength(ops, text + p + 1);
     if (n < 0) break;
     bool empty;
-    const int32_t length = ProtocolTag(text + p + 1 + n, n, empty);
+    int32_t length = ProtocolTag(text + p + 1 + n, n, empty);
+    if (length == 0 && IsXmlSpace(text[p + 1 + n]))
+      length = AttributeTag(text, p, p + 1 + n, end, empty);
     if (length == 0) break;
     if (used == capacity) {
       stop = FastStop::GrowRecords;
@@ -148,7 +196,8 @@ inline FastStop FastRun(FastState& s) {
     uint32_t hits = 1;
     int32_t at = content + 1;
     if (text[content] == '<' || text[content] == 0 || text[at] != '<') {
-      hits = ops.LtOrNul(text + content);
+      // A long tag (attributes) may end where no whole block is left.
+      hits = content <= last ? ops.LtOrNul(text + content) : 0;
       at = hits != 0 ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
     }
     if (hits != 0 && at <= last && text[at] == '<' && text[at + 1] == '/' &&

@@ -79,6 +79,13 @@ struct ScalarOps {
       mask |= Pair(a[i] == b[i], i);
     return mask;
   }
+  // Units that are x, y or z.
+  static uint32_t AnyOf(const WChar* p, WChar x, WChar y, WChar z) {
+    uint32_t mask = 0;
+    for (int i = 0; i < kUnits; ++i)
+      mask |= Pair(p[i] == x || p[i] == y || p[i] == z, i);
+    return mask;
+  }
   // Copies n units (the buffers do not overlap).
   static void Copy(WChar* to, const WChar* from, size_t n) {
     if (n != 0) std::memcpy(to, from, n * sizeof(WChar));
@@ -110,6 +117,13 @@ struct Sse2Ops {
   static uint32_t Equal(const WChar* a, const WChar* b) {
     return static_cast<uint32_t>(
         _mm_movemask_epi8(_mm_cmpeq_epi16(scan::Load8(a), scan::Load8(b))));
+  }
+  static uint32_t AnyOf(const WChar* p, WChar x, WChar y, WChar z) {
+    const __m128i v = scan::Load8(p);
+    const __m128i xy = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(x))),
+                                    _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(y))));
+    return static_cast<uint32_t>(_mm_movemask_epi8(
+        _mm_or_si128(xy, _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(z))))));
   }
   static void Copy(WChar* to, const WChar* from, size_t n) {
     size_t i = 0;
@@ -161,6 +175,14 @@ struct Avx2Ops {
   }
   static uint32_t Equal(const WChar* a, const WChar* b) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(Load16(a), Load16(b))));
+  }
+  static uint32_t AnyOf(const WChar* p, WChar x, WChar y, WChar z) {
+    const __m256i v = Load16(p);
+    const __m256i xy =
+        _mm256_or_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(x))),
+                        _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(y))));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(xy, _mm256_cmpeq_epi16(v, _mm256_set1_epi16(static_cast<short>(z))))));
   }
   static void Copy(WChar* to, const WChar* from, size_t n) {
     size_t i = 0;
