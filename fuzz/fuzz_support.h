@@ -30,6 +30,7 @@
 #include "client/discovery.h"
 #include "platform/platform.h"
 #include "protocol/document.h"
+#include "protocol/statuses.h"
 #include "support/index_check.h"
 #include "support/object_state.h"
 #include "varo/protocol.h"
@@ -64,23 +65,7 @@ inline void CheckSameIndex(const CPtcXml& a, const CPtcXml& b, const char* when)
 
 // Every status the library returns is one of its codes.
 inline bool KnownStatus(int32_t status) {
-  switch (status) {
-    case PTC_OK:
-    case PTC_ERR_CONVERT:
-    case PTC_ERR_ITEM:
-    case PTC_ERR_PARAM:
-    case PTC_ERR_BUFFER:
-    case PTC_ERR_MEMORY:
-    case PTC_ERR_SEGMENT:
-    case PTC_ERR_CMD:
-    case PTC_ERR_MISSING:
-    case PTC_ERR_VALUE:
-    case PTC_ERR_PATH:
-    case PTC_ERR_NODE:
-      return true;
-    default:
-      return false;
-  }
+  return varo::detail::FindStatus(status) != nullptr;
 }
 
 inline int32_t Known(int32_t status, const char* operation) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "protocol/statuses.h"
 #include "samples.h"
 #include "xml/numbers.h"
 
@@ -475,36 +476,15 @@ std::string StoreText(const Field& f) {
   return "?";
 }
 
-namespace {
-
-// The status codes of <varo/codes.h> with their names.
-constexpr std::pair<int32_t, const char*> kStatusNames[] = {
-    {PTC_OK, "PTC_OK"},
-    {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
-    {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
-    {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
-    {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
-    {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
-    {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
-    {PTC_ERR_CMD, "PTC_ERR_CMD"},
-    {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
-    {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
-    {PTC_ERR_PATH, "PTC_ERR_PATH"},
-    {PTC_ERR_NODE, "PTC_ERR_NODE"},
-};
-
-}  // namespace
-
 std::vector<int32_t> StatusCodes() {
   std::vector<int32_t> out;
-  for (const auto& name : kStatusNames)
-    out.push_back(name.first);
+  for (const varo::detail::StatusRow& row : varo::detail::kStatuses)
+    out.push_back(row.code);
   return out;
 }
 
 std::string StatusName(int32_t status) {
-  for (const auto& name : kStatusNames)
-    if (name.first == status) return name.second;
+  if (const varo::detail::StatusRow* row = varo::detail::FindStatus(status)) return row->name;
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));
   return hex;
