@@ -45,7 +45,8 @@ int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_TERM_QUERY);
-    doc.SetParamBranch(varo::detail::kBaseSection);
+    const int32_t status = doc.SetParamBranch(varo::detail::kBaseSection);
+    if (status != PTC_OK) return status;
     return doc.SerializeAnsi(buffer, length);
   });
 }

@@ -397,7 +397,9 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
   ProtocolDocument scratch;  // the message as it will be, to measure it
   scratch.StartMessage(CMD_HEARTBEAT);
-  WriteMirror(scratch, WString(), &values, kHeartBeatTable);
+  // Only its size counts here: the write into the message below says
+  // whether the values can be written.
+  (void)WriteMirror(scratch, WString(), &values, kHeartBeatTable);
   const size_t units = scratch.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.

@@ -146,9 +146,10 @@ int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_
     ProgramScalars scalars;
     scalars.mem_list = mem_list;
     scalars.b_control = b_control ? 1 : 0;
-    // No row of the scalar view stops the read.
-    ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
-               kProgramScalarFields);
+    // No row of the scalar view stops the read (each keeps or defaults its
+    // field): there is no status to take.
+    (void)ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
+                     kProgramScalarFields);
     if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
       return PTC_ERR_PARAM;
     mem_list = scalars.mem_list;

@@ -72,7 +72,8 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
     doc.StartMessage(cmd);
     doc.SetResult(result);
     const UpdateReply reply{static_cast<int32_t>(status)};
-    WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+    const int32_t written = WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+    if (written != PTC_OK) return written;
     return doc.SerializeAnsi(buffer, length);
   });
 }

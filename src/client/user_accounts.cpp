@@ -68,7 +68,9 @@ int32_t ReadLinked(ProtocolDocument& doc, const WString& prefix, UserParamInfo* 
                    size_t flagRow) {
   const Field& flag = kUserAccountsFields[flagRow];
   const Field& text = kUserAccountsFields[flagRow + 1];
-  ReadField(doc, prefix, info, flag);
+  // The flag's row defaults to 0 when its read fails: it never ends the
+  // record, so there is no status to take.
+  (void)ReadField(doc, prefix, info, flag);
   if (FieldNumber(info, flag) == 0) {
     ClearText(info, text);
     return PTC_OK;

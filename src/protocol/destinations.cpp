@@ -132,9 +132,8 @@ int32_t ProtocolDocument::ReadDestNumbers(uint32_t count, DWordArray& values) {
   return PTC_OK;
 }
 
-int32_t ProtocolDocument::RemoveDest() {
+void ProtocolDocument::RemoveDest() {
   if (FindPath(kDestPath, 0) == PTC_OK) RemoveElement();
-  return PTC_OK;
 }
 
 int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity) {

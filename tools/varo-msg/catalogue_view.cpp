@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "protocol/statuses.h"
 #include "samples.h"
 #include "xml/numbers.h"
 
@@ -135,7 +136,8 @@ struct CatalogueIndex {
   // message has a result code: its sections all absent, the result code
   // agreeing or not, its code (when it has one) differing.
   std::vector<int> base[2];
-  std::vector<size_t> coded;  // the entries with a code
+  std::vector<size_t> coded;    // the entries with a code
+  std::vector<size_t> anyCode;  // the replies to any command, which carry any code
   std::vector<int32_t> codes;
   uint64_t codesVersion = ~uint64_t{0};  // of the deployment's codes they were taken at
 
@@ -312,8 +314,11 @@ void TakeCodes(CatalogueIndex& x) {
       x.base[hasResult][i] +=
           x.entries[i]->hasResult == (hasResult == 1) ? k.resultAgrees : k.resultDiffers;
   }
+  x.anyCode.clear();
   for (size_t i = 0; i < x.entries.size(); ++i)
-    if (EntryCode(*x.entries[i], x.codes[i])) {
+    if (x.entries[i]->answers.any) {
+      x.anyCode.push_back(i);
+    } else if (EntryCode(*x.entries[i], x.codes[i])) {
       x.coded.push_back(i);
       x.base[0][i] += k.codeDiffers;
       x.base[1][i] += k.codeDiffers;
@@ -378,10 +383,14 @@ const std::vector<int>& Scores(const Message& m, Walker& w, size_t leaves) {
   }
   // The code decides between entries whose keys read the message alike; a
   // code of another entry only loses a tie, so that a message carrying
-  // another's code is still known by its content.
-  if (m.hasCmd)
+  // another's code is still known by its content. A reply to any command
+  // carries any code.
+  if (m.hasCmd) {
     for (const size_t i : x.coded)
       if (x.codes[i] == m.cmd) score[i] += k.codeAgrees - k.codeDiffers;
+    for (const size_t i : x.anyCode)
+      score[i] += k.codeAgrees;
+  }
   return score;
 }
 
@@ -461,20 +470,33 @@ void MatchCatalogue(Message& m, const char* forced) {
     }
   const CatalogueEntry* byCode = nullptr;
   int byCodeScore = 0;
+  // A code names a message, never a reply to it.
   if (m.hasCmd)
     for (const size_t i : x.coded)
-      if (x.codes[i] == m.cmd && (byCode == nullptr || scores[i] > byCodeScore)) {
+      if (x.codes[i] == m.cmd && !x.entries[i]->CarriesAnsweredCode() &&
+          (byCode == nullptr || scores[i] > byCodeScore)) {
         byCode = x.entries[i];
         byCodeScore = scores[i];
       }
   if (best != nullptr && bestScore <= 0) best = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  m.codeEntry = byCode != best ? byCode : nullptr;
+  m.codeEntry = byCode != best && !AnswersWithCode(best, m) ? byCode : nullptr;
   Annotate(m, best, w);
 }
 
+bool AnswersWithCode(const CatalogueEntry* reply, const Message& m) {
+  if (reply == nullptr || !reply->CarriesAnsweredCode() || !m.hasCmd) return false;
+  int32_t code = 0;
+  return reply->answers.any || (EntryCode(*reply, code) && code == m.cmd);
+}
+
 bool EntryCode(const CatalogueEntry& e, int32_t& code) {
+  if (e.answers.any) return false;
+  if (e.answers.message != nullptr) {  // the code of the message it answers
+    const CatalogueEntry* answered = varo::detail::FindMessage(e.answers.message);
+    return answered != nullptr && EntryCode(*answered, code);
+  }
   if (!e.callerCommand) {
     code = e.cmd;
     return true;
@@ -504,6 +526,9 @@ std::string ReadCodes(const std::string& text) {
     const CatalogueEntry* e = varo::detail::FindMessage(name.c_str());
     if (e == nullptr) return where + "no message of the catalogue is named " + name;
     if (!e->callerCommand) return where + name + " has the fixed code " + std::to_string(e->cmd);
+    if (e->CarriesAnsweredCode())
+      return where + name + " carries the code of the message it answers (" +
+             (e->answers.any ? std::string("any command") : std::string(e->answers.message)) + ")";
     const WString number = nameEnd == std::string::npos ? WString() : Wide(content.substr(nameEnd));
     const varo::detail::NumberText read =
         varo::detail::ScanNumber<10, false>(number.c_str(), nullptr, 0x80000000ull);
@@ -597,36 +622,15 @@ std::string StoreText(const Field& f) {
   return "?";
 }
 
-namespace {
-
-// The status codes of <varo/codes.h> with their names.
-constexpr std::pair<int32_t, const char*> kStatusNames[] = {
-    {PTC_OK, "PTC_OK"},
-    {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
-    {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
-    {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
-    {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
-    {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
-    {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
-    {PTC_ERR_CMD, "PTC_ERR_CMD"},
-    {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
-    {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
-    {PTC_ERR_PATH, "PTC_ERR_PATH"},
-    {PTC_ERR_NODE, "PTC_ERR_NODE"},
-};
-
-}  // namespace
-
 std::vector<int32_t> StatusCodes() {
   std::vector<int32_t> out;
-  for (const auto& name : kStatusNames)
-    out.push_back(name.first);
+  for (const varo::detail::StatusRow& row : varo::detail::kStatuses)
+    out.push_back(row.code);
   return out;
 }
 
 std::string StatusName(int32_t status) {
-  for (const auto& name : kStatusNames)
-    if (name.first == status) return name.second;
+  if (const varo::detail::StatusRow* row = varo::detail::FindStatus(status)) return row->name;
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));
   return hex;
@@ -690,6 +694,14 @@ std::string KeyPath(const Block& b, const Field& f) {
   return base.empty() ? U8(f.key) : base + "\\" + U8(f.key);
 }
 
+std::string BuildNames(const CatalogueEntry& e) {
+  std::string out;
+  for (size_t i = 0; i < e.operationCount; ++i)
+    if (e.operations[i].role == varo::detail::Role::Build)
+      out += (out.empty() ? "" : " or ") + std::string(e.operations[i].name);
+  return out;
+}
+
 std::string EntryLabel(const CatalogueEntry& e) {
   return std::string(e.name) + " (" + e.title + ")";
 }
@@ -704,11 +716,18 @@ std::string CodeText(const CatalogueEntry& e) {
 
 std::string Operations(const CatalogueEntry& e) {
   std::string out;
-  if (e.setOperation != nullptr) out += std::string("built by ") + e.setOperation;
-  if (e.getOperation != nullptr)
-    out += (out.empty() ? "read by " : ", read by ") + std::string(e.getOperation);
+  const std::string built = BuildNames(e);
+  if (!built.empty()) out += "built by " + built;
+  if (const varo::detail::Operation* read = e.Read())
+    out += (out.empty() ? "read by " : ", read by ") + std::string(read->name);
   if (e.record != nullptr) out += std::string(" (") + e.record + ")";
   return out.empty() ? "no operation" : out;
+}
+
+// The block's own read, or null.
+const char* BlockReadName(const CatalogueEntry& e, const Block& b) {
+  const varo::detail::Operation* read = varo::detail::BlockRead(e, b);
+  return read != nullptr ? read->name : nullptr;
 }
 
 std::string ItemsText(const Block& b) {
@@ -740,7 +759,7 @@ std::string CatalogueText(const std::vector<const CatalogueEntry*>& entries) {
       out << "  " << BlockPath(b) << "  (" << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", " << b.record;
-      if (b.operation != nullptr) out << ", read by " << b.operation;
+      if (const char* read = BlockReadName(*e, b)) out << ", read by " << read;
       out << ")\n";
       if (b.note != nullptr) out << "    note: " << b.note << "\n";
       if (b.table == nullptr) {
@@ -766,8 +785,9 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
     entry["cmd"] = e->callerCommand ? ordered_json(nullptr) : ordered_json(e->cmd);
     entry["direction"] = DirectionText(e->direction);
     entry["result"] = e->hasResult;
-    entry["build"] = e->setOperation != nullptr ? ordered_json(e->setOperation) : nullptr;
-    entry["read"] = e->getOperation != nullptr ? ordered_json(e->getOperation) : nullptr;
+    const std::string built = BuildNames(*e);
+    entry["build"] = !built.empty() ? ordered_json(built) : nullptr;
+    entry["read"] = e->Read() != nullptr ? ordered_json(e->Read()->name) : nullptr;
     entry["record"] = e->record != nullptr ? ordered_json(e->record) : nullptr;
     ordered_json blocks = ordered_json::array();
     for (const Block& b : *e) {
@@ -776,7 +796,7 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
       block["layout"] = ItemsText(b);
       block["record"] = b.record != nullptr ? ordered_json(b.record) : nullptr;
       if (b.maxItems != 0) block["max_items"] = b.maxItems;
-      if (b.operation != nullptr) block["read"] = b.operation;
+      if (const char* read = BlockReadName(*e, b)) block["read"] = read;
       if (b.note != nullptr) block["note"] = b.note;
       ordered_json keys = ordered_json::array();
       if (b.table != nullptr)
@@ -839,7 +859,7 @@ std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries)
       out << "`" << BlockPath(b) << "`: " << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", record `" << b.record << "`";
-      if (b.operation != nullptr) out << ", read by `" << b.operation << "`";
+      if (const char* read = BlockReadName(*e, b)) out << ", read by `" << read << "`";
       out << (b.note != nullptr ? std::string("; ") + b.note : std::string()) << ".\n\n";
       if (b.table == nullptr) {
         out << "Sent empty.\n\n";
