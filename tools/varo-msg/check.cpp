@@ -57,7 +57,8 @@ struct Context {
   const Piece* piece;
   CCltProtocol& clt;
   CSrvProtocol& srv;
-  bool parsed;  // clt holds the message, parsed
+  std::vector<uint64_t>& storage;  // the records a read fills, kept from read to read
+  bool parsed;                     // clt holds the message, parsed
   CheckReport report;
 
   const WChar* Text() const { return m.text.c_str(); }
@@ -170,10 +171,10 @@ void RunRead(Context& c, const Operation& op, Call& head) {
   Call call;
   call.text = c.Text();
   call.length = c.Length();
-  std::vector<uint64_t> storage;
+  // Zeroed records, as a receiver that clears them hands them over.
   const auto records = [&](size_t count) {
-    storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
-    return storage.data();
+    c.storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
+    return c.storage.data();
   };
   const std::string name = op.name;
   const Block& block = op.role == Role::Follow ? c.entry.begin()[op.block] : *c.entry.begin();
@@ -211,7 +212,7 @@ void RunRead(Context& c, const Operation& op, Call& head) {
     }
     case Shape::Units: {
       call.count = static_cast<uint32_t>(op.recordSize / sizeof(WChar));
-      call.records = records(call.count);
+      call.records = records(1);  // the buffer: recordSize bytes
       op.run(objects, call);
       c.Collect(object, name + "(" + std::to_string(call.count) + " units)");
       break;
@@ -537,7 +538,7 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
     CheckGb2312(m, piece, report.findings);
     return report;
   }
-  Context c{m, *read, piece, reader.object, reader.server, true, CheckReport()};
+  Context c{m, *read, piece, reader.object, reader.server, reader.records, true, CheckReport()};
   c.report.findings = std::move(report.findings);
   RunReads(c);
   // A console's message with destinations is read by the relay server too.
@@ -545,7 +546,8 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
     for (const CatalogueEntry& other : varo::detail::Messages())
       if (other.blockCount > 0 && other.begin()->root == Root::Data &&
           other.begin()->layout == Layout::AnyChildren && other.Read() != nullptr) {
-        Context server{m, other, piece, reader.object, reader.server, false, CheckReport()};
+        Context server{m,     other,        piece, reader.object, reader.server, reader.records,
+                       false, CheckReport()};
         RunReads(server);
         for (Finding& f : server.report.findings)
           c.report.findings.push_back(std::move(f));
@@ -560,8 +562,7 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
   return std::move(c.report);
 }
 
-std::string ShowReport(const CheckReport& r, const Style& style) {
-  std::string out;
+void AppendReport(const CheckReport& r, const Style& style, std::string& out) {
   for (const std::string& read : r.reads)
     out.append("  ").append(style.Dim("read " + read)).append("\n");
   for (const Finding& f : r.findings) {
@@ -578,6 +579,11 @@ std::string ShowReport(const CheckReport& r, const Style& style) {
       .append(" errors, ")
       .append(std::to_string(r.Count(Severity::Warning)))
       .append(" warnings\n");
+}
+
+std::string ShowReport(const CheckReport& r, const Style& style) {
+  std::string out;
+  AppendReport(r, style, out);
   return out;
 }
 

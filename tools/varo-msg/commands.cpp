@@ -9,6 +9,7 @@
 #include "json_form.h"
 #include "json_text.h"
 #include "message.h"
+#include "protocol/utf8.h"
 
 namespace varo_msg {
 namespace {
@@ -155,6 +156,7 @@ int CheckCommand(const std::vector<std::string>& files, const CommandOptions& o,
   Tally tally;
   size_t errors = 0, warnings = 0, messages = 0;
   bool first = true;
+  std::string text;  // each message's, composed whole and written at once
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t number, const std::string& file,
@@ -164,13 +166,17 @@ int CheckCommand(const std::vector<std::string>& files, const CommandOptions& o,
         errors += report.Count(Severity::Error);
         warnings += report.Count(Severity::Warning);
         if (o.quiet) return;
-        if (!first) io.out << "\n";
+        text.clear();
+        if (!first) text += "\n";
         first = false;
-        io.out << PieceHeading(piece, number, file, o.input.codepage, o.style) << "\n";
-        io.out << "  "
-               << (m.entry != nullptr ? EntryLabel(*m.entry) : std::string("unknown message"))
-               << ", cmd " << Utf8(m.cmdText) << "\n";
-        io.out << ShowReport(report, o.style);
+        AppendPieceHeading(piece, number, file, o.input.codepage, o.style, text);
+        text.append("\n  ")
+            .append(m.entry != nullptr ? EntryLabel(*m.entry) : std::string("unknown message"))
+            .append(", cmd ");
+        varo::detail::AppendUtf8(m.cmdText.data(), m.cmdText.size(), text);
+        text += "\n";
+        AppendReport(report, o.style, text);
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) {
         if (piece.message) return;  // a message's notes are among its findings

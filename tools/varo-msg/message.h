@@ -97,6 +97,7 @@ struct Reader {
   CSrvProtocol server;                                  // for the relay server's reads
   std::vector<std::vector<varo::ElementPos>> children;  // each element's, reused
   WString room;                                         // a value being decoded
+  std::vector<uint64_t> records;                        // the records check's reads fill
 };
 
 // Parses `text` into `reader`'s object and reads it into the model (never
