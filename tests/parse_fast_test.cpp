@@ -171,6 +171,28 @@ TEST(ParseFast, GeneratedDocumentsIndexAsTheGeneralStepsDo) {
   }
 }
 
+// Declarations, other processing instructions and comments end where the
+// general scanner ends them, at the start of the text and after other
+// markup, with room for a block after them and cut anywhere.
+TEST(ParseFast, InstructionsAndCommentsEndAsTheGeneralStepsEndThem) {
+  const char* const kMarkup[] = {"<?>",     "<?>?>",        "<?\?>",        "<?a?b>?>",
+                                 "<?a>b?>", "<?x '?>'?>",   "<!-->",        "<!--->",
+                                 "<!---->", "<!-- a>b -->", "<!-- -- >-->", "<!- x -->",
+                                 "<!--a",   "<?a",          "<!DOCTYPE r>", "<![CDATA[x]]>"};
+  std::string body;
+  for (int i = 0; i < 40; ++i)
+    body += "<a type=\"i\">1</a>\r\n";
+  for (const char* markup : kMarkup) {
+    for (const std::string& text : {std::string(markup) + "<r>" + body + "</r>",
+                                    "<r>" + std::string(markup) + body + markup + "</r>\r\n"}) {
+      const WString wide = testwide::W(text);
+      for (size_t cut = 0; cut <= wide.size(); cut += cut < 12 || cut + 80 > wide.size() ? 1 : 37)
+        ExpectSameParse(wide, cut, markup);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
 // Long runs of what the fast path takes, so that the record store and the
 // stack grow under it, and a text that ends right where its blocks would.
 TEST(ParseFast, GrowthAndTheEndOfTheText) {

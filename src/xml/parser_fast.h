@@ -5,14 +5,15 @@
 // with external linkage.
 //
 // It takes the start-tag shapes the protocol itself writes, <n>, <n/>,
-// <n type="x"> and <n type="x"/>, the end tag that closes the innermost
-// open element, written </n>, and the character data between them, and
-// writes their records straight into the store; at anything else it stops
-// and hands over to the general steps, which stay the reference: what it
-// does is exactly what they would do (a test and a fuzz target compare the
-// two). Every block it reads lies inside the text: it works only while
-// kRoom units are left before the end, and the character data's last
-// units, before the terminator, are looked at one by one.
+// <n type="x"> and <n type="x"/> (and start tags with other attributes),
+// the end tag that closes the innermost open element, written </n>, the
+// character data between them, the declaration and comments, and writes
+// the records straight into the store; at anything else it stops and hands
+// over to the general steps, which stay the reference: what it does is
+// exactly what they would do (a test and a fuzz target compare the two).
+// Every block it reads lies inside the text: it works only while kRoom
+// units are left before the end; there, the end tags and the character
+// data are read a unit at a time, up to the terminator.
 
 // A name of at most this many units (then a stop) is read a block at a time.
 constexpr int32_t kMaxName = 32;
@@ -121,6 +122,73 @@ inline int32_t SkipData(const Ops& ops, const WChar* text, int32_t p, int32_t en
   return p;
 }
 
+// The end of the processing instruction or comment at p ("<?" or "<!--"),
+// where the general scanner ends it: past the first '>' that stands at
+// `from` or later (and past offset `minimum`) after the units of `close`
+// ("?" or "--", of `closeLength`). 0 when a NUL comes first or no such '>'
+// lies before the last whole block of the text: the general steps take it.
+inline int32_t MarkupEnd(const WChar* text, int32_t from, int32_t end, int32_t minimum,
+                         const WChar* close, int32_t closeLength) {
+  for (int32_t i = from;; ++i) {
+    i = FindAny(text, i, end, '>', 0, 0);
+    if (i < 0 || text[i] == 0) return 0;
+    bool closed = i > minimum;
+    for (int32_t k = 0; closed && k < closeLength; ++k)
+      closed = text[i - closeLength + k] == close[k];
+    if (closed) return i + 1;
+  }
+}
+
+// The units that end a processing instruction and a comment before their '>'.
+const WChar kInstructionClose[] = {'?'};
+const WChar kCommentClose[] = {'-', '-'};
+
+// Past the markup at p that is neither a start nor an end tag, when it is a
+// processing instruction (the declaration) or a comment that ends before
+// the last whole block: the general steps make no record of either. 0 for
+// anything else (a CDATA section, a document type declaration, an error).
+inline int32_t SkipMarkup(const WChar* text, int32_t p, int32_t end, WChar lead) {
+  if (lead == '?') return MarkupEnd(text, p + 2, end, 2, kInstructionClose, 1);
+  if (lead == '!' && text[p + 2] == '-' && text[p + 3] == '-')
+    return MarkupEnd(text, p + 4, end, 3, kCommentClose, 2);
+  return 0;
+}
+
+// Closes the innermost open element by the end tag </n> at p, which repeats
+// its name; returns where the end tag ends.
+inline int32_t CloseInnermost(ElementRecord* records, const OpenElement* stack, int32_t p,
+                              size_t& depth, ElementPos& open) {
+  const OpenElement& top = stack[--depth];
+  ElementRecord& rec = records[top.pos];
+  const int32_t after = p + top.nameLength + 3;
+  rec.length = after - static_cast<int32_t>(rec.offset);
+  rec.endTagLength = static_cast<uint32_t>(top.nameLength + 3);
+  open = rec.parent;
+  return after;
+}
+
+// The last units of the text, where no whole block is left: the character
+// data and the end tags that close the innermost open element, written
+// </n>, each unit read only once the one before it is known not to be the
+// terminator (a name holds none). Returns where it stopped: at the end of
+// the text or at anything else, which the general steps take.
+inline int32_t CloseAtEnd(const WChar* text, int32_t p, ElementRecord* records,
+                          const OpenElement* stack, size_t& depth, ElementPos& open) {
+  for (;;) {
+    while (text[p] != '<' && text[p] != 0)
+      ++p;
+    if (text[p] == 0 || text[p + 1] != '/' || depth == 0) return p;
+    const OpenElement& top = stack[depth - 1];
+    const WChar* name = text + top.nameStart;
+    const int32_t n = top.nameLength;
+    int32_t k = 0;
+    while (k < n && text[p + 2 + k] == name[k])
+      ++k;
+    if (k < n || text[p + 2 + n] != '>') return p;
+    p = CloseInnermost(records, stack, p, depth, open);
+  }
+}
+
 inline FastStop FastRun(FastState& s) {
   // The state lives in locals while the loop runs (the records' stores could
   // otherwise alias the counts), and goes back into `s` when it stops.
@@ -148,7 +216,10 @@ inline FastStop FastRun(FastState& s) {
         p = SkipData(ops, text, p, end);
       if (text[p] != '<') break;  // the end of the text (or a NUL in it)
     }
-    if (p > last) break;
+    if (p > last) {
+      p = CloseAtEnd(text, p, records, stack, depth, open);
+      break;
+    }
     const WChar lead = text[p + 1];
     if (lead == '/') {  // </n> closing the innermost open element
       if (depth == 0) break;
@@ -157,16 +228,15 @@ inline FastStop FastRun(FastState& s) {
       if (n > kMaxName || text[p + 2 + n] != '>' ||
           !SameUnits(text + p + 2, text + top.nameStart, n))
         break;
-      ElementRecord& rec = records[top.pos];
-      const int32_t after = p + n + 3;
-      rec.length = after - static_cast<int32_t>(rec.offset);
-      rec.endTagLength = static_cast<uint32_t>(n + 3);
-      open = rec.parent;
-      --depth;
+      p = CloseInnermost(records, stack, p, depth, open);
+      continue;
+    }
+    if (!scan::StartsElementName(lead)) {
+      const int32_t after = SkipMarkup(text, p, end, lead);
+      if (after == 0) break;
       p = after;
       continue;
     }
-    if (!scan::StartsElementName(lead)) break;
     const int32_t n = NameLength(ops, text + p + 1);
     if (n < 0) break;
     bool empty;
