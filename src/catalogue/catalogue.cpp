@@ -372,7 +372,14 @@ int32_t ReadName(Objects& o, Call& c) {
 template <class R, int32_t (CCltProtocol::*Get)(uint32_t, uint8_t&, bool&, char*, char*)>
 int32_t ReadProgramLists(Objects& o, Call& c) {
   R& v = Out<R>(c);
-  return (o.client.*Get)(c.item, v.memList, v.control, v.files, v.dirs);
+  // The record's flag is in and out; any byte of it reads as a bool (a
+  // byte other than 0 or 1 is not one, and may not be loaded as one).
+  unsigned char flag = 0;
+  std::memcpy(&flag, &v.control, 1);
+  bool control = flag != 0;
+  const int32_t status = (o.client.*Get)(c.item, v.memList, control, v.files, v.dirs);
+  v.control = control;
+  return status;
 }
 template <class R, int32_t (CCltProtocol::*Get)(WString, WStringArray*)>
 int32_t ReadValues(Objects& o, Call& c) {

@@ -176,7 +176,11 @@ void RunRead(Context& c, const Operation& op, Call& head) {
     return storage.data();
   };
   const std::string name = op.name;
-  const Block& block = op.role == Role::Follow ? c.entry.begin()[op.block] : *c.entry.begin();
+  // A message without blocks (a reply) reads no section: an empty block
+  // stands for it.
+  static const Block kNoBlock{};
+  const size_t index = op.role == Role::Follow ? op.block : 0;
+  const Block& block = index < c.entry.blockCount ? c.entry.begin()[index] : kNoBlock;
   switch (op.shape) {
     case Shape::None:
     case Shape::Record:
