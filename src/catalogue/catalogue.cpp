@@ -426,12 +426,13 @@ constexpr size_t RecordSize() {
 }
 
 // An Operation of the entry: its role, object, input, shape and record, and
-// the member that it calls through `adapter`, named once for both.
-#define VARO_OPERATION(role, side, input, shape, Record, adapter, Class, member)            \
-  Operation {                                                                               \
-#member, Role::role, Side::side, Input::input, Shape::shape, RecordSize < Record>(), 0, \
-        &adapter < Record, &Class::member>                                                  \
-  }
+// the member that it calls through `adapter`, named once for both. (The
+// record is a template argument, which parentheses would not leave one.)
+// clang-format off
+#define VARO_OPERATION(role, side, input, shape, Record, adapter, Class, member)          \
+  Operation{#member, Role::role, Side::side, Input::input, Shape::shape,                \
+            RecordSize<Record>(), 0, &adapter<Record, &Class::member>} /* NOLINT(bugprone-macro-parentheses) */
+// clang-format on
 // A follow-up that reads the entry's block number `block`.
 constexpr Operation OfBlock(Operation operation, uint8_t block) {
   operation.block = block;
