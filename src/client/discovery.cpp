@@ -26,31 +26,31 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(DiscoveryValues, member)
+#define M(member, store, rule) VARO_ROW(DiscoveryValues, member, store, rule)
 constexpr Field kNotifyFields[] = {
-    //  key                      field            store          cap  when the read fails
-    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
-    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
-    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
-    Key(VARO_W("l"),             M(l),            Store::Number, 16,  Stop()),
-    Key(VARO_W("h"),             M(h),            Store::Number, 16,  Stop()),
+    //field         store   when the read fails
+    M(hop_port,     Number, Stop()),
+    M(hop_internel, Number, Stop()),
+    M(up_port,      Number, Stop()),
+    M(l,            Number, Stop()),
+    M(h,            Number, Stop()),
 };
 constexpr Field kSearchFields[] = {
-    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
-    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
-    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
-    Key(VARO_W("type"),          M(type),         Store::Number, 16,  Stop()),
+    M(hop_port,     Number, Stop()),
+    M(hop_internel, Number, Stop()),
+    M(up_port,      Number, Stop()),
+    M(type,         Number, Stop()),
 };
 #undef M
 
 // Every failed read is PTC_ERR_MISSING, whatever GetParam said; only the MAC
 // address may be empty.
-#define M(member) VARO_MEMBER(HeartBeatValues, member)
+#define M(member, store, rule) VARO_ROW(HeartBeatValues, member, store, rule)
 constexpr Field kHeartBeatFields[] = {
-    Key(VARO_W("manu"),          M(manu),         Store::Text,   10,  Required()),
-    Key(VARO_W("type"),          M(type),         Store::Text,   10,  Required()),
-    Key(VARO_W("sn"),            M(sn),           Store::Text,   20,  Required()),
-    Key(VARO_W("mac"),           M(mac),          Store::Text,   18,  Stop()),
+    M(manu, Text, Required()),
+    M(type, Text, Required()),
+    M(sn,   Text, Required()),
+    M(mac,  Text, Stop()),
 };
 #undef M
 // clang-format on
@@ -403,14 +403,14 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   const size_t units = scratch.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.
-    const Field* heaviest = nullptr;
+    const Field* heaviest = kHeartBeatTable.begin();
     size_t most = 0;
     for (const Field& field : kHeartBeatTable) {
       WString escaped;
       const WChar* text = reinterpret_cast<const WChar*>(
           reinterpret_cast<const unsigned char*>(&values) + field.offset);
       ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
-      if (heaviest == nullptr || escaped.size() > most) heaviest = &field, most = escaped.size();
+      if (escaped.size() > most) heaviest = &field, most = escaped.size();
     }
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
       SetPath(*e, WString(), heaviest->key);
@@ -457,7 +457,10 @@ int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const ch
       const std::string back = varo::platform::WideToAnsiString(wide[i].data(), wide[i].size());
       if (back != std::string(bytes[i], n)) {
         const size_t at = static_cast<size_t>(
-            std::mismatch(back.begin(), back.begin() + std::min(back.size(), n), bytes[i]).first -
+            std::mismatch(back.begin(),
+                          back.begin() + static_cast<std::ptrdiff_t>(std::min(back.size(), n)),
+                          bytes[i])
+                .first -
             back.begin());
         if (DiagnosticEntry* e =
                 NewEntry(Own(*this), DiagnosticCause::NotCarried, DiagnosticEffect::Failed)) {

@@ -13,13 +13,12 @@ namespace detail {
 
 // clang-format off
 constexpr Field kDestFields[] = {
-    //           key             field                                store        cap  when the read fails
-    ReadOnly(Key(VARO_W(""),     VARO_MEMBER(DestinationValue, text), Store::Text, kDestCapacity, Stop(PTC_ERR_BUFFER))),
+    ReadOnly(Keyed(VARO_ROW(DestinationValue, text, Text, Stop(PTC_ERR_BUFFER)), VARO_W(""))),
 };
-#define M(member) VARO_MEMBER(SummaryValues, member)
+#define M(member, store, rule) VARO_ROW(SummaryValues, member, store, rule)
 constexpr Field kSummaryFields[] = {
-    Key(VARO_W("total"),  M(total),  Store::Number, 16, Stop()),
-    Key(VARO_W("succ"),   M(succ),   Store::Number, 16, Stop()),
+    M(total, Number, Stop()),
+    M(succ,  Number, Stop()),
 };
 #undef M
 // clang-format on
@@ -183,7 +182,7 @@ void ProtocolDocument::NoteNoPosition(int64_t index) {
   DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NoSuchPosition, DiagnosticEffect::Failed);
   if (e == nullptr) return;
   SetPath(*e, VARO_W("dest"));
-  e->value = static_cast<uint64_t>(index < 0 ? index + 0x100000000ll : index);
+  e->value = static_cast<uint64_t>(index < 0 ? index + 0x100000000LL : index);
   if (FindPath(kDestPath, 0) != PTC_OK) return;
   e->limit = CountChildren(kDestPath);
   PlaceAt(*e, GetRecord(GetCurrentPos()).offset);

@@ -112,11 +112,35 @@ constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, const char
   return field;
 }
 
-// A row whose key is the name of its record member: VARO_NAMED_KEY(TermCpuInfo,
-// cpu_freq, Number, 16, Required()) reads "cpu_freq" into cpu_freq.
-#define VARO_NAMED_KEY(Record, member, store, capacity, rule)                                     \
-  ::varo::detail::Key(VARO_W(#member), VARO_MEMBER(Record, member), ::varo::detail::Store::store, \
-                      capacity, ::varo::detail::rule)
+// The read capacity a row takes from its field: a text's array, the NUL
+// included; 16 units for a number.
+constexpr uint16_t FieldCapacity(Store store, size_t size) {
+  return store == Store::Text ? static_cast<uint16_t>(size / sizeof(WChar)) : 16;
+}
+
+// A row as most are: its key is its member's name and its capacity the
+// field's (FieldCapacity). VARO_ROW(TermCpuInfo, cpu_freq, Number, Required())
+// reads "cpu_freq" into cpu_freq; Keyed and Capacity spell the exceptions.
+#define VARO_ROW(Record, member, store, rule)                                              \
+  ::varo::detail::Key(                                                                     \
+      VARO_W(#member), VARO_MEMBER(Record, member), ::varo::detail::Store::store,          \
+      ::varo::detail::FieldCapacity(::varo::detail::Store::store, sizeof(Record::member)), \
+      ::varo::detail::rule)
+
+// A row whose wire key is another than its member's name.
+constexpr Field Keyed(Field field, const WChar* key) {
+  field.key = key;
+  field.keyHash = KeyHash(key);
+  field.keyLength = PlainKeyLength(key);
+  return field;
+}
+// A row that reads at most `capacity` units (the NUL included), not what its
+// field holds: a text kept shorter than its array, a number of fewer digits,
+// 0 for a text that a caller's buffer receives.
+constexpr Field Capacity(Field field, uint16_t capacity) {
+  field.capacity = capacity;
+  return field;
+}
 
 // A row whose key is read but never written.
 constexpr Field ReadOnly(Field field) {

@@ -19,12 +19,12 @@ namespace detail {
 using varo::kMaxMessageBytes;
 
 // clang-format off
-#define M(member) VARO_MEMBER(EnvelopeValues, member)
+#define M(member, store, rule) VARO_ROW(EnvelopeValues, member, store, rule)
 constexpr Field kEnvelopeFields[] = {
-    //  key                 field        store          cap  when the read fails
-    Key(VARO_W("ver"),      M(ver),      Store::Text,   4,   Keep()),
-    Key(VARO_W("cmd"),      M(cmd),      Store::Number, 16,  Stop(PTC_ERR_NODE)),
-    Key(VARO_W("result"),   M(result),   Store::Number, 16,  Stop(PTC_ERR_NODE)),
+    //field   store   when the read fails
+    M(ver,    Text,   Keep()),
+    M(cmd,    Number, Stop(PTC_ERR_NODE)),
+    M(result, Number, Stop(PTC_ERR_NODE)),
 };
 #undef M
 // clang-format on

@@ -22,7 +22,7 @@ void PutEscape(TextOut& out, uint32_t c) {
       return;
     }
   char hex[8];
-  std::snprintf(hex, sizeof hex, "\\u%04x", c);
+  (void)std::snprintf(hex, sizeof hex, "\\u%04x", c);
   out.Put(hex, 6);
 }
 

@@ -76,7 +76,7 @@ class Writer {
       out_.Put("\\t", 2);
     } else {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", unit);
+      (void)std::snprintf(hex, sizeof hex, "\\x%02X", unit);
       out_.Put(hex);
     }
   }
@@ -149,7 +149,7 @@ std::string Quote(const std::string& s) {
       default:
         if (c < 0x20 || c == 0x7F) {
           char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          (void)std::snprintf(hex, sizeof hex, "\\x%02X", c);
           out += hex;
         } else {
           out += static_cast<char>(c);
@@ -200,6 +200,9 @@ std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
   return out;
 }
 
+// Kept whole: the message's view top to bottom, as it prints (the view of
+// its parts, a section each, reads best in order).
+// NOLINTNEXTLINE(readability-function-size)
 void AppendMessage(const Message& m, const Style& style, std::string& out) {
   Writer w(out, style);
   if (!m.hasRoot) {
