@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "varo/codepage.h"
 
 namespace varo {
@@ -129,7 +133,41 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
   return out;
 }
 
+namespace {
+
+// Writes 8 units of ASCII as their 8 bytes at `out`; false (nothing
+// written) when one of them is not ASCII.
+bool WriteAscii8(const WChar* text, char* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+  return true;
+#else
+  for (int k = 0; k < 8; ++k)
+    if ((static_cast<uint32_t>(text[k]) & 0xFFFF) >= 0x80) return false;
+  for (int k = 0; k < 8; ++k)
+    out[k] = static_cast<char>(text[k]);
+  return true;
+#endif
+}
+
+}  // namespace
+
 char* WriteUtf8(const WChar* text, size_t length, char* out) {
+  // Text of ASCII eight units a step; the last step, when it would run past
+  // the end, is the last eight units again (their bytes are the same).
+  if (length >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+      if (!WriteAscii8(text + i, out + i)) break;
+    if (i == length || (i + 8 > length && WriteAscii8(text + length - 8, out + length - 8)))
+      return out + length;
+    out += i;
+    text += i;
+    length -= i;
+  }
   for (size_t i = 0; i < length; ++i) {
     uint32_t cp = static_cast<uint32_t>(text[i]) & 0xFFFF;
     if (cp < 0x80) {
