@@ -580,7 +580,7 @@ int32_t SampleCommand(const CatalogueEntry& entry) {
   return entry.callerCommand ? 7 : entry.cmd;
 }
 
-std::string DirectionText(Direction direction) {
+const char* DirectionText(Direction direction) {
   switch (direction) {
     case Direction::ConsoleToTerminal:
       return "console -> terminal";

@@ -74,7 +74,8 @@ int32_t SampleCommand(const CatalogueEntry& entry);
 
 // ---- Words ----
 
-std::string DirectionText(varo::detail::Direction direction);
+// Who sends the message to whom: "console -> terminal".
+const char* DirectionText(varo::detail::Direction direction);
 // The wire type letter of a type code ("s"), "?" for another code.
 std::string TypeLetter(uint8_t type);
 // The type code of a letter, or -1.

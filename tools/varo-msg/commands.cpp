@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "catalogue_view.h"
 #include "check.h"
@@ -49,7 +50,9 @@ void ForEachMessage(const std::vector<std::string>& files, const CommandOptions&
       notes(piece);
       if (!piece.message) continue;
       ++count;
-      const Message m = ReadMessage(piece.text, reader, o.as.empty() ? nullptr : o.as.c_str());
+      // The piece's text is the message's from here on.
+      const Message m =
+          ReadMessage(std::move(piece.text), reader, o.as.empty() ? nullptr : o.as.c_str());
       if (piece.torn || !m.wellFormed) tally.errors = true;
       each(piece, m, count, files.size() > 1 ? file : std::string(), reader);
       if (input->Live()) io.out.flush();
@@ -170,9 +173,12 @@ int CheckCommand(const std::vector<std::string>& files, const CommandOptions& o,
         if (!first) text += "\n";
         first = false;
         AppendPieceHeading(piece, number, file, o.input.codepage, o.style, text);
-        text.append("\n  ")
-            .append(m.entry != nullptr ? EntryLabel(*m.entry) : std::string("unknown message"))
-            .append(", cmd ");
+        text.append("\n  ");
+        if (m.entry != nullptr)  // EntryLabel, written in place
+          text.append(m.entry->name).append(" (").append(m.entry->title).append(")");
+        else
+          text.append("unknown message");
+        text.append(", cmd ");
         varo::detail::AppendUtf8(m.cmdText.data(), m.cmdText.size(), text);
         text += "\n";
         AppendReport(report, o.style, text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "catalogue_view.h"
 #include "protocol/document.h"
@@ -220,10 +221,14 @@ Message ReadMessage(const WString& text) {
 }
 
 Message ReadMessage(const WString& text, Reader& parser, const char* forced) {
+  return ReadMessage(WString(text), parser, forced);
+}
+
+Message ReadMessage(WString&& text, Reader& parser, const char* forced) {
   Message m;
-  m.text = text;
+  m.text = std::move(text);
   CPtcParse& doc = parser.object;
-  m.wellFormed = doc.ParseMessage(text.c_str()) == PTC_OK;
+  m.wellFormed = doc.ParseMessage(m.text.c_str()) == PTC_OK;
   m.parse = doc.LastDiagnostic();
   TreeReader reader(doc, parser, m);
   if (reader.Children(0).empty()) return m;

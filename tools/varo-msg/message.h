@@ -104,6 +104,8 @@ struct Reader {
 // fails: what the text lacks is absent from the model), matched against the
 // catalogue (as the entry named `forced`, when not null).
 Message ReadMessage(const WString& text, Reader& reader, const char* forced = nullptr);
+// The same, the message taking `text` over instead of a copy of it.
+Message ReadMessage(WString&& text, Reader& reader, const char* forced = nullptr);
 // The same with an object of its own.
 Message ReadMessage(const WString& text);
 

@@ -219,8 +219,10 @@ void AppendMessage(const Message& m, const Style& style, std::string& out) {
     EnvelopeValue(w, "cmd", m.cmdText);
     w.Text("  ");
     if (m.entry != nullptr)
-      w.Text(EntryLabel(*m.entry))
-          .Text(", ")
+      w.Text(m.entry->name)  // EntryLabel, written in place
+          .Text(" (")
+          .Text(m.entry->title)
+          .Text("), ")
           .Text(DirectionText(m.entry->direction))
           .Text(m.entry->callerCommand ? ", code chosen by the caller" : "");
     else
