@@ -36,19 +36,21 @@ class TextStore {
 
 // One element below data\param, data\dest or data: its name, type letter
 // and value point into its message's store.
+// (The flags last, together: a node is a quarter smaller than with each
+// beside what it describes, and a message's nodes are made by the thousand.)
 struct Node {
   WView name;
-  bool typed = false;   // carries a `type` attribute
-  WView type;           // its text ("s", "i", ...)
-  bool branch = false;  // holds elements (or is an empty "r")
-  WView value;          // a leaf's text, decoded
-  uint32_t offset = 0;  // the '<' of its start tag, in units of the text
+  WView type;   // its text ("s", "i", ...)
+  WView value;  // a leaf's text, decoded
   std::vector<Node> children;
-  bool cut = false;  // holds elements deeper than the inspector reads (kMaxDepth)
   // From the catalogue: the row that reads this value, the block it belongs
   // to, and for an item branch its block.
   const varo::detail::Field* field = nullptr;
   const varo::detail::Block* block = nullptr;
+  uint32_t offset = 0;   // the '<' of its start tag, in units of the text
+  bool typed = false;    // carries a `type` attribute
+  bool branch = false;   // holds elements (or is an empty "r")
+  bool cut = false;      // holds elements deeper than the inspector reads (kMaxDepth)
   bool unknown = false;  // a value that no row of the matched message reads
 };
 
