@@ -406,26 +406,9 @@ void MarkUnknown(std::vector<Node>& nodes) {
   }
 }
 
-void Annotate(Message& m, const CatalogueEntry* e, const Walker& w) {
-  const CatalogueIndex& x = w.x;
-  MarkUnknown(m.params);
-  if (e != nullptr) {
-    // The first block of the entry, in its order, that reads each value.
-    for (const Match& match : w.matches) {
-      const BlockIndex& b = x.blocks[match.block];
-      if (x.entries[b.entry] != e) continue;
-      Node& node = *match.node;
-      if (node.block != nullptr && node.block <= b.block) continue;
-      node.field = b.block->table->begin() + match.row;
-      node.block = b.block;
-      node.unknown = false;
-    }
-    for (const auto& branch : w.itemBranches)
-      for (const size_t block : x.places[branch.second].sections)
-        if (x.entries[x.blocks[block].entry] == e) branch.first->block = x.blocks[block].block;
-  }
-  // The destination list and the other parts of data: the rows of whichever
-  // entry describes them.
+// The destination list and the other parts of data: the rows of whichever
+// entry describes them.
+void AnnotateParts(Message& m, const CatalogueIndex& x) {
   for (const Block* part : x.partTables) {
     const Block& b = *part;
     if (b.layout == Layout::AnyChildren && WView(VARO_W("dest")) == b.section) {
@@ -444,13 +427,34 @@ void Annotate(Message& m, const CatalogueEntry* e, const Walker& w) {
   }
 }
 
+void Annotate(Message& m, const CatalogueEntry* e, const Walker& w) {
+  const CatalogueIndex& x = w.x;
+  MarkUnknown(m.params);
+  if (e != nullptr) {
+    // The first block of the entry, in its order, that reads each value.
+    for (const Match& match : w.matches) {
+      const BlockIndex& b = x.blocks[match.block];
+      if (x.entries[b.entry] != e) continue;
+      Node& node = *match.node;
+      if (node.block != nullptr && node.block <= b.block) continue;
+      node.field = b.block->table->begin() + match.row;
+      node.block = b.block;
+      node.unknown = false;
+    }
+    for (const auto& branch : w.itemBranches)
+      for (const size_t block : x.places[branch.second].sections)
+        if (x.entries[x.blocks[block].entry] == e) branch.first->block = x.blocks[block].block;
+  }
+  AnnotateParts(m, x);
+}
+
 std::string U8(const WChar* text) {
   return text == nullptr ? std::string() : Utf8(WString(text));
 }
 
-}  // namespace
-
-void MatchCatalogue(Message& m, const char* forced) {
+// The match of a message from scratch: the walk along the catalogue's
+// tree, every entry's score, the values marked.
+void MatchFresh(Message& m, const char* forced) {
   static uint64_t messages = 0;
   static const std::vector<size_t> kParam{0};  // data\param, where the walk starts
   CatalogueIndex& x = Index();
@@ -483,6 +487,152 @@ void MatchCatalogue(Message& m, const char* forced) {
   m.entry = best;
   m.codeEntry = byCode != best && !AnswersWithCode(best, m) ? byCode : nullptr;
   Annotate(m, best, w);
+}
+
+// ---- Matches kept by the message's shape ----
+// What the match makes of a message follows from its shape alone: the names,
+// type letters and nesting of its parameters, the envelope's code and which
+// parts it has, the destinations' count, the other parts' names and sizes
+// (and the deployment's codes, the entry forced). Messages of one kind come
+// by the thousand with the same shape and other values: each shape is
+// matched once and its marks are copied to the next message of that shape.
+
+class ShapeKey {
+ public:
+  // The shape of `m` in `key_`; false (the key unfinished) for one longer
+  // than is worth keeping.
+  bool Make(const Message& m, const char* forced) {
+    key_.clear();
+    Number(CodesVersion());
+    key_.push_back(forced == nullptr ? 0 : 1);
+    const size_t forcedLength = forced == nullptr ? 0 : std::strlen(forced);
+    Number(forcedLength);
+    for (size_t i = 0; i < forcedLength; ++i)
+      key_.push_back(static_cast<WChar>(static_cast<unsigned char>(forced[i])));
+    key_.push_back(
+        static_cast<WChar>(m.hasParam | m.hasResult << 1 | m.hasCmd << 2 | m.hasDest << 3));
+    Number(static_cast<uint32_t>(m.cmd));
+    Number(m.dest.size());
+    Number(m.other.size());
+    for (const Node& other : m.other) {
+      if (other.name.size() > kMaxUnits) return false;
+      Text(other.name);
+      Number(other.children.size());
+    }
+    return Nodes(m.params);
+  }
+  const WString& key() const { return key_; }
+  // A hash of the key, four units a step.
+  uint64_t Hash() const {
+    uint64_t h = key_.size();
+    size_t i = 0;
+    for (; i + 4 <= key_.size(); i += 4) {
+      uint64_t block = 0;
+      std::memcpy(&block, key_.data() + i, sizeof block);
+      h = (h ^ block) * 0x9E3779B97F4A7C15ull;
+      h ^= h >> 29;
+    }
+    for (; i < key_.size(); ++i)
+      h = (h ^ static_cast<uint16_t>(key_[i])) * 0x100000001B3ull;
+    return h;
+  }
+  bool Same(const WString& other) const {
+    return other.size() == key_.size() &&
+           std::memcmp(other.data(), key_.data(), key_.size() * sizeof(WChar)) == 0;
+  }
+
+ private:
+  static constexpr size_t kMaxUnits = 8192;
+  bool Nodes(const std::vector<Node>& nodes) {
+    Number(nodes.size());
+    for (const Node& n : nodes) {
+      if (n.name.size() + n.type.size() > kMaxUnits) return false;
+      Text(n.name);
+      Text(n.type);
+      key_.push_back(n.branch ? 1 : 0);
+      if (n.branch && !Nodes(n.children)) return false;
+      if (key_.size() > kMaxUnits) return false;
+    }
+    return true;
+  }
+  // Lengths first: no two shapes make one key.
+  void Text(WView text) {
+    Number(text.size());
+    key_.append(text.data(), text.size());
+  }
+  // Fifteen bits a unit, the high bit set on every unit but the last.
+  void Number(uint64_t n) {
+    for (; n >= 0x8000; n >>= 15)
+      key_.push_back(static_cast<WChar>(0x8000 | (n & 0x7FFF)));
+    key_.push_back(static_cast<WChar>(n));
+  }
+  WString key_;
+};
+
+// The match of one shape: the entries, and the marks of every parameter in
+// document order (branches too: an item branch knows its block).
+struct KeptMatch {
+  struct Mark {
+    const Field* field;
+    const Block* block;
+    bool unknown;
+  };
+  WString shape;  // the key
+  const CatalogueEntry* entry = nullptr;
+  const CatalogueEntry* codeEntry = nullptr;
+  std::vector<Mark> marks;
+
+  void Take(const std::vector<Node>& nodes) {
+    for (const Node& n : nodes) {
+      marks.push_back({n.field, n.block, n.unknown});
+      Take(n.children);
+    }
+  }
+  // Marks `nodes` from `at` on; returns where the next node's mark is.
+  size_t Give(std::vector<Node>& nodes, size_t at) const {
+    for (Node& n : nodes) {
+      n.field = marks[at].field;
+      n.block = marks[at].block;
+      n.unknown = marks[at].unknown;
+      at = Give(n.children, at + 1);
+    }
+    return at;
+  }
+};
+
+}  // namespace
+
+void MatchCatalogueAfresh(Message& m, const char* forced) {
+  MatchFresh(m, forced);
+}
+
+void MatchCatalogue(Message& m, const char* forced) {
+  // Enough for every kind of message many times over; forgotten all at once
+  // when full, so that hostile input keeps no more than this.
+  constexpr size_t kMaxShapes = 1024;
+  static ShapeKey shape;
+  static std::unordered_map<uint64_t, KeptMatch> kept;  // by the key's hash
+  if (!shape.Make(m, forced)) {
+    MatchFresh(m, forced);
+    return;
+  }
+  const uint64_t hash = shape.Hash();
+  const auto found = kept.find(hash);
+  if (found != kept.end() && shape.Same(found->second.shape)) {
+    m.entry = found->second.entry;
+    m.codeEntry = found->second.codeEntry;
+    found->second.Give(m.params, 0);
+    AnnotateParts(m, Index());
+    return;
+  }
+  MatchFresh(m, forced);
+  if (found == kept.end() && kept.size() >= kMaxShapes) kept.clear();
+  KeptMatch& match = kept[hash];  // another shape of the same hash gives way
+  match.shape = shape.key();
+  match.entry = m.entry;
+  match.codeEntry = m.codeEntry;
+  match.marks.clear();
+  match.Take(m.params);
 }
 
 bool AnswersWithCode(const CatalogueEntry* reply, const Message& m) {
