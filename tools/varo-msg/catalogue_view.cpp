@@ -502,15 +502,14 @@ class ShapeKey {
   // The shape of `m` in `key_`; false (the key unfinished) for one longer
   // than is worth keeping.
   bool Make(const Message& m, const char* forced) {
-    key_.clear();
+    used_ = 0;
     Number(CodesVersion());
-    key_.push_back(forced == nullptr ? 0 : 1);
+    Unit(forced == nullptr ? 0 : 1);
     const size_t forcedLength = forced == nullptr ? 0 : std::strlen(forced);
     Number(forcedLength);
     for (size_t i = 0; i < forcedLength; ++i)
-      key_.push_back(static_cast<WChar>(static_cast<unsigned char>(forced[i])));
-    key_.push_back(
-        static_cast<WChar>(m.hasParam | m.hasResult << 1 | m.hasCmd << 2 | m.hasDest << 3));
+      Unit(static_cast<unsigned char>(forced[i]));
+    Unit(m.hasParam | m.hasResult << 1 | m.hasCmd << 2 | m.hasDest << 3);
     Number(static_cast<uint32_t>(m.cmd));
     Number(m.dest.size());
     Number(m.other.size());
@@ -521,24 +520,24 @@ class ShapeKey {
     }
     return Nodes(m.params);
   }
-  const WString& key() const { return key_; }
+  WView key() const { return WView(key_.data(), used_); }
   // A hash of the key, four units a step.
   uint64_t Hash() const {
-    uint64_t h = key_.size();
+    uint64_t h = used_;
     size_t i = 0;
-    for (; i + 4 <= key_.size(); i += 4) {
+    for (; i + 4 <= used_; i += 4) {
       uint64_t block = 0;
       std::memcpy(&block, key_.data() + i, sizeof block);
       h = (h ^ block) * 0x9E3779B97F4A7C15ull;
       h ^= h >> 29;
     }
-    for (; i < key_.size(); ++i)
+    for (; i < used_; ++i)
       h = (h ^ static_cast<uint16_t>(key_[i])) * 0x100000001B3ull;
     return h;
   }
   bool Same(const WString& other) const {
-    return other.size() == key_.size() &&
-           std::memcmp(other.data(), key_.data(), key_.size() * sizeof(WChar)) == 0;
+    return other.size() == used_ &&
+           std::memcmp(other.data(), key_.data(), used_ * sizeof(WChar)) == 0;
   }
 
  private:
@@ -549,24 +548,36 @@ class ShapeKey {
       if (n.name.size() + n.type.size() > kMaxUnits) return false;
       Text(n.name);
       Text(n.type);
-      key_.push_back(n.branch ? 1 : 0);
+      Unit(n.branch ? 1 : 0);
       if (n.branch && !Nodes(n.children)) return false;
-      if (key_.size() > kMaxUnits) return false;
+      if (used_ > kMaxUnits) return false;
     }
     return true;
   }
   // Lengths first: no two shapes make one key.
   void Text(WView text) {
     Number(text.size());
-    key_.append(text.data(), text.size());
+    std::memcpy(Room(text.size()), text.data(), text.size() * sizeof(WChar));
+    used_ += text.size();
   }
   // Fifteen bits a unit, the high bit set on every unit but the last.
   void Number(uint64_t n) {
     for (; n >= 0x8000; n >>= 15)
-      key_.push_back(static_cast<WChar>(0x8000 | (n & 0x7FFF)));
-    key_.push_back(static_cast<WChar>(n));
+      Unit(static_cast<uint32_t>(0x8000 | (n & 0x7FFF)));
+    Unit(static_cast<uint32_t>(n));
+  }
+  void Unit(uint32_t unit) {
+    *Room(1) = static_cast<WChar>(unit);
+    ++used_;
+  }
+  // Room for `n` more units (the key's room grows, and is kept, for the
+  // next message).
+  WChar* Room(size_t n) {
+    if (key_.size() - used_ < n) key_.resize(std::max(2 * key_.size(), used_ + n + 256));
+    return &key_[used_];
   }
   WString key_;
+  size_t used_ = 0;
 };
 
 // The match of one shape: the entries, and the marks of every parameter in
@@ -628,7 +639,7 @@ void MatchCatalogue(Message& m, const char* forced) {
   MatchFresh(m, forced);
   if (found == kept.end() && kept.size() >= kMaxShapes) kept.clear();
   KeptMatch& match = kept[hash];  // another shape of the same hash gives way
-  match.shape = shape.key();
+  match.shape.assign(shape.key().data(), shape.key().size());
   match.entry = m.entry;
   match.codeEntry = m.codeEntry;
   match.marks.clear();
