@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "protocol/statuses.h"
 #include "samples.h"
@@ -637,13 +638,15 @@ void MatchCatalogue(Message& m, const char* forced) {
     return;
   }
   MatchFresh(m, forced);
-  if (found == kept.end() && kept.size() >= kMaxShapes) kept.clear();
-  KeptMatch& match = kept[hash];  // another shape of the same hash gives way
+  // Made whole before it is kept: memory running out on the way leaves no
+  // half-made match behind.
+  KeptMatch match;
   match.shape.assign(shape.key().data(), shape.key().size());
   match.entry = m.entry;
   match.codeEntry = m.codeEntry;
-  match.marks.clear();
   match.Take(m.params);
+  if (found == kept.end() && kept.size() >= kMaxShapes) kept.clear();
+  kept[hash] = std::move(match);  // another shape of the same hash gives way
 }
 
 bool AnswersWithCode(const CatalogueEntry* reply, const Message& m) {
