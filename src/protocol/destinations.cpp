@@ -111,8 +111,7 @@ int32_t ProtocolDocument::ReadDestNumbers(uint32_t count, DWordArray& values) {
   const ElementPos list = GetCurrentPos();
   ElementPos previous = GetChildPos();
   for (uint32_t i = 0; i < count; ++i) {
-    const ElementPos child =
-        previous != 0 ? GetRecord(previous).nextSibling : GetRecord(list).firstChild;
+    const ElementPos child = previous != 0 ? NextSibling(previous) : GetRecord(list).firstChild;
     uint32_t value;
     if (child != 0 && PlainDigits(*this, child, value)) {
       values.push_back(value);
