@@ -30,6 +30,7 @@
 #include "client/discovery.h"
 #include "platform/platform.h"
 #include "protocol/document.h"
+#include "protocol/statuses.h"
 #include "support/index_check.h"
 #include "support/object_state.h"
 #include "varo/protocol.h"
@@ -64,23 +65,7 @@ inline void CheckSameIndex(const CPtcXml& a, const CPtcXml& b, const char* when)
 
 // Every status the library returns is one of its codes.
 inline bool KnownStatus(int32_t status) {
-  switch (status) {
-    case PTC_OK:
-    case PTC_ERR_CONVERT:
-    case PTC_ERR_ITEM:
-    case PTC_ERR_PARAM:
-    case PTC_ERR_BUFFER:
-    case PTC_ERR_MEMORY:
-    case PTC_ERR_SEGMENT:
-    case PTC_ERR_CMD:
-    case PTC_ERR_MISSING:
-    case PTC_ERR_VALUE:
-    case PTC_ERR_PATH:
-    case PTC_ERR_NODE:
-      return true;
-    default:
-      return false;
-  }
+  return varo::detail::FindStatus(status) != nullptr;
 }
 
 inline int32_t Known(int32_t status, const char* operation) {
@@ -703,85 +688,107 @@ inline size_t MessageStart(const uint8_t* data, size_t size) {
   return size - in.Left();
 }
 
-// A record of type R on the heap, of exactly its size; `read` fills it.
-template <class R, class Read>
-int32_t OneRecord(const char* operation, Read&& read) {
-  Exact<R> record(1);
-  return Known(read(record.get()), operation);
+// One read of the catalogue through its entry's adapter, into records and
+// buffers of exactly the sizes it is told: item reads at items 0 to 3 and
+// `k.item`, lists into `k.records` records, the new name into `k.capacity`
+// units, the listings into an array that held two entries, a destination
+// range at `k.item`. `base` carries the text for the reads that take it.
+inline void CallRead(varo::detail::Objects& o, const varo::detail::Operation& op,
+                     const varo::detail::Call& base, const Knobs& k) {
+  using varo::detail::Shape;
+  const auto call = [&](varo::detail::Call c) { return Known(op.run(o, c), op.name); };
+  varo::detail::Call c = base;
+  switch (op.shape) {
+    case Shape::None:
+      call(c);
+      return;
+    case Shape::Record:
+    case Shape::Item: {
+      const auto once = [&](uint32_t item) {
+        Exact<unsigned char> record(op.recordSize);
+        c.item = item;
+        c.records = record.get();
+        call(c);
+      };
+      if (op.shape == Shape::Record) return once(k.item);
+      for (uint32_t n = 0; n < 4; ++n)
+        once(n);
+      if (k.item >= 4) once(k.item);
+      return;
+    }
+    case Shape::List: {
+      Exact<unsigned char> records(size_t{k.records} * op.recordSize);
+      c.records = records.get();
+      c.count = k.records;
+      const int32_t status = Known(op.run(o, c), op.name);
+      // (A read's own status can be the result after records were filled, so
+      // only the argument check is sure to leave the count alone.)
+      if (status == PTC_ERR_PARAM)
+        Check(c.count == k.records, "PTC_ERR_PARAM changed the count", op.name);
+      Check(c.count <= k.records, "a list read reports more records than it was given", op.name);
+      return;
+    }
+    case Shape::Values: {
+      varo::WStringArray values(2, Wide("old"));
+      c.records = &values;
+      c.section = k.section.c_str();
+      call(c);
+      return;
+    }
+    case Shape::Units: {
+      Exact<WChar> units(k.capacity == 0x80000000u ? 4096 : k.capacity);
+      c.records = units.get();
+      c.count = k.capacity;
+      if (call(c) == PTC_OK)
+        Check(Terminated(units.get(), units.size()), "an unterminated text", op.name);
+      return;
+    }
+    case Shape::Numbers: {
+      varo::DWordArray values(2, 7);
+      c.records = &values;
+      c.count = k.records;
+      call(c);
+      return;
+    }
+    case Shape::Pair: {
+      Exact<uint32_t> pair(2);
+      c.records = pair.get();
+      c.item = k.item;
+      call(c);
+      return;
+    }
+  }
 }
 
-// `count` records of type R, of exactly that many; checks the count passed back.
-template <class R, class Read>
-int32_t Records(const char* operation, uint32_t count, Read&& read) {
-  Exact<R> records(count);
-  uint32_t n = count;
-  const int32_t status = Known(read(records.get(), n), operation);
-  // (A read's own status can be the result after records were filled, so
-  // only the argument check is sure to leave the count alone.)
-  if (status == PTC_ERR_PARAM) Check(n == count, "PTC_ERR_PARAM changed the count", operation);
-  Check(n <= count, "a list read reports more records than it was given", operation);
-  return status;
+// The catalogue's reads of received text, through the entries: the reads
+// that take the text in themselves and their follow-ups (the hardware
+// lists, the server's destinations), and the relay server's reads of the
+// message parsed into its document.
+inline void TextReads(varo::detail::Objects& o, const WString& text, const Knobs& k) {
+  using namespace varo::detail;
+  Call base;
+  base.text = text.c_str();
+  base.length = text.empty() ? 0 : static_cast<uint32_t>(text.size());
+  for (const Message& m : Messages())
+    for (size_t i = 0; i < m.operationCount; ++i) {
+      const Operation& op = m.operations[i];
+      if (op.role == Role::Build || op.input == Input::None) continue;
+      if (op.input == Input::Document && op.side == Side::Client) continue;  // WorkingReads
+      if (op.input == Input::Document)
+        Known(o.server.ParseInit(base.text, base.length), "ParseInit");
+      CallRead(o, op, base, k);
+    }
 }
 
-// The reads that parse a received text into the own document, each called
-// by hand: none is shaped as one record of the working document
-// (kExplicitReads).
-inline void TextReads(CCltProtocol& clt, const WString& text, const Knobs& k) {
-  const WChar* t = text.c_str();
-  const uint32_t length = text.empty() ? 0 : static_cast<uint32_t>(text.size());
-  int32_t result = -5, status = -6;
-  Known(clt.GetResponseResult(t, length, result), "GetResponseResult");
-  Known(clt.GetSWUpdateResult(t, length, result, status), "GetSWUpdateResult");
-  OneRecord<TermBaseInfo>("GetTermBaseInfoResponseParam(text)", [&](TermBaseInfo* r) {
-    return clt.GetTermBaseInfoResponseParam(t, length, r);
-  });
-  OneRecord<TermBaseInfo>("GetTermBaseInfoResponseParam",
-                          [&](TermBaseInfo* r) { return clt.GetTermBaseInfoResponseParam(r); });
-  Records<tagTermSWInfo>("GetTermSWInfoResponseParam", k.records,
-                         [&](tagTermSWInfo* r, uint32_t& n) {
-                           return clt.GetTermSWInfoResponseParam(t, length, r, n);
-                         });
-  Records<ProcessInfo>("GetAllProcessParam", k.records, [&](ProcessInfo* r, uint32_t& n) {
-    return clt.GetAllProcessParam(t, length, r, n);
-  });
-  Known(clt.TermHWInfoResponseInit(t, length), "TermHWInfoResponseInit");
-  const uint32_t n = k.records;
-  Records<TermCpuInfo>("GetTermCpuResponseParam", n, [&](TermCpuInfo* r, uint32_t& c) {
-    return clt.GetTermCpuResponseParam(r, c);
-  });
-  Records<TermSoundCardInfo>(
-      "GetTermSoundCrdResponseParam", n,
-      [&](TermSoundCardInfo* r, uint32_t& c) { return clt.GetTermSoundCrdResponseParam(r, c); });
-  Records<TermDisplayCardInfo>("GetTermDisplayCrdResponseParam", n,
-                               [&](TermDisplayCardInfo* r, uint32_t& c) {
-                                 return clt.GetTermDisplayCrdResponseParam(r, c);
-                               });
-  Records<TermMemoryInfo>("GetTermMemoryResponseParam", n, [&](TermMemoryInfo* r, uint32_t& c) {
-    return clt.GetTermMemoryResponseParam(r, c);
-  });
-  Records<TermLogicalDiskInfo>("GetTermLogicalDskResponseParam", n,
-                               [&](TermLogicalDiskInfo* r, uint32_t& c) {
-                                 return clt.GetTermLogicalDskResponseParam(r, c);
-                               });
-  Records<TermPhysicalDiskInfo>("GetTermPhysicalDskResponseParam", n,
-                                [&](TermPhysicalDiskInfo* r, uint32_t& c) {
-                                  return clt.GetTermPhysicalDskResponseParam(r, c);
-                                });
-  Records<TermNetworkCardInfo>("GetTermNetworkCrdResponseParam", n,
-                               [&](TermNetworkCardInfo* r, uint32_t& c) {
-                                 return clt.GetTermNetworkCrdResponseParam(r, c);
-                               });
-}
-
-// Every read of the catalogue that fills one record (RecordOps::get), into a
-// record of exactly the entry's size: items 0 to 3, and `item` too, when
-// the read takes an item number; once otherwise.
+// Every read of the catalogue that fills one record of the working document
+// (RecordOps::get), into a record of exactly the entry's size: items 0 to 3,
+// and `item` too, when the read takes an item number; once otherwise.
 inline void RecordReads(CCltProtocol& clt, uint32_t item) {
   for (const varo::detail::Message& m : varo::detail::Messages()) {
     if (m.ops.get == nullptr) continue;
     const auto read = [&](uint32_t n) {
       Exact<unsigned char> record(m.recordSize);
-      Known(m.ops.get(clt, n, record.get()), m.getOperation);
+      Known(m.ops.get(clt, n, record.get()), m.name);
     };
     if (!ItemAddressed(m)) {
       read(item);
@@ -793,61 +800,22 @@ inline void RecordReads(CCltProtocol& clt, uint32_t item) {
   }
 }
 
-// The reads that are not shaped as one record, and so are called one by one
-// (TextReads, WorkingReads): those that take received text, the record
-// lists, the heartbeat and the relay server's reads (their own targets), the
-// lists of values, the program-control lists into ANSI buffers, the new name
-// into a caller's buffer, the process number.
-constexpr const char* kExplicitReads[] = {
-    // TextReads
-    "GetResponseResult", "GetSWUpdateResult", "GetTermBaseInfoResponseParam",
-    "GetTermSWInfoResponseParam", "GetAllProcessParam", "TermHWInfoResponseInit",
-    "GetTermCpuResponseParam", "GetTermSoundCrdResponseParam", "GetTermDisplayCrdResponseParam",
-    "GetTermMemoryResponseParam", "GetTermLogicalDskResponseParam",
-    "GetTermPhysicalDskResponseParam", "GetTermNetworkCrdResponseParam",
-    // WorkingReads
-    "GetModifyTermNameParam", "GetProgCtlParam", "GetKillProcessParam", "GetTelnetItemsParam",
-    "GetRequestUsers", "GetRequestMacs",
-    // the heartbeat and server targets
-    "GetHeartBeatInfo", "GetProtocolHeadInfo", "GetSearchCmdParam", "GetTermSyncCmdParam"};
-
-inline bool ExplicitRead(const char* operation) {
-  for (const char* name : kExplicitReads)
-    if (std::strcmp(name, operation) == 0) return true;
-  return false;
-}
-
-// Stops the run when the catalogue names a read that is neither a record
-// read nor one of the explicit calls: a new operation would go unfuzzed.
-inline void CheckEveryReadCalled() {
-  for (const varo::detail::Message& m : varo::detail::Messages()) {
-    if (m.getOperation != nullptr && m.ops.get == nullptr && !ExplicitRead(m.getOperation))
-      Fail("a read of the catalogue is not fuzzed", m.getOperation);
-    for (const varo::detail::Block& b : m)
-      if (b.operation != nullptr && !ExplicitRead(b.operation))
-        Fail("a read of the catalogue is not fuzzed", b.operation);
-  }
-}
-
-// A listing into an array that held two entries.
-template <class List>
-void Listing(const char* operation, List&& list) {
-  varo::WStringArray names(2, Wide("old"));
-  Known(list(&names), operation);
-}
-
-// The reads of the working document: the catalogue's record reads, then
-// the ones that are not shaped as one record (kExplicitReads).
+// The reads of the working document: the catalogue's record reads
+// (RecordOps), then every other read of the working document that an entry
+// names, through its adapter, and the generic calls that read it.
 inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
-  const uint32_t item = k.item;
-  RecordReads(clt, item);
-  {
-    Exact<WChar> name(k.capacity == 0x80000000u ? 4096 : k.capacity);
-    const uint32_t capacity = k.capacity;
-    const int32_t status =
-        Known(clt.GetModifyTermNameParam(name.get(), capacity), "GetModifyTermNameParam");
-    if (status == PTC_OK) Check(Terminated(name.get(), name.size()), "an unterminated name");
-  }
+  using namespace varo::detail;
+  RecordReads(clt, k.item);
+  CSrvProtocol unused;
+  Objects o{clt, unused};
+  for (const Message& m : Messages())
+    for (size_t i = 0; i < m.operationCount; ++i) {
+      const Operation& op = m.operations[i];
+      if (op.role == Role::Build || op.input != Input::Document || op.side != Side::Client)
+        continue;
+      if (m.ops.get != nullptr && &op == m.Read()) continue;  // read by RecordReads
+      CallRead(o, op, Call(), k);
+    }
   {
     // The lists go into caller buffers of 4096 bytes each.
     Exact<char> files(4096);
@@ -855,7 +823,7 @@ inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
     uint8_t memList = 0xEE;
     bool control = false;
     const int32_t status = Known(
-        clt.GetProgCtlParam(item, memList, control, files.get(), dirs.get()), "GetProgCtlParam");
+        clt.GetProgCtlParam(k.item, memList, control, files.get(), dirs.get()), "GetProgCtlParam");
     if (status == PTC_OK)
       Check(std::memchr(files.get(), 0, 4096) != nullptr && std::memchr(dirs.get(), 0, 4096),
             "GetProgCtlParam left a list unterminated");
@@ -870,37 +838,29 @@ inline void WorkingReads(CCltProtocol& clt, const Knobs& k) {
       Check(length >= 1 && length <= capacity && bytes[length - 1] == 0,
             "GetProtocolBuf: the length passed back and the NUL");
   }
-  uint32_t pid = 0xDEAD;
-  Known(clt.GetKillProcessParam(pid), "GetKillProcessParam");
-  Listing("GetParamItems",
-          [&](varo::WStringArray* a) { return clt.GetParamItems(k.section.c_str(), a); });
-  Listing("GetTelnetItemsParam",
-          [&](varo::WStringArray* a) { return clt.GetTelnetItemsParam(k.section, a); });
-  Listing("GetRequestUsers",
-          [&](varo::WStringArray* a) { return clt.GetRequestUsers(k.section, a); });
-  Listing("GetRequestMacs",
-          [&](varo::WStringArray* a) { return clt.GetRequestMacs(k.section, a); });
+  varo::WStringArray names(2, Wide("old"));
+  Known(clt.GetParamItems(k.section.c_str(), &names), "GetParamItems");
 }
 
 }  // namespace get_ops
 
 // Runs every exported Get operation on the message built from the input:
-// the reads that parse received text into the own document, then the reads
-// of the working document (every record read of the catalogue, and the
-// others one by one), once with the object itself as the working document
-// and once with another document designated. Records and buffers are exactly
-// as large as the operation is told. The first input checks that the
-// catalogue names no read left out. Layout: item number, record count, name
-// capacity, section (one byte each), then the message.
+// the reads that take received text in (every such read of the catalogue,
+// through its entry), then the reads of the working document (every one of
+// the catalogue, and the generic calls), once with the object itself as the
+// working document and once with another document designated. Records and
+// buffers are exactly as large as the operation is told. Layout: item
+// number, record count, name capacity, section (one byte each), then the
+// message.
 inline void FuzzGetOperations(const uint8_t* data, size_t size) {
-  static const bool everyRead = (get_ops::CheckEveryReadCalled(), true);
-  (void)everyRead;
   Reader in(data, size);
   const get_ops::Knobs knobs = get_ops::TakeKnobs(in);
   const WString text = DecodeText(in.Rest(), in.Left());
 
   CCltProtocol own;
-  get_ops::TextReads(own, text, knobs);
+  CSrvProtocol server;
+  varo::detail::Objects objects{own, server};
+  get_ops::TextReads(objects, text, knobs);
   CheckIndex(own, "index broken by the reads of received text");
   Known(own.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
   get_ops::WorkingReads(own, knobs);
@@ -1619,22 +1579,22 @@ inline void FuzzBuilders(const uint8_t* data, size_t size) {
   std::memcpy(record.get(), in.Rest(), std::min(in.Left(), m.recordSize));
 
   CCltProtocol clt;
-  if (continued) Known(m.ops.set(clt, cmd, 1, record.get()), m.setOperation);
-  const int32_t status = Known(m.ops.set(clt, cmd, item, record.get()), m.setOperation);
+  if (continued) Known(m.ops.set(clt, cmd, 1, record.get()), m.Build()->name);
+  const int32_t status = Known(m.ops.set(clt, cmd, item, record.get()), m.Build()->name);
   CheckIndex(clt, "index broken by a builder");
   Check(clt.LastDiagnostic().status == status, "the diagnostic's status is not the call's",
-        m.setOperation);
+        m.Build()->name);
   if (status != PTC_OK) return;
   const std::string bytes = params::Serialize(clt);
   CPtcParse again;
   Check(again.ParseMessage(clt.GetDocText().c_str()) == PTC_OK, "a built message does not parse",
-        m.setOperation);
+        m.Build()->name);
   CheckSameIndex(clt, again, "a built message re-parses into another index");
   if (m.ops.get != nullptr) {
     CCltProtocol reader;
     Known(reader.ParseInitAnsi(bytes.data(), static_cast<uint32_t>(bytes.size())), "ParseInitAnsi");
     Exact<unsigned char> out(m.recordSize);
-    Known(m.ops.get(reader, item, out.get()), m.getOperation);
+    Known(m.ops.get(reader, item, out.get()), m.Read()->name);
     CheckIndex(reader, "index broken by the read of a built message");
   }
 }
@@ -1703,14 +1663,14 @@ inline void FuzzDiagnostics(const uint8_t* data, size_t size) {
   const int32_t parsed = Known(clt.ParseInit(text.c_str(), text.empty() ? 0 : 1), "ParseInit");
   diagnostics::CheckDiagnostic(clt, parsed, "ParseInit");
   Exact<unsigned char> record(m.recordSize);
-  const int32_t status = Known(m.ops.get(clt, item, record.get()), m.getOperation);
-  diagnostics::CheckDiagnostic(clt, status, m.getOperation);
+  const int32_t status = Known(m.ops.get(clt, item, record.get()), m.Read()->name);
+  diagnostics::CheckDiagnostic(clt, status, m.Read()->name);
 
   if (m.document == varo::detail::DocumentUsed::Working) {
     CCltProtocol redirected;
     redirected.SetPtcParse(&clt);
-    const int32_t again = Known(m.ops.get(redirected, item, record.get()), m.getOperation);
-    Check(again == status, "a redirected read gives another status", m.getOperation);
+    const int32_t again = Known(m.ops.get(redirected, item, record.get()), m.Read()->name);
+    Check(again == status, "a redirected read gives another status", m.Read()->name);
   }
 
   CPtcXml doc;

@@ -134,7 +134,7 @@ std::vector<WString> RecordMessages() {
       const int32_t status = m.ops.set(clt, m.callerCommand ? 7 : m.cmd, item, record.data());
       if (status != PTC_OK) {
         std::fprintf(stderr, "fuzz_seed_gen: %s of a filled record gives status %d\n",
-                     m.setOperation, status);
+                     m.Build()->name, status);
         std::exit(1);
       }
     }

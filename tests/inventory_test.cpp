@@ -126,9 +126,10 @@ TEST(HardwareInventory, EveryClassRoundTripsThroughTheAnsiBytes) {
       agent.StartMessage(CMD_TERM_QUERY);
       for (uint32_t item : {0u, 1u})
         for (const Field& f : rows.table)
-          varo::detail::WriteField(varo::detail::Own(agent),
-                                   varo::detail::ItemPrefix(c.list.section, item), written.data(),
-                                   f);
+          ASSERT_EQ(varo::detail::WriteField(varo::detail::Own(agent),
+                                             varo::detail::ItemPrefix(c.list.section, item),
+                                             written.data(), f),
+                    PTC_OK);
       const varo::WString text = Carry(agent);
       ASSERT_EQ(console.TermHWInfoResponseInit(text.c_str(), 1), PTC_OK);
       uint32_t count = 2;

@@ -17,18 +17,18 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define K(member, store, cap, rule, counts) \
-  Counting(VARO_NAMED_KEY(TermBaseInfo, member, store, cap, rule), Counts::counts)
+#define K(member, store, rule, counts) \
+  Counting(VARO_ROW(TermBaseInfo, member, store, rule), Counts::counts)
 constexpr Field kBaseFields[] = {
-    //key               store  cap  on failure  counts
-    K(term_name,        Text,  256, Required(), No),
-    K(term_os,          Low16, 16,  Required(), No),
-    K(term_group,       Text,  256, Default(),  No),
-    K(term_os_core_ver, Text,  256, Default(),  No),
-    K(varo_ver,         Text,  256, Default(),  No),
-    K(mgr_version,      Text,  256, Default(),  No),
-    K(tel_version,      Text,  256, Default(),  No),
-    K(ie_version,       Text,  256, Default(),  Yes),
+    //field             store  on failure  counts
+    K(term_name,        Text,  Required(), No),
+    K(term_os,          Low16, Required(), No),
+    K(term_group,       Text,  Default(),  No),
+    K(term_os_core_ver, Text,  Default(),  No),
+    K(varo_ver,         Text,  Default(),  No),
+    K(mgr_version,      Text,  Default(),  No),
+    K(tel_version,      Text,  Default(),  No),
+    K(ie_version,       Text,  Default(),  Yes),
 };
 #undef K
 // clang-format on
@@ -45,7 +45,8 @@ int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_TERM_QUERY);
-    doc.SetParamBranch(varo::detail::kBaseSection);
+    const int32_t status = doc.SetParamBranch(varo::detail::kBaseSection);
+    if (status != PTC_OK) return status;
     return doc.SerializeAnsi(buffer, length);
   });
 }

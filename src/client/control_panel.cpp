@@ -16,22 +16,22 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(ControlPanelParamInfo, member)
+#define M(member, store, rule) VARO_ROW(ControlPanelParamInfo, member, store, rule)
 constexpr Field kControlPanelFields[] = {
-    //  key                         field               store        cap  when the read fails
-    Key(VARO_W("user"),             M(user),            Store::Text, 256, Required()),
-    Key(VARO_W("b_add_del"),        M(b_add_del),       Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_display"),        M(b_display),       Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_win_firewall"),   M(b_win_firewall),  Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_add_hw"),         M(b_add_hw),        Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_internet_opt"),   M(b_internet_opt),  Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_mouse"),          M(b_mouse),         Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_audio"),          M(b_audio),         Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_net_link"),       M(b_net_link),      Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_user_account"),   M(b_user_account),  Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_date_time"),      M(b_date_time),     Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_secure_center"),  M(b_secure_center), Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_sys"),            M(b_sys),           Store::Flag, 16,  Default(0)),
+    //field            store when the read fails
+    M(user,            Text, Required()),
+    M(b_add_del,       Flag, Default(0)),
+    M(b_display,       Flag, Default(0)),
+    M(b_win_firewall,  Flag, Default(0)),
+    M(b_add_hw,        Flag, Default(0)),
+    M(b_internet_opt,  Flag, Default(0)),
+    M(b_mouse,         Flag, Default(0)),
+    M(b_audio,         Flag, Default(0)),
+    M(b_net_link,      Flag, Default(0)),
+    M(b_user_account,  Flag, Default(0)),
+    M(b_date_time,     Flag, Default(0)),
+    M(b_secure_center, Flag, Default(0)),
+    M(b_sys,           Flag, Default(0)),
 };
 #undef M
 // clang-format on

@@ -21,13 +21,13 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(DesktopLinkParamInfo, member)
+#define M(member, store, rule) VARO_ROW(DesktopLinkParamInfo, member, store, rule)
 constexpr Field kDesktopLinksFields[] = {
-    //  key                     field           store          cap   when the read fails
-    Key(VARO_W("Opt_type"),     M(Opt_type),    Store::Flag,   16,   Default(0)),
-    Key(VARO_W("Link_type"),    M(Link_type),   Store::Number, 10,   Stop(PTC_ERR_ITEM)),
-    Key(VARO_W("name"),         M(name),        Store::Text,   256,  Stop(PTC_ERR_ITEM)),
-    Key(VARO_W("context"),      M(context),     Store::Text,   1536, Default()),
+    //field     store when the read fails
+    M(Opt_type, Flag, Default(0)),
+    Capacity(M(Link_type, Number, Stop(PTC_ERR_ITEM)), 10),
+    M(name,     Text, Stop(PTC_ERR_ITEM)),
+    M(context,  Text, Default()),
 };
 #undef M
 // clang-format on

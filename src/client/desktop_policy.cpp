@@ -21,29 +21,29 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(DesktopParamInfo, member)
+#define M(member, store, rule) VARO_ROW(DesktopParamInfo, member, store, rule)
 constexpr Field kDesktopPolicyFields[] = {
-    //  key                             field                   store          cap  when the read fails  R
-    Key(VARO_W("user"),                 M(user),                Store::Text,   256, Required()),      // 1
-    Key(VARO_W("b_ico_my_computer"),    M(b_ico_my_computer),   Store::Flag,   16,  Default(0)),      // 2
-    Key(VARO_W("b_ico_my_doc"),         M(b_ico_my_doc),        Store::Flag,   16,  Default(0)),      // 3
-    Key(VARO_W("b_ico_recycle"),        M(b_ico_recycle),       Store::Flag,   16,  Default(0)),      // 4
-    Key(VARO_W("b_ico_network"),        M(b_ico_network),       Store::Flag,   16,  Default(0)),      // 5
-    Key(VARO_W("b_ico_ie"),             M(b_ico_ie),            Store::Flag,   16,  Default(0)),      // 6
-    Key(VARO_W("b_ico_all"),            M(b_ico_all),           Store::Flag,   16,  Default(0)),      // 7
-    Key(VARO_W("use_menu_classical"),   M(use_menu_classical),  Store::Flag,   16,  Default(0)),      // 8
-    Key(VARO_W("b_sys_r_mouse"),        M(b_sys_r_mouse),       Store::Flag,   16,  Default(0)),      // 9
-    Key(VARO_W("b_regedit"),            M(b_regedit),           Store::Flag,   16,  Default(0)),      // 10
-    Key(VARO_W("b_msdos"),              M(b_msdos),             Store::Flag,   16,  Default(0)),      // 11
-    Key(VARO_W("exit_sys_clr_doc"),     M(exit_sys_clr_doc),    Store::Flag,   16,  Default(0)),      // 12
-    Key(VARO_W("b_shield"),             M(b_shield),            Store::Flag,   16,  Default(0)),      // 13
-    Key(VARO_W("shield_interval"),      M(shield_interval),     Store::Number, 16,  Default(0)),      // 15
-    Key(VARO_W("b_password"),           M(b_password),          Store::Flag,   16,  Default(0)),      // 14
-    Key(VARO_W("b_task_rmouse"),        M(b_task_rmouse),       Store::Flag,   16,  Default(0)),      // 16
-    Key(VARO_W("b_lock_task"),          M(b_lock_task),         Store::Flag,   16,  Default(0)),      // 17
-    Key(VARO_W("b_task"),               M(b_task),              Store::Flag,   16,  Default(0)),      // 18
-    Key(VARO_W("b_hide_taskbar"),       M(b_hide_taskbar),      Store::Flag,   16,  Default(0)),      // 19
-    Key(VARO_W("b_hide_browse"),        M(b_hide_browse),       Store::Flag,   16,  Default(0)),      // 20
+    //field               store   when the read fails  R
+    M(user,               Text,   Required()),  // 1
+    M(b_ico_my_computer,  Flag,   Default(0)),  // 2
+    M(b_ico_my_doc,       Flag,   Default(0)),  // 3
+    M(b_ico_recycle,      Flag,   Default(0)),  // 4
+    M(b_ico_network,      Flag,   Default(0)),  // 5
+    M(b_ico_ie,           Flag,   Default(0)),  // 6
+    M(b_ico_all,          Flag,   Default(0)),  // 7
+    M(use_menu_classical, Flag,   Default(0)),  // 8
+    M(b_sys_r_mouse,      Flag,   Default(0)),  // 9
+    M(b_regedit,          Flag,   Default(0)),  // 10
+    M(b_msdos,            Flag,   Default(0)),  // 11
+    M(exit_sys_clr_doc,   Flag,   Default(0)),  // 12
+    M(b_shield,           Flag,   Default(0)),  // 13
+    M(shield_interval,    Number, Default(0)),  // 15
+    M(b_password,         Flag,   Default(0)),  // 14
+    M(b_task_rmouse,      Flag,   Default(0)),  // 16
+    M(b_lock_task,        Flag,   Default(0)),  // 17
+    M(b_task,             Flag,   Default(0)),  // 18
+    M(b_hide_taskbar,     Flag,   Default(0)),  // 19
+    M(b_hide_browse,      Flag,   Default(0)),  // 20
 };
 #undef M
 // The reading order (column R): the table's rows with b_password before shield_interval.

@@ -26,31 +26,31 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(DiscoveryValues, member)
+#define M(member, store, rule) VARO_ROW(DiscoveryValues, member, store, rule)
 constexpr Field kNotifyFields[] = {
-    //  key                      field            store          cap  when the read fails
-    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
-    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
-    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
-    Key(VARO_W("l"),             M(l),            Store::Number, 16,  Stop()),
-    Key(VARO_W("h"),             M(h),            Store::Number, 16,  Stop()),
+    //field         store   when the read fails
+    M(hop_port,     Number, Stop()),
+    M(hop_internel, Number, Stop()),
+    M(up_port,      Number, Stop()),
+    M(l,            Number, Stop()),
+    M(h,            Number, Stop()),
 };
 constexpr Field kSearchFields[] = {
-    Key(VARO_W("hop_port"),      M(hop_port),     Store::Number, 16,  Stop()),
-    Key(VARO_W("hop_internel"),  M(hop_internel), Store::Number, 16,  Stop()),
-    Key(VARO_W("up_port"),       M(up_port),      Store::Number, 16,  Stop()),
-    Key(VARO_W("type"),          M(type),         Store::Number, 16,  Stop()),
+    M(hop_port,     Number, Stop()),
+    M(hop_internel, Number, Stop()),
+    M(up_port,      Number, Stop()),
+    M(type,         Number, Stop()),
 };
 #undef M
 
 // Every failed read is PTC_ERR_MISSING, whatever GetParam said; only the MAC
 // address may be empty.
-#define M(member) VARO_MEMBER(HeartBeatValues, member)
+#define M(member, store, rule) VARO_ROW(HeartBeatValues, member, store, rule)
 constexpr Field kHeartBeatFields[] = {
-    Key(VARO_W("manu"),          M(manu),         Store::Text,   10,  Required()),
-    Key(VARO_W("type"),          M(type),         Store::Text,   10,  Required()),
-    Key(VARO_W("sn"),            M(sn),           Store::Text,   20,  Required()),
-    Key(VARO_W("mac"),           M(mac),          Store::Text,   18,  Stop()),
+    M(manu, Text, Required()),
+    M(type, Text, Required()),
+    M(sn,   Text, Required()),
+    M(mac,  Text, Stop()),
 };
 #undef M
 // clang-format on
@@ -397,7 +397,9 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
   ProtocolDocument scratch;  // the message as it will be, to measure it
   scratch.StartMessage(CMD_HEARTBEAT);
-  WriteMirror(scratch, WString(), &values, kHeartBeatTable);
+  // Only its size counts here: the write into the message below says
+  // whether the values can be written.
+  (void)WriteMirror(scratch, WString(), &values, kHeartBeatTable);
   const size_t units = scratch.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.

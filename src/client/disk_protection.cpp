@@ -17,13 +17,13 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(EWFInfo, member)
+#define M(member, store, rule) VARO_ROW(EWFInfo, member, store, rule)
 constexpr Field kDiskProtectionFields[] = {
-    //  key                     field           store          cap  when the read fails
-    Key(VARO_W("safe_vol"),     M(safe_vol),    Store::Text,   8,   Required()),
-    Key(VARO_W("safe_type"),    M(safe_type),   Store::Number, 16,  Stop()),
-    Key(VARO_W("safe_state"),   M(safe_state),  Store::Number, 16,  Stop()),
-    Key(VARO_W("safe_cmd"),     M(safe_cmd),    Store::Number, 16,  Stop()),
+    //field       store   when the read fails
+    M(safe_vol,   Text,   Required()),
+    M(safe_type,  Number, Stop()),
+    M(safe_state, Number, Stop()),
+    M(safe_cmd,   Number, Stop()),
 };
 #undef M
 // clang-format on

@@ -16,13 +16,13 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(DisplayCfgInfo, member)
+#define M(member, store, rule) VARO_ROW(DisplayCfgInfo, member, store, rule)
 constexpr Field kDisplaySettingsFields[] = {
-    //  key                 field          store          cap  when the read fails
-    Key(VARO_W("x"),        M(x),          Store::Number, 16,  Stop()),
-    Key(VARO_W("y"),        M(y),          Store::Number, 16,  Stop()),
-    Key(VARO_W("color"),    M(color),      Store::Number, 16,  Stop()),
-    Key(VARO_W("refresh"),  M(refresh),    Store::Low16,  16,  Stop()),
+    //field    store   when the read fails
+    M(x,       Number, Stop()),
+    M(y,       Number, Stop()),
+    M(color,   Number, Stop()),
+    M(refresh, Low16,  Stop()),
 };
 #undef M
 // clang-format on

@@ -17,8 +17,7 @@ namespace detail {
 
 // clang-format off
 constexpr Field kFirewallSettingsFields[] = {
-    //  key                     field                                           store        cap  when the read fails
-    Key(VARO_W("b_firewall"),   VARO_MEMBER(FirewallParamInfo, b_firewall),     Store::Flag, 16,  Stop()),
+    VARO_ROW(FirewallParamInfo, b_firewall, Flag, Stop()),
 };
 // clang-format on
 static_assert(FitsRecord(kFirewallSettingsFields, sizeof(FirewallParamInfo)),

@@ -20,63 +20,63 @@ namespace varo {
 namespace detail {
 
 // A row with its "counts" column.
-#define VARO_COUNTED_KEY(Record, member, store, capacity, rule, counts) \
-  Counting(VARO_NAMED_KEY(Record, member, store, capacity, rule), Counts::counts)
+#define VARO_COUNTED_KEY(Record, member, store, rule, counts) \
+  Counting(VARO_ROW(Record, member, store, rule), Counts::counts)
 
 // clang-format off
 #define K(...) VARO_COUNTED_KEY(TermCpuInfo, __VA_ARGS__)
 constexpr Field kCpuRows[] = {
-    //key       store   cap  on failure  counts
-    K(cpu_manu, Text,   256, Required(), Yes),
-    K(cpu_type, Text,   256, Required(), Yes),
-    K(cpu_freq, Number, 16,  Required(), Yes),
+    //field     store   on failure  counts
+    K(cpu_manu, Text,   Required(), Yes),
+    K(cpu_type, Text,   Required(), Yes),
+    K(cpu_freq, Number, Required(), Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermSoundCardInfo, __VA_ARGS__)
 constexpr Field kSoundCardRows[] = {
-    //key              store cap  on failure  counts
-    K(audio_card_type, Text, 256, Required(), Yes),
+    //field            store on failure  counts
+    K(audio_card_type, Text, Required(), Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermDisplayCardInfo, __VA_ARGS__)
 constexpr Field kDisplayCardRows[] = {
-    //key                store   cap  on failure  counts
-    K(display_card_type, Text,   256, Required(), Yes),
-    K(display_card_size, Number, 16,  Required(), Yes),
+    //field              store   on failure  counts
+    K(display_card_type, Text,   Required(), Yes),
+    K(display_card_size, Number, Required(), Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermMemoryInfo, __VA_ARGS__)
 constexpr Field kMemoryRows[] = {
-    //key       store   cap  on failure  counts
-    K(ram_size, Number, 16,  Required(), Yes),
-    K(ram_type, Text,   256, Default(),  Yes),
+    //field     store   on failure  counts
+    K(ram_size, Number, Required(), Yes),
+    K(ram_type, Text,   Default(),  Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermLogicalDiskInfo, __VA_ARGS__)
 constexpr Field kLogicalDiskRows[] = {
-    //key                      store   cap  on failure  counts
-    K(logical_disk_symbol,     Low16,  16,  Required(), Yes),
-    K(logical_disk_type,       Low16,  16,  Required(), Yes),
-    K(logical_disk_name,       Text,   256, Default(),  No),
-    K(logical_disk_format,     Text,   256, Default(),  No),
-    K(logical_disk_total_size, Number, 16,  Default(0), No),
-    K(logical_disk_free_size,  Number, 16,  Default(0), No),
-    K(logical_disk_volume,     Number, 16,  Default(0), Yes),
+    //field                    store   on failure  counts
+    K(logical_disk_symbol,     Low16,  Required(), Yes),
+    K(logical_disk_type,       Low16,  Required(), Yes),
+    K(logical_disk_name,       Text,   Default(),  No),
+    K(logical_disk_format,     Text,   Default(),  No),
+    K(logical_disk_total_size, Number, Default(0), No),
+    K(logical_disk_free_size,  Number, Default(0), No),
+    K(logical_disk_volume,     Number, Default(0), Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermPhysicalDiskInfo, __VA_ARGS__)
 constexpr Field kPhysicalDiskRows[] = {
-    //key       store   cap  on failure  counts
-    K(hdd_type, Text,   256, Required(), Yes),
-    K(hdd_size, Number, 16,  Required(), Yes),
-    K(hdd_sn,   Text,   256, Required(), Yes),
+    //field     store   on failure  counts
+    K(hdd_type, Text,   Required(), Yes),
+    K(hdd_size, Number, Required(), Yes),
+    K(hdd_sn,   Text,   Required(), Yes),
 };
 #undef K
 #define K(...) VARO_COUNTED_KEY(TermNetworkCardInfo, __VA_ARGS__)
 constexpr Field kNetworkCardRows[] = {
-    //key            store cap  on failure  counts
-    K(net_card_desc, Text, 256, Required(), Yes),
-    K(net_card_mac,  Text, 18,  Required(), Yes),
+    //field          store on failure  counts
+    K(net_card_desc, Text, Required(), Yes),
+    K(net_card_mac,  Text, Required(), Yes),
 };
 #undef K
 #undef VARO_COUNTED_KEY
@@ -113,7 +113,8 @@ int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) 
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
     doc.StartMessage(CMD_TERM_QUERY);
-    doc.SetParamBranch(varo::detail::kHardwareSection);
+    const int32_t status = doc.SetParamBranch(varo::detail::kHardwareSection);
+    if (status != PTC_OK) return status;
     return doc.SerializeAnsi(buffer, length);
   });
 }

@@ -17,19 +17,19 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(NetworkParamInfo, member)
+#define M(member, store, rule) VARO_ROW(NetworkParamInfo, member, store, rule)
 constexpr Field kNetworkSettingsFields[] = {
-    //  key                     field           store         cap  when the read fails
-    Key(VARO_W("mac"),          M(mac),         Store::Text,  18,  Required()),
-    Key(VARO_W("net_name"),     M(net_name),    Store::Text,  256, Required()),
-    Key(VARO_W("b_dhcp"),       M(b_dhcp),      Store::Flag,  16,  Stop()),
-    Key(VARO_W("ip"),           M(ip),          Store::Text,  16,  Stop()),
-    Key(VARO_W("sub_mask"),     M(sub_mask),    Store::Text,  16,  Stop()),
-    Key(VARO_W("gateway"),      M(gateway),     Store::Text,  16,  Stop()),
-    Key(VARO_W("b_dns"),        M(b_dns),       Store::Flag,  16,  Stop()),
-    Key(VARO_W("dns"),          M(dns),         Store::Text,  80,  Stop()),
-    Key(VARO_W("wins"),         M(wins),        Store::Text,  80,  Stop()),
-    Key(VARO_W("b_status"),     M(b_status),    Store::Flag,  16,  Default(0)),
+    //field     store when the read fails
+    M(mac,      Text, Required()),
+    M(net_name, Text, Required()),
+    M(b_dhcp,   Flag, Stop()),
+    M(ip,       Text, Stop()),
+    M(sub_mask, Text, Stop()),
+    M(gateway,  Text, Stop()),
+    M(b_dns,    Flag, Stop()),
+    M(dns,      Text, Stop()),
+    M(wins,     Text, Stop()),
+    M(b_status, Flag, Default(0)),
 };
 #undef M
 // clang-format on

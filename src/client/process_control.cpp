@@ -18,17 +18,17 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(ProcessInfo, member)
+#define M(member, store, rule) VARO_ROW(ProcessInfo, member, store, rule)
 constexpr Field kProcessFields[] = {
-    //  key                    field          store          cap   when the read fails
-    Key(VARO_W("pro_name"),    M(pro_name),   Store::Text,   256,  Required()),
-    Key(VARO_W("path"),        M(path),       Store::Text,   1024, Default()),
-    Key(VARO_W("user"),        M(user),       Store::Text,   256,  Default()),
-    Key(VARO_W("pid"),         M(pid),        Store::Number, 16,   Stop()),
+    //field     store   when the read fails
+    M(pro_name, Text,   Required()),
+    M(path,     Text,   Default()),
+    M(user,     Text,   Default()),
+    M(pid,      Number, Stop()),
 };
 #undef M
 constexpr Field kKillCommandFields[] = {
-    Key(VARO_W("pid"),         VARO_MEMBER(KillCommand, pid), Store::Number, 16, Stop()),
+    VARO_ROW(KillCommand, pid, Number, Stop()),
 };
 // clang-format on
 static_assert(FitsRecord(kProcessFields, sizeof(ProcessInfo)), "table matches the record");

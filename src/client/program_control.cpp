@@ -44,25 +44,25 @@ struct ProgramScalars {
 }  // namespace
 
 // clang-format off
-#define M(member) VARO_MEMBER(ProgramCtrlParamInfo, member)
+#define M(member, store, rule) VARO_ROW(ProgramCtrlParamInfo, member, store, rule)
 constexpr Field kProgramControlFields[] = {
-    //  key                          field            store          cap   when the read fails
-    Literal(Key(VARO_W("user"),      M(user),         Store::Text,   256,  Required()), kNonAdministrators),
-    Key(VARO_W("file_lst"),          M(file_lst),     Store::Text,   4096, Default()),
-    Key(VARO_W("dir_lst"),           M(dir_lst),      Store::Text,   4096, Default()),
-    Key(VARO_W("mem_list"),          M(mem_list),     Store::Number, 16,   Stop()),
-    Key(VARO_W("b_control"),         M(b_control),    Store::Flag,   16,   Stop()),
+    //field      store   when the read fails
+    Literal(M(user, Text, Required()), kNonAdministrators),
+    M(file_lst,  Text,   Default()),
+    M(dir_lst,   Text,   Default()),
+    M(mem_list,  Number, Stop()),
+    M(b_control, Flag,   Stop()),
 };
 #undef M
 
-#define S(member) VARO_MEMBER(ProgramScalars, member)
+#define S(member, store, rule) VARO_ROW(ProgramScalars, member, store, rule)
 constexpr Field kProgramScalarFields[] = {
-    //  key                          field            store          cap   when the read fails
-    Literal(Key(VARO_W("user"),      S(user),         Store::Text,   256,  Keep()), kNonAdministrators),
-    Key(VARO_W("file_lst"),          S(file_lst),     Store::Text,   4096, Default()),
-    Key(VARO_W("dir_lst"),           S(dir_lst),      Store::Text,   4096, Default()),
-    Key(VARO_W("mem_list"),          S(mem_list),     Store::Number, 16,   Keep()),
-    AsBool(Key(VARO_W("b_control"),  S(b_control),    Store::Flag,   16,   Keep())),
+    //field     store   when the read fails
+    Literal(S(user, Text, Keep()), kNonAdministrators),
+    S(file_lst, Text,   Default()),
+    S(dir_lst,  Text,   Default()),
+    S(mem_list, Number, Keep()),
+    AsBool(S(b_control, Flag, Keep())),
 };
 #undef S
 // clang-format on
@@ -146,9 +146,10 @@ int32_t CCltProtocol::GetProgCtlParam(uint32_t item, uint8_t& mem_list, bool& b_
     ProgramScalars scalars;
     scalars.mem_list = mem_list;
     scalars.b_control = b_control ? 1 : 0;
-    // No row of the scalar view stops the read.
-    ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
-               kProgramScalarFields);
+    // No row of the scalar view stops the read (each keeps or defaults its
+    // field): there is no status to take.
+    (void)ReadFields(Working(*this), ItemPrefix(kProgramControlSection, item), &scalars,
+                     kProgramScalarFields);
     if (!ListToAnsi(scalars.file_lst, fileList) || !ListToAnsi(scalars.dir_lst, dirList))
       return PTC_ERR_PARAM;
     mem_list = scalars.mem_list;

@@ -18,19 +18,19 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(RmtShutDownParam, member)
+#define M(member, store, rule) VARO_ROW(RmtShutDownParam, member, store, rule)
 constexpr Field kShutdownFields[] = {
-    //  key                          field          store          cap  when the read fails
-    Key(VARO_W("type"),              M(type),       Store::Number, 16,  Stop()),
-    Key(VARO_W("confirm"),           M(confirm),    Store::Flag,   16,  Stop()),
-    Key(VARO_W("delay"),             M(delay),      Store::Number, 16,  Stop()),
-    ReadOnly(Key(VARO_W("execmd"),   M(execmd),     Store::Text,   256, Keep())),
+    //field    store   when the read fails
+    M(type,    Number, Stop()),
+    M(confirm, Flag,   Stop()),
+    M(delay,   Number, Stop()),
+    ReadOnly(M(execmd, Text, Keep())),
 };
 #undef M
-#define M(member) VARO_MEMBER(RmtSendMsgParam, member)
+#define M(member, store, rule) VARO_ROW(RmtSendMsgParam, member, store, rule)
 constexpr Field kSendMessageFields[] = {
-    Key(VARO_W("length"),            M(length),     Store::Number, 16,   Stop()),
-    Key(VARO_W("content"),           M(content),    Store::Text,   1000, Stop()),
+    M(length,  Number, Stop()),
+    M(content, Text,   Stop()),
 };
 #undef M
 // clang-format on

@@ -18,14 +18,14 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(VncParamInfo, member)
+#define M(member, store, rule) VARO_ROW(VncParamInfo, member, store, rule)
 constexpr Field kRemoteDesktopFields[] = {
-    //  key                     field             store        cap  when the read fails
-    Key(VARO_W("b_auto"),       M(b_auto),        Store::Flag, 16,  Default(1)),
-    Key(VARO_W("b_user"),       M(b_user),        Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_control"),    M(b_control),     Store::Flag, 16,  Default(1)),
-    Key(VARO_W("b_password"),   M(b_password),    Store::Flag, 16,  Default(1)),
-    Key(VARO_W("vnc_password"), M(vnc_password),  Store::Text, 256, Required()),  // if b_password
+    //field         store when the read fails
+    M(b_auto,       Flag, Default(1)),
+    M(b_user,       Flag, Default(0)),
+    M(b_control,    Flag, Default(1)),
+    M(b_password,   Flag, Default(1)),
+    M(vnc_password, Text, Required()),  // if b_password
 };
 #undef M
 // clang-format on

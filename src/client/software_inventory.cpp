@@ -16,17 +16,17 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define K(...) VARO_NAMED_KEY(tagTermSWInfo, __VA_ARGS__)
+#define K(...) VARO_ROW(tagTermSWInfo, __VA_ARGS__)
 constexpr Field kSoftwareFields[] = {
-    //key           store   cap   on failure
-    K(sw_name,      Text,   256,  Required()),
-    K(sw_file_name, Text,   256,  Default()),
-    K(sw_type,      Low16,  16,   Default(0)),
-    K(sw_ver,       Text,   256,  Default()),
-    K(sw_folder,    Text,   1024, Default()),
-    K(sw_size,      Number, 16,   Default(0)),
-    K(sw_company,   Text,   256,  Default()),
-    K(sw_run,       Number, 16,   Default(0)),
+    //field         store   when the read fails
+    K(sw_name,      Text,   Required()),
+    K(sw_file_name, Text,   Default()),
+    K(sw_type,      Low16,  Default(0)),
+    K(sw_ver,       Text,   Default()),
+    K(sw_folder,    Text,   Default()),
+    K(sw_size,      Number, Default(0)),
+    K(sw_company,   Text,   Default()),
+    K(sw_run,       Number, Default(0)),
 };
 #undef K
 // clang-format on

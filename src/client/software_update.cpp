@@ -18,16 +18,16 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(UpdateCmdParam, member)
+#define M(member, store, rule) VARO_ROW(UpdateCmdParam, member, store, rule)
 constexpr Field kSoftwareUpdateFields[] = {
-    //  key                       field            store          cap   when the read fails
-    Key(VARO_W("type"),           M(type),         Store::Number, 16,   Stop()),
-    Key(VARO_W("ftp_ip"),         M(ftp_ip),       Store::Text,   16,   Stop()),
-    Key(VARO_W("ftp_port"),       M(ftp_port),     Store::Number, 16,   Stop()),
-    Key(VARO_W("ftp_user"),       M(ftp_user),     Store::Text,   256,  Stop()),
-    Key(VARO_W("ftp_pws"),        M(ftp_pws),      Store::Text,   256,  Stop()),
-    Key(VARO_W("ftp_path"),       M(ftp_path),     Store::Text,   1024, Stop()),
-    Key(VARO_W("config_name"),    M(config_name),  Store::Text,   256,  Stop()),
+    //field        store   when the read fails
+    M(type,        Number, Stop()),
+    M(ftp_ip,      Text,   Stop()),
+    M(ftp_port,    Number, Stop()),
+    M(ftp_user,    Text,   Stop()),
+    M(ftp_pws,     Text,   Stop()),
+    M(ftp_path,    Text,   Stop()),
+    M(config_name, Text,   Stop()),
 };
 #undef M
 // clang-format on
@@ -36,7 +36,7 @@ static_assert(FitsRecord(kSoftwareUpdateFields, sizeof(UpdateCmdParam)),
 
 // The reply: the result code in the envelope, the status value below param.
 constexpr Field kUpdateReplyFields[] = {
-    Key(VARO_W("status"), VARO_MEMBER(UpdateReply, status), Store::Number, 16, PassStatus()),
+    VARO_ROW(UpdateReply, status, Number, PassStatus()),
 };
 static_assert(FitsRecord(kUpdateReplyFields, sizeof(UpdateReply)), "table matches the record");
 
@@ -72,7 +72,8 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
     doc.StartMessage(cmd);
     doc.SetResult(result);
     const UpdateReply reply{static_cast<int32_t>(status)};
-    WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+    const int32_t written = WriteFields(doc, WString(), &reply, kUpdateReplyTable);
+    if (written != PTC_OK) return written;
     return doc.SerializeAnsi(buffer, length);
   });
 }

@@ -16,17 +16,17 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(StartMenuParamInfo, member)
+#define M(member, store, rule) VARO_ROW(StartMenuParamInfo, member, store, rule)
 constexpr Field kStartMenuFields[] = {
-    //  key                     field           store        cap  when the read fails
-    Key(VARO_W("user"),         M(user),        Store::Text, 256, Required()),
-    Key(VARO_W("b_run"),        M(b_run),       Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_login_off"),  M(b_login_off), Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_find"),       M(b_find),      Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_setting"),    M(b_setting),   Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_document"),   M(b_document),  Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_help"),       M(b_help),      Store::Flag, 16,  Default(0)),
-    Key(VARO_W("b_program"),    M(b_program),   Store::Flag, 16,  Default(0)),
+    //field        store when the read fails
+    M(user,        Text, Required()),
+    M(b_run,       Flag, Default(0)),
+    M(b_login_off, Flag, Default(0)),
+    M(b_find,      Flag, Default(0)),
+    M(b_setting,   Flag, Default(0)),
+    M(b_document,  Flag, Default(0)),
+    M(b_help,      Flag, Default(0)),
+    M(b_program,   Flag, Default(0)),
 };
 #undef M
 // clang-format on

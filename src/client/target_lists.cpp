@@ -16,15 +16,14 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(ItemValue, member)
+#define M(member, store, rule) VARO_ROW(ItemValue, member, store, rule)
 constexpr Field kRequestUserFields[] = {
-    //  key               field      store        cap  when the read fails
-    Key(VARO_W("user"),   M(value),  Store::Text, 256, Stop()),
+    Keyed(M(value, Text, Stop()), VARO_W("user")),
 };
 // A MAC address as six two-digit groups with separators: exactly 17 units.
 // A value of any other length empties the list without an error status.
 constexpr Field kRequestMacFields[] = {
-    ExactLength(Key(VARO_W("mac"), M(value), Store::Text, 18, Stop(PTC_OK)), 17),
+    ExactLength(Capacity(Keyed(M(value, Text, Stop(PTC_OK)), VARO_W("mac")), 18), 17),
 };
 #undef M
 // clang-format on

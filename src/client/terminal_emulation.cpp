@@ -16,13 +16,13 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(TelnetDataInfo, member)
+#define M(member, store, rule) VARO_ROW(TelnetDataInfo, member, store, rule)
 constexpr Field kTelnetFields[] = {
-    //  key                            field         store          cap   when the read fails
-    Key(VARO_W("name"),                M(name),      Store::Text,   256,  Stop()),
-    Key(VARO_W("file"),                M(file),      Store::Text,   1024, Stop()),
-    ReadOnly(Key(VARO_W("opt_type"),   M(opt_type),  Store::Number, 16,   Default(0))),
-    Key(VARO_W("size"),                M(size),      Store::Number, 16,   Default(1024)),
+    //field store   when the read fails
+    M(name, Text,   Stop()),
+    M(file, Text,   Stop()),
+    ReadOnly(M(opt_type, Number, Default(0))),
+    M(size, Number, Default(1024)),
 };
 #undef M
 // clang-format on
@@ -33,7 +33,7 @@ const WChar kTelnetSection[] = VARO_W("prm_emul");
 
 // GetTelnetItemsParam: the name of every entry; a missing one fails the list.
 constexpr Field kTelnetNameFields[] = {
-    Key(VARO_W("name"), VARO_MEMBER(ItemValue, value), Store::Text, 256, Stop()),
+    Keyed(VARO_ROW(ItemValue, value, Text, Stop()), VARO_W("name")),
 };
 static_assert(FitsRecord(kTelnetNameFields, sizeof(ItemValue)), "row fits the lister");
 const FieldTable kTelnetNameTable(kTelnetNameFields);

@@ -23,18 +23,17 @@ namespace detail {
 
 // clang-format off
 constexpr Field kUsbControlFields[] = {
-    //  key                 field                               store          cap  when the read fails
-    Key(VARO_W("type"),     VARO_MEMBER(usbInfo, type),         Store::Number, 16,  Stop()),
+    VARO_ROW(usbInfo, type, Number, Stop()),
 };
 
-#define M(member) VARO_MEMBER(usbDevInfo, member)
+#define M(member, store, rule) VARO_ROW(usbDevInfo, member, store, rule)
 constexpr Field kUsbDeviceFields[] = {
-    //  key                 field           store          cap  when the read fails
-    Key(VARO_W("DevName"),  M(DevName),     Store::Text,   256, EndOfList()),
-    Key(VARO_W("PID"),      M(PID),         Store::Number, 10,  Stop(PTC_ERR_ITEM)),
-    Key(VARO_W("VID"),      M(VID),         Store::Number, 16,  Stop(PTC_ERR_ITEM)),
-    Key(VARO_W("bEnable"),  M(bEnable),     Store::Number, 16,  Stop(PTC_ERR_ITEM)),
-    Key(VARO_W("RW"),       M(RW),          Store::Number, 16,  Stop(PTC_ERR_ITEM)),
+    //field    store   when the read fails
+    Capacity(M(DevName, Text, EndOfList()), 256),
+    Capacity(M(PID, Number, Stop(PTC_ERR_ITEM)), 10),
+    M(VID,     Number, Stop(PTC_ERR_ITEM)),
+    M(bEnable, Number, Stop(PTC_ERR_ITEM)),
+    M(RW,      Number, Stop(PTC_ERR_ITEM)),
 };
 #undef M
 // clang-format on

@@ -22,23 +22,23 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(UserParamInfo, member)
+#define M(member, store, rule) VARO_ROW(UserParamInfo, member, store, rule)
 constexpr Field kUserAccountsFields[] = {
-    //  key                         field                 store          cap   when the read fails
-    Key(VARO_W("user"),             M(user),              Store::Text,   256,  Required()),
-    Key(VARO_W("as_group"),         M(as_group),          Store::Text,   256,  Default()),
-    Key(VARO_W("name"),             M(name),              Store::Text,   256,  Default()),
-    Key(VARO_W("desc"),             M(desc),              Store::Text,   1024, Default()),
-    Key(VARO_W("b_chg_pw_nxt_log"), M(b_chg_pw_nxt_log),  Store::Flag,   16,   Default(0)),
-    Key(VARO_W("b_chg_pws"),        M(b_chg_pws),         Store::Flag,   16,   Default(0)),
-    Key(VARO_W("b_pws_long_time"),  M(b_pws_long_time),   Store::Flag,   16,   Default(0)),
-    Key(VARO_W("acct_stoped"),      M(acct_stoped),       Store::Flag,   16,   Default(0)),
-    Key(VARO_W("acct_locked"),      M(acct_locked),       Store::Flag,   16,   Default(0)),
-    Key(VARO_W("opt_type"),         M(opt_type),          Store::Number, 16,   Default(0)),
-    Key(VARO_W("b_mdy_name"),       M(b_mdy_name),        Store::Flag,   16,   Default(0)),  // then new_name
-    Key(VARO_W("new_name"),         M(new_name),          Store::Text,   256,  Required()),  // if b_mdy_name
-    Key(VARO_W("b_mdy_pwd"),        M(b_mdy_pwd),         Store::Flag,   16,   Default(0)),  // then pwd
-    Key(VARO_W("pwd"),              M(pwd),               Store::Text,   256,  Stop()),      // if b_mdy_pwd
+    //field             store   when the read fails
+    M(user,             Text,   Required()),
+    M(as_group,         Text,   Default()),
+    M(name,             Text,   Default()),
+    M(desc,             Text,   Default()),
+    M(b_chg_pw_nxt_log, Flag,   Default(0)),
+    M(b_chg_pws,        Flag,   Default(0)),
+    M(b_pws_long_time,  Flag,   Default(0)),
+    M(acct_stoped,      Flag,   Default(0)),
+    M(acct_locked,      Flag,   Default(0)),
+    M(opt_type,         Number, Default(0)),
+    M(b_mdy_name,       Flag,   Default(0)),  // then new_name
+    M(new_name,         Text,   Required()),  // if b_mdy_name
+    M(b_mdy_pwd,        Flag,   Default(0)),  // then pwd
+    M(pwd,              Text,   Stop()),  // if b_mdy_pwd
 };
 #undef M
 // clang-format on
@@ -68,7 +68,9 @@ int32_t ReadLinked(ProtocolDocument& doc, const WString& prefix, UserParamInfo* 
                    size_t flagRow) {
   const Field& flag = kUserAccountsFields[flagRow];
   const Field& text = kUserAccountsFields[flagRow + 1];
-  ReadField(doc, prefix, info, flag);
+  // The flag's row defaults to 0 when its read fails: it never ends the
+  // record, so there is no status to take.
+  (void)ReadField(doc, prefix, info, flag);
   if (FieldNumber(info, flag) == 0) {
     ClearText(info, text);
     return PTC_OK;

@@ -13,13 +13,12 @@ namespace detail {
 
 // clang-format off
 constexpr Field kDestFields[] = {
-    //           key             field                                store        cap  when the read fails
-    ReadOnly(Key(VARO_W(""),     VARO_MEMBER(DestinationValue, text), Store::Text, kDestCapacity, Stop(PTC_ERR_BUFFER))),
+    ReadOnly(Keyed(VARO_ROW(DestinationValue, text, Text, Stop(PTC_ERR_BUFFER)), VARO_W(""))),
 };
-#define M(member) VARO_MEMBER(SummaryValues, member)
+#define M(member, store, rule) VARO_ROW(SummaryValues, member, store, rule)
 constexpr Field kSummaryFields[] = {
-    Key(VARO_W("total"),  M(total),  Store::Number, 16, Stop()),
-    Key(VARO_W("succ"),   M(succ),   Store::Number, 16, Stop()),
+    M(total, Number, Stop()),
+    M(succ,  Number, Stop()),
 };
 #undef M
 // clang-format on
@@ -131,9 +130,8 @@ int32_t ProtocolDocument::ReadDestNumbers(uint32_t count, DWordArray& values) {
   return PTC_OK;
 }
 
-int32_t ProtocolDocument::RemoveDest() {
+void ProtocolDocument::RemoveDest() {
   if (FindPath(kDestPath, 0) == PTC_OK) RemoveElement();
-  return PTC_OK;
 }
 
 int32_t ProtocolDocument::GetDest(int32_t index, WChar* buffer, int32_t capacity) {

@@ -1,4 +1,5 @@
 // Words for diagnostics.
+#include <cstddef>
 #include <string>
 
 #include "protocol/utf8.h"
@@ -7,102 +8,79 @@
 
 namespace varo {
 
+namespace {
+
+// The words of each cause, in the order of the enumeration.
+struct CauseRow {
+  DiagnosticCause cause;
+  const char* words;
+};
+constexpr CauseRow kCauses[] = {
+    {DiagnosticCause::None, "no problem"},
+    {DiagnosticCause::Absent, "absent"},
+    {DiagnosticCause::Empty, "empty where a value is required"},
+    {DiagnosticCause::TooLong, "too long"},
+    {DiagnosticCause::WrongLength, "of the wrong length"},
+    {DiagnosticCause::NotANumber, "not a number"},
+    {DiagnosticCause::TrailingText, "a number followed by other characters"},
+    {DiagnosticCause::Negative, "negative, wrapped modulo 2^32"},
+    {DiagnosticCause::Saturated, "beyond 32 bits, saturated"},
+    {DiagnosticCause::Narrowed, "wider than its field"},
+    {DiagnosticCause::NotAFlag, "a flag other than 0 or 1"},
+    {DiagnosticCause::OutOfRange, "out of range"},
+    {DiagnosticCause::NotWellFormed, "text not well formed"},
+    {DiagnosticCause::NoCommand, "no command code"},
+    {DiagnosticCause::NoResult, "no result code"},
+    {DiagnosticCause::WrongCommand, "unexpected command code"},
+    {DiagnosticCause::NoEntries, "no entries"},
+    {DiagnosticCause::TooManyEntries, "more entries than records"},
+    {DiagnosticCause::EntryDropped, "entry left out"},
+    {DiagnosticCause::ListEnded, "list ends here"},
+    {DiagnosticCause::NoSuchPosition, "no such position"},
+    {DiagnosticCause::NotAnAddress, "not an IPv4 address"},
+    {DiagnosticCause::DifferentNetwork, "addresses in different 24-bit networks"},
+    {DiagnosticCause::OddIndex, "odd address-range index"},
+    {DiagnosticCause::NoEnvelope, "no message envelope"},
+    {DiagnosticCause::UnendedElement, "element never ended"},
+    {DiagnosticCause::StrayEndTag, "end tag without a start tag"},
+    {DiagnosticCause::MismatchedEndTag, "end tag of an outer element"},
+    {DiagnosticCause::Unterminated, "unterminated"},
+    {DiagnosticCause::BadMarkup, "bad markup"},
+    {DiagnosticCause::SecondRoot, "second root element"},
+    {DiagnosticCause::NoRoot, "no root element"},
+    {DiagnosticCause::Truncated, "text cut short"},
+    {DiagnosticCause::BadReference, "not a reference, kept as text"},
+    {DiagnosticCause::NullArgument, "null pointer, or zero length, count or capacity"},
+    {DiagnosticCause::BufferTooSmall, "buffer too small"},
+    {DiagnosticCause::TooLarge, "beyond the size limit"},
+    {DiagnosticCause::OutOfMemory, "out of memory"},
+    {DiagnosticCause::CannotConvert, "cannot be converted"},
+    {DiagnosticCause::More, "more entries left out"},
+    {DiagnosticCause::Skipped, "bytes that start no message, skipped"},
+    {DiagnosticCause::SizeWordDiffers, "size word differs from the message"},
+    {DiagnosticCause::NoSizeWord, "message without its size word"},
+    {DiagnosticCause::Torn, "message torn off"},
+    {DiagnosticCause::NotAName, "not an XML name"},
+    {DiagnosticCause::NotCarried, "not carried as it is by the message"},
+};
+// The last cause of the enumeration: a cause added to it needs its row here,
+// in its place, which the checks below make sure of.
+constexpr DiagnosticCause kLastCause = DiagnosticCause::NotCarried;
+constexpr size_t kCauseCount = static_cast<size_t>(kLastCause) + 1;
+
+constexpr bool CausesInOrder() {
+  for (size_t i = 0; i < kCauseCount; ++i)
+    if (static_cast<size_t>(kCauses[i].cause) != i) return false;
+  return true;
+}
+static_assert(sizeof kCauses / sizeof kCauses[0] == kCauseCount, "a row for every cause");
+static_assert(CausesInOrder(), "the rows in the order of the causes");
+
+}  // namespace
+
 const char* DescribeCause(DiagnosticCause cause) {
-  switch (cause) {
-    case DiagnosticCause::None:
-      return "no problem";
-    case DiagnosticCause::Absent:
-      return "absent";
-    case DiagnosticCause::Empty:
-      return "empty where a value is required";
-    case DiagnosticCause::TooLong:
-      return "too long";
-    case DiagnosticCause::WrongLength:
-      return "of the wrong length";
-    case DiagnosticCause::NotANumber:
-      return "not a number";
-    case DiagnosticCause::TrailingText:
-      return "a number followed by other characters";
-    case DiagnosticCause::Negative:
-      return "negative, wrapped modulo 2^32";
-    case DiagnosticCause::Saturated:
-      return "beyond 32 bits, saturated";
-    case DiagnosticCause::Narrowed:
-      return "wider than its field";
-    case DiagnosticCause::NotAFlag:
-      return "a flag other than 0 or 1";
-    case DiagnosticCause::OutOfRange:
-      return "out of range";
-    case DiagnosticCause::NotWellFormed:
-      return "text not well formed";
-    case DiagnosticCause::NoCommand:
-      return "no command code";
-    case DiagnosticCause::NoResult:
-      return "no result code";
-    case DiagnosticCause::WrongCommand:
-      return "unexpected command code";
-    case DiagnosticCause::NoEntries:
-      return "no entries";
-    case DiagnosticCause::TooManyEntries:
-      return "more entries than records";
-    case DiagnosticCause::EntryDropped:
-      return "entry left out";
-    case DiagnosticCause::ListEnded:
-      return "list ends here";
-    case DiagnosticCause::NoSuchPosition:
-      return "no such position";
-    case DiagnosticCause::NotAnAddress:
-      return "not an IPv4 address";
-    case DiagnosticCause::DifferentNetwork:
-      return "addresses in different 24-bit networks";
-    case DiagnosticCause::OddIndex:
-      return "odd address-range index";
-    case DiagnosticCause::NoEnvelope:
-      return "no message envelope";
-    case DiagnosticCause::UnendedElement:
-      return "element never ended";
-    case DiagnosticCause::StrayEndTag:
-      return "end tag without a start tag";
-    case DiagnosticCause::MismatchedEndTag:
-      return "end tag of an outer element";
-    case DiagnosticCause::Unterminated:
-      return "unterminated";
-    case DiagnosticCause::BadMarkup:
-      return "bad markup";
-    case DiagnosticCause::SecondRoot:
-      return "second root element";
-    case DiagnosticCause::NoRoot:
-      return "no root element";
-    case DiagnosticCause::Truncated:
-      return "text cut short";
-    case DiagnosticCause::BadReference:
-      return "not a reference, kept as text";
-    case DiagnosticCause::NullArgument:
-      return "null pointer, or zero length, count or capacity";
-    case DiagnosticCause::BufferTooSmall:
-      return "buffer too small";
-    case DiagnosticCause::TooLarge:
-      return "beyond the size limit";
-    case DiagnosticCause::OutOfMemory:
-      return "out of memory";
-    case DiagnosticCause::CannotConvert:
-      return "cannot be converted";
-    case DiagnosticCause::More:
-      return "more entries left out";
-    case DiagnosticCause::Skipped:
-      return "bytes that start no message, skipped";
-    case DiagnosticCause::SizeWordDiffers:
-      return "size word differs from the message";
-    case DiagnosticCause::NoSizeWord:
-      return "message without its size word";
-    case DiagnosticCause::Torn:
-      return "message torn off";
-    case DiagnosticCause::NotAName:
-      return "not an XML name";
-    case DiagnosticCause::NotCarried:
-      return "not carried as it is by the message";
-  }
-  return "unknown cause";
+  const size_t index = static_cast<size_t>(cause);
+  return index < kCauseCount ? kCauses[index].words : "unknown cause";
 }
 
 namespace {

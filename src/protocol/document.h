@@ -36,26 +36,28 @@ class ProtocolDocument : public XmlDocument {
   // ---- Received messages ----
   // Replaces the document by `text`; PTC_OK, or PTC_ERR_NODE when the text is
   // not well formed (the document then holds it anyway).
-  int32_t ParseMessage(const WChar* text);
+  [[nodiscard]] int32_t ParseMessage(const WChar* text);
   // The same for a text of `length` units that holds no NUL before them.
-  int32_t ParseMessage(const WChar* text, size_t length);
+  [[nodiscard]] int32_t ParseMessage(const WChar* text, size_t length);
   // Reads the `cmd` element of the root; PTC_ERR_NODE (cmd unchanged) if absent.
-  int32_t GetCmd(int32_t& cmd);
+  [[nodiscard]] int32_t GetCmd(int32_t& cmd);
   // Reads the `result` element of the root; PTC_ERR_NODE if absent.
-  int32_t GetResult(int32_t& result);
+  [[nodiscard]] int32_t GetResult(int32_t& result);
 
   // ---- Outgoing envelope ----
-  // Discards the document and writes the envelope for `cmd` (low 8 bits, signed).
-  int32_t StartMessage(int32_t cmd);
+  // Discards the document and writes the envelope for `cmd` (low 8 bits,
+  // signed). Cannot fail but for memory, which throws.
+  void StartMessage(int32_t cmd);
   // Whether the document holds a message envelope (a root "boot" with a
   // "cmd"); when not, notes NoEnvelope in the call's diagnostic.
   bool CheckEnvelope();
-  // Writes or replaces the envelope's result code (signed decimal of 32 bits).
-  int32_t SetResult(uint32_t result);
+  // Writes or replaces the envelope's result code (signed decimal of 32
+  // bits). Cannot fail but for memory, which throws.
+  void SetResult(uint32_t result);
   // Converts the document to ANSI bytes with a NUL. PTC_ERR_PARAM for a null
   // buffer or zero capacity; PTC_ERR_BUFFER when it does not fit (the size
   // needed then goes into the first 4 bytes if the capacity is 4 or more).
-  int32_t SerializeAnsi(char* buffer, uint32_t& length);
+  [[nodiscard]] int32_t SerializeAnsi(char* buffer, uint32_t& length);
 
   // ---- Parameter tree below data\param ----
   // Escapes markup characters as entities (true) or turns them back (false).
@@ -84,18 +86,18 @@ class ProtocolDocument : public XmlDocument {
   // Writes a typed value at data\param\<path>, creating branches; PTC_OK,
   // PTC_ERR_PARAM (nothing written) when a segment is no XML name, or
   // PTC_ERR_MEMORY (nothing written) when the text would pass kMaxTextUnits.
-  int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
-  int32_t SetParamInt(const WChar* path, int32_t value);
-  int32_t SetParamBool(const WChar* path, bool flag);
-  int32_t SetParamString(const WChar* path, const WChar* text);
-  int32_t SetParamBranch(const WChar* path);
+  [[nodiscard]] int32_t SetParam(const WChar* path, uint8_t type, const WChar* text);
+  [[nodiscard]] int32_t SetParamInt(const WChar* path, int32_t value);
+  [[nodiscard]] int32_t SetParamBool(const WChar* path, bool flag);
+  [[nodiscard]] int32_t SetParamString(const WChar* path, const WChar* text);
+  [[nodiscard]] int32_t SetParamBranch(const WChar* path);
   // Makes the element at a full path (from the root's children) current; the
   // last segment's occurrence number `index` counts from 0. PTC_ERR_PATH if absent.
-  int32_t FindPath(const WChar* path, int32_t index);
+  [[nodiscard]] int32_t FindPath(const WChar* path, int32_t index);
   // Reads the value at data\param\<path> into `buffer` (capacity in units, NUL
   // included). PTC_ERR_PATH if absent; PTC_ERR_BUFFER (buffer untouched) if
   // the value does not fit.
-  int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity);
   // Number of child elements at a full path; 0 when the path does not exist.
   uint32_t CountChildren(const WChar* path);
   // Number of child elements of the current element, whose last child then
@@ -105,8 +107,9 @@ class ProtocolDocument : public XmlDocument {
   // parent, which becomes the current element (as a search that found it).
   void SelectChildAt(ElementPos child);
   // Name, type and raw value of child number `index` of data\param\<section>.
-  int32_t GetParamChild(const WChar* section, int32_t index, WChar* name, int32_t nameCapacity,
-                        uint8_t& type, WChar* value, int32_t valueCapacity);
+  [[nodiscard]] int32_t GetParamChild(const WChar* section, int32_t index, WChar* name,
+                                      int32_t nameCapacity, uint8_t& type, WChar* value,
+                                      int32_t valueCapacity);
 
   // ---- Building blocks of the record tables ----
   // A value's parent, found or made once for all the keys of an item. The
@@ -120,45 +123,48 @@ class ProtocolDocument : public XmlDocument {
   ElementPos CachedParamBranch(const WString& prefix);
   // GetParam of the child `key` of `branch`, without the type: PTC_OK,
   // PTC_ERR_PATH (no branch or no such child) or PTC_ERR_BUFFER.
-  int32_t ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
+                                       int32_t capacity);
   // The same for a plain key (no unit after its first among " =/[]") of
   // `keyLength` units whose name hash is known.
-  int32_t ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
-                         WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                       uint32_t keyHash, WChar* buffer, int32_t capacity);
   // The value of the element at pos as GetParam reads it (0: PTC_ERR_PATH).
-  int32_t ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity);
   // The branches that SetParam of `prefix` + key creates or finds; returns the last.
   ElementPos MakeParamBranch(const WChar* prefix);
   // SetParam's write of `key` below `branch` (made by MakeParamBranch).
-  int32_t WriteParamValue(ElementPos branch, const WChar* key, uint8_t type, const WChar* text);
+  [[nodiscard]] int32_t WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
+                                        const WChar* text);
   // The same for a plain key whose name hash is known, and a value of
   // `textLength` units (not necessarily NUL-terminated).
-  int32_t WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength, uint32_t keyHash,
-                          uint8_t type, const WChar* text, size_t textLength);
+  [[nodiscard]] int32_t WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                        uint32_t keyHash, uint8_t type, const WChar* text,
+                                        size_t textLength);
 
   // ---- Destination list data\dest ----
-  // Removes the first data\dest element; always PTC_OK.
-  int32_t RemoveDest();
+  // Removes the first data\dest element, if there is one.
+  void RemoveDest();
   // Text of destination `index` (from 0): PTC_ERR_PATH without a list,
   // PTC_ERR_NODE beyond its end, PTC_ERR_BUFFER when it does not fit.
-  int32_t GetDest(int32_t index, WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t GetDest(int32_t index, WChar* buffer, int32_t capacity);
   // Moves to the destination after the current child of the list (the first
   // one right after FindPath of the list) and copies its text with a NUL.
   // PTC_ERR_NODE when there is none, PTC_ERR_BUFFER (buffer untouched) when
   // the text has `capacity` characters or more. `buffer` must not be null.
-  int32_t ReadNextDest(WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t ReadNextDest(WChar* buffer, int32_t capacity);
   // Reads the `count` destinations after the list's current child (right
   // after FindDestList: from the first) and appends each as the server's
   // number to `values`: the reads and the statuses of ReadNextDest one after
   // the other, a missing one noted (NoteNoPosition); the first failing
   // status ends it. The last destination read becomes the current child.
-  int32_t ReadDestNumbers(uint32_t count, DWordArray& values);
+  [[nodiscard]] int32_t ReadDestNumbers(uint32_t count, DWordArray& values);
   // Appends data\summary with total and succ; PTC_ERR_PATH without data.
-  int32_t SetSummary(uint32_t total, uint32_t succ);
+  [[nodiscard]] int32_t SetSummary(uint32_t total, uint32_t succ);
   // Destination type and count; PTC_ERR_PATH (as the result) without a list.
   uint32_t GetDestInfo(uint8_t& destType);
   // FindPath of the list; PTC_ERR_PATH, noted in the diagnostic, without one.
-  int32_t FindDestList();
+  [[nodiscard]] int32_t FindDestList();
   // Notes that destination `index` is not in the list (of however many it holds).
   void NoteNoPosition(int64_t index);
 
@@ -238,10 +244,10 @@ class ProtocolDocument : public XmlDocument {
   bool WalkSegments(const WChar*& rest);
   // WriteParamValue once the key has been searched for: `found` tells
   // whether the branch already has it (it is then the current child).
-  int32_t WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
-                          const WChar* text, size_t textLength);
+  [[nodiscard]] int32_t WriteFoundValue(bool found, const WChar* key, size_t keyLength,
+                                        uint8_t type, const WChar* text, size_t textLength);
   // Reads the element's data, unescaped, into the caller's buffer.
-  int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
+  [[nodiscard]] int32_t HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity);
   // Notes a name given to write (`length` units) that is no XML name.
   void NoteNotAName(const WChar* given, size_t length, size_t bad);
   // Notes the references of the element's value that resolve to nothing:
@@ -287,13 +293,14 @@ constexpr CommandCheck Expect(int32_t code) {
 // (PTC_ERR_NODE); PTC_ERR_CMD for another code than `check` expects (the
 // document holds the message either way); else PTC_OK. `cmd`, when not null,
 // receives the code whenever it was read.
-int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check, int32_t* cmd);
+[[nodiscard]] int32_t ReceiveMessage(ProtocolDocument& doc, const WChar* text, CommandCheck check,
+                                     int32_t* cmd);
 // ReceiveMessage's steps after the parse: the command code read (into `cmd`
 // when not null) and checked.
-int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd);
+[[nodiscard]] int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd);
 // The same for a reply, whose result code is read instead (`result` left as
 // it was when it is absent).
-int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);
+[[nodiscard]] int32_t ReceiveReply(ProtocolDocument& doc, const WChar* text, int32_t& result);
 
 }  // namespace detail
 }  // namespace varo

@@ -1069,7 +1069,10 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
 
 int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const void* records,
                         uint32_t count) {
-  if (list.section[0] != 0) doc.SetParamBranch(list.section);
+  if (list.section[0] != 0) {
+    const int32_t status = doc.SetParamBranch(list.section);
+    if (status != PTC_OK) return status;
+  }
   const unsigned char* first = static_cast<const unsigned char*>(records);
   for (uint32_t i = 0; i < count; ++i) {
     const int32_t status =
@@ -1081,7 +1084,8 @@ int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const voi
 
 int32_t WriteValueList(ProtocolDocument& doc, const WString& section, const Field& row,
                        const WStringArray& values) {
-  doc.SetParamBranch(section.c_str());
+  const int32_t branch = doc.SetParamBranch(section.c_str());
+  if (branch != PTC_OK) return branch;
   ItemValue item;
   for (size_t i = 0; i < values.size(); ++i) {
     const WString prefix = ValuePrefix(section, i);

@@ -112,11 +112,35 @@ constexpr Field Key(const WChar* key, uint32_t offset, uint32_t size, const char
   return field;
 }
 
-// A row whose key is the name of its record member: VARO_NAMED_KEY(TermCpuInfo,
-// cpu_freq, Number, 16, Required()) reads "cpu_freq" into cpu_freq.
-#define VARO_NAMED_KEY(Record, member, store, capacity, rule)                                     \
-  ::varo::detail::Key(VARO_W(#member), VARO_MEMBER(Record, member), ::varo::detail::Store::store, \
-                      capacity, ::varo::detail::rule)
+// The read capacity a row takes from its field: a text's array, the NUL
+// included; 16 units for a number.
+constexpr uint16_t FieldCapacity(Store store, size_t size) {
+  return store == Store::Text ? static_cast<uint16_t>(size / sizeof(WChar)) : 16;
+}
+
+// A row as most are: its key is its member's name and its capacity the
+// field's (FieldCapacity). VARO_ROW(TermCpuInfo, cpu_freq, Number, Required())
+// reads "cpu_freq" into cpu_freq; Keyed and Capacity spell the exceptions.
+#define VARO_ROW(Record, member, store, rule)                                              \
+  ::varo::detail::Key(                                                                     \
+      VARO_W(#member), VARO_MEMBER(Record, member), ::varo::detail::Store::store,          \
+      ::varo::detail::FieldCapacity(::varo::detail::Store::store, sizeof(Record::member)), \
+      ::varo::detail::rule)
+
+// A row whose wire key is another than its member's name.
+constexpr Field Keyed(Field field, const WChar* key) {
+  field.key = key;
+  field.keyHash = KeyHash(key);
+  field.keyLength = PlainKeyLength(key);
+  return field;
+}
+// A row that reads at most `capacity` units (the NUL included), not what its
+// field holds: a text kept shorter than its array, a number of fewer digits,
+// 0 for a text that a caller's buffer receives.
+constexpr Field Capacity(Field field, uint16_t capacity) {
+  field.capacity = capacity;
+  return field;
+}
 
 // A row whose key is read but never written.
 constexpr Field ReadOnly(Field field) {
@@ -191,12 +215,12 @@ struct FieldTable {
 // Writes one field at prefix + key: texts with SetParamString (at most the
 // array's length, so an unterminated array is never read past), numbers and
 // flags with SetParamInt of the field's value (narrow fields zero-extended).
-int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
-                   const Field& field);
+[[nodiscard]] int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
+                                 const Field& field);
 // Writes the table's written keys in table order; the first nonzero status
 // is returned at once.
-int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* record,
-                    FieldTable table);
+[[nodiscard]] int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* record,
+                                  FieldTable table);
 
 // ---- Reading ----
 
@@ -215,15 +239,17 @@ void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, Fiel
                 RecordRead& read);
 // ReadRecord from scratch; returns the status of the row that ended the
 // record (PTC_OK for an EndList row), else PTC_OK.
-int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table);
+[[nodiscard]] int32_t ReadFields(ProtocolDocument& doc, const WString& prefix, void* record,
+                                 FieldTable table);
 // Reads one row into its field as ReadRecord would; returns the status with
 // which it ends the record, else PTC_OK.
-int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field);
+[[nodiscard]] int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record,
+                                const Field& field);
 // Reads a text row's value into a caller's buffer of `capacity` units (NUL
 // included) instead of a record: the read's own status (PTC_OK,
 // PTC_ERR_PATH, PTC_ERR_BUFFER), the rules left to the caller.
-int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field, WChar* buffer,
-                 int32_t capacity);
+[[nodiscard]] int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field,
+                               WChar* buffer, int32_t capacity);
 
 // The number a Number, Flag or Low16 field holds (narrow fields zero-extended).
 uint32_t FieldNumber(const void* record, const Field& field);
@@ -240,13 +266,13 @@ WString ItemPrefix(const WChar* section, uint32_t item);
 
 // Item 1 starts the message (StartMessage, then the section branch); every
 // item writes its keys under section\item<n>. A null record is PTC_ERR_PARAM.
-int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* section,
-                const void* record, FieldTable table);
+[[nodiscard]] int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item,
+                              const WChar* section, const void* record, FieldTable table);
 // Reads item <n> of the section into the record. A null record is PTC_ERR_PARAM.
-int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
-                FieldTable table);
+[[nodiscard]] int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section,
+                              void* record, FieldTable table);
 // Starts a single-record message: StartMessage, then the section branch.
-int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section);
+[[nodiscard]] int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section);
 
 // ---- Lists ----
 
@@ -265,8 +291,8 @@ struct RecordList {
 // entries than records, all before any record is touched. An entry that a
 // row stops is dropped and its record reused by the next. Returns the read
 // status of the last counting row read, PTC_OK when none counts.
-int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* records,
-                       uint32_t& count);
+[[nodiscard]] int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* records,
+                                     uint32_t& count);
 
 // A list of one text per item: the value `row` of data\param\<section>\item1,
 // item2, ..., as many items as the section has children.
@@ -290,17 +316,17 @@ bool RecordListFits(ProtocolDocument& doc, const RecordList& list, const void* r
 bool ValueListFits(ProtocolDocument& doc, const WString& section, const Field& row,
                    const WStringArray& values);
 // Every row of the table at `prefix`, the read-only ones too.
-int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* record,
-                    FieldTable table);
+[[nodiscard]] int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* record,
+                                  FieldTable table);
 // The list's section, then its entries item0 .. item<count - 1>.
-int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const void* records,
-                        uint32_t count);
+[[nodiscard]] int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list,
+                                      const void* records, uint32_t count);
 // `section`, then its items 1 .. n, each holding one value of `row`.
-int32_t WriteValueList(ProtocolDocument& doc, const WString& section, const Field& row,
-                       const WStringArray& values);
+[[nodiscard]] int32_t WriteValueList(ProtocolDocument& doc, const WString& section,
+                                     const Field& row, const WStringArray& values);
 
-int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field& row,
-                      WStringArray* values);
+[[nodiscard]] int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field& row,
+                                    WStringArray* values);
 
 }  // namespace detail
 }  // namespace varo

@@ -81,7 +81,7 @@ ProtocolDocument* WorkingOf(Object& object) noexcept {
 }
 
 template <Touches kDoc, OnMemory kAfter, class Object, class Op>
-int32_t GuardedOn(Object& object, const char* operation, Op&& op) noexcept {
+[[nodiscard]] int32_t GuardedOn(Object& object, const char* operation, Op&& op) noexcept {
   if constexpr (kAfter == OnMemory::Nothing) {  // the operation does all itself
     try {
       return op();
@@ -133,7 +133,7 @@ enum class Guard : uint8_t {
 };
 
 template <Guard kGuard, class Object, class Op>
-int32_t Guarded(Object& object, const char* operation, Op&& op) noexcept {
+[[nodiscard]] int32_t Guarded(Object& object, const char* operation, Op&& op) noexcept {
   constexpr Touches doc = kGuard == Guard::BuildsWorking || kGuard == Guard::ReadsWorking
                               ? Touches::Working
                               : Touches::Own;

@@ -19,12 +19,12 @@ namespace detail {
 using varo::kMaxMessageBytes;
 
 // clang-format off
-#define M(member) VARO_MEMBER(EnvelopeValues, member)
+#define M(member, store, rule) VARO_ROW(EnvelopeValues, member, store, rule)
 constexpr Field kEnvelopeFields[] = {
-    //  key                 field        store          cap  when the read fails
-    Key(VARO_W("ver"),      M(ver),      Store::Text,   4,   Keep()),
-    Key(VARO_W("cmd"),      M(cmd),      Store::Number, 16,  Stop(PTC_ERR_NODE)),
-    Key(VARO_W("result"),   M(result),   Store::Number, 16,  Stop(PTC_ERR_NODE)),
+    //field   store   when the read fails
+    M(ver,    Text,   Keep()),
+    M(cmd,    Number, Stop(PTC_ERR_NODE)),
+    M(result, Number, Stop(PTC_ERR_NODE)),
 };
 #undef M
 // clang-format on
@@ -153,7 +153,7 @@ int32_t ProtocolDocument::GetResult(int32_t& result) {
   return ReadEnvelopeCode(*this, kResultName, result);
 }
 
-int32_t ProtocolDocument::StartMessage(int32_t cmd) {
+void ProtocolDocument::StartMessage(int32_t cmd) {
   SetDocText(nullptr);
   SetDocText(kDeclaration);
   AddElement(VARO_W("boot"));
@@ -161,20 +161,18 @@ int32_t ProtocolDocument::StartMessage(int32_t cmd) {
   AddElement(VARO_W("ver"), VARO_W("1.0"));
   AddElementInt(VARO_W("cmd"), TravellingCommand(cmd));
   AddElement(VARO_W("data"));
-  return PTC_OK;
 }
 
-int32_t ProtocolDocument::SetResult(uint32_t result) {
+void ProtocolDocument::SetResult(uint32_t result) {
   ResetPos();
   FindElement();
   if (FindChildElement(VARO_W("result"))) {
     IntoElement();
     SetElementDataInt(GetCurrentPos(), static_cast<int32_t>(result));
-    return PTC_OK;
+    return;
   }
   FindChildElement(VARO_W("cmd"));  // the new element goes right after cmd
   AddElementInt(VARO_W("result"), static_cast<int32_t>(result), ADD_AS_CHILD);
-  return PTC_OK;
 }
 
 // The capacity is a signed 32-bit number (2^31 or more is too small, so that

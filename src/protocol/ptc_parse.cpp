@@ -24,13 +24,17 @@ int32_t CPtcParse::GetResult(int32_t& result) {
 }
 
 int32_t CPtcParse::StartMessage(int32_t cmd) {
-  return Guarded<Guard::BuildsOwn>(*this, __func__,
-                                   [&]() -> int32_t { return Own(*this).StartMessage(cmd); });
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
+    Own(*this).StartMessage(cmd);
+    return PTC_OK;
+  });
 }
 
 int32_t CPtcParse::SetResult(uint32_t result) {
-  return Guarded<Guard::BuildsOwn>(*this, __func__,
-                                   [&]() -> int32_t { return Own(*this).SetResult(result); });
+  return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
+    Own(*this).SetResult(result);
+    return PTC_OK;
+  });
 }
 
 int32_t CPtcParse::SerializeAnsi(char* buffer, uint32_t& length) {

@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "protocol/document.h"
+#include "protocol/statuses.h"
 #include "xml/scanner_simd.h"
 
 namespace varo {
@@ -173,28 +174,8 @@ void StartDiagnostic(DiagnosticState& state, const char* operation) noexcept {
 namespace {
 
 DiagnosticCause CauseOfStatus(int32_t status) {
-  switch (status) {
-    case PTC_ERR_PARAM:
-      return DiagnosticCause::NullArgument;
-    case PTC_ERR_BUFFER:
-      return DiagnosticCause::BufferTooSmall;
-    case PTC_ERR_MEMORY:
-      return DiagnosticCause::OutOfMemory;
-    case PTC_ERR_CMD:
-      return DiagnosticCause::WrongCommand;
-    case PTC_ERR_NODE:
-      return DiagnosticCause::NotWellFormed;
-    case PTC_ERR_SEGMENT:
-      return DiagnosticCause::OddIndex;
-    case PTC_ERR_CONVERT:
-      return DiagnosticCause::CannotConvert;
-    case PTC_ERR_PATH:
-    case PTC_ERR_MISSING:
-    case PTC_ERR_ITEM:
-      return DiagnosticCause::Absent;
-    default:
-      return DiagnosticCause::OutOfRange;
-  }
+  const StatusRow* row = FindStatus(status);
+  return row != nullptr && status != PTC_OK ? row->cause : DiagnosticCause::OutOfRange;
 }
 
 // Line and column (from 1) of a place of `doc`'s text, from its table of

@@ -38,12 +38,12 @@ void ClearText(void* record, const Field& field);
 // A single-record message: every call starts a new message with `cmd`, adds
 // the section branch and writes the table's keys directly below it. A null
 // record is PTC_ERR_PARAM, before anything is written.
-int32_t SetSectionRecord(ProtocolDocument& doc, int32_t cmd, const WChar* section,
-                         const void* record, FieldTable table);
+[[nodiscard]] int32_t SetSectionRecord(ProtocolDocument& doc, int32_t cmd, const WChar* section,
+                                       const void* record, FieldTable table);
 // Reads the table's keys from directly below the section. A null record is
 // PTC_ERR_PARAM.
-int32_t GetSectionRecord(ProtocolDocument& doc, const WChar* section, void* record,
-                         FieldTable table);
+[[nodiscard]] int32_t GetSectionRecord(ProtocolDocument& doc, const WChar* section, void* record,
+                                       FieldTable table);
 
 }  // namespace detail
 }  // namespace varo

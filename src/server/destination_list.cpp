@@ -55,8 +55,8 @@ int32_t WriteList(ProtocolDocument& doc, uint8_t type, const varo::WStringArray&
     return PTC_ERR_PATH;
   }
   doc.RemoveDest();
-  doc.FindPath(VARO_W("data"), 0);
-  doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD);
+  (void)doc.FindPath(VARO_W("data"), 0);  // found above: data again, after the list's removal
+  if (!doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD)) return PTC_ERR_MEMORY;
   doc.IntoElement();
   char hex[4];
   std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(type));

@@ -17,15 +17,14 @@ namespace varo {
 namespace detail {
 
 // clang-format off
-#define M(member) VARO_MEMBER(SearchCommand, member)
+#define M(member, store, rule) VARO_ROW(SearchCommand, member, store, rule)
 constexpr Field kSearchCommandFields[] = {
-    //                    key                  field         store          cap  when the read fails    range
-    InRange(ReadOnly(Key(VARO_W("term_type"),  M(term_type), Store::Number, 16,  PassStatus())), 0, 3),
-    InRange(ReadOnly(Key(VARO_W("time"),       M(time),      Store::Number, 16,  PassStatus())), 1, 0xFFFFFFFFu),
+    InRange(ReadOnly(M(term_type, Number, PassStatus())), 0, 3),
+    InRange(ReadOnly(M(time, Number, PassStatus())), 1, 0xFFFFFFFFu),
 };
 #undef M
 constexpr Field kSyncCommandFields[] = {
-    ReadOnly(Key(VARO_W("dbid"), VARO_MEMBER(SyncCommand, dbid), Store::Number, 16, PassStatus())),
+    ReadOnly(VARO_ROW(SyncCommand, dbid, Number, PassStatus())),
 };
 // clang-format on
 static_assert(FitsRecord(kSearchCommandFields, sizeof(SearchCommand)), "table matches the record");

@@ -68,7 +68,8 @@ int32_t BuildReply(ProtocolDocument& doc, char* buffer, uint32_t& length, int32_
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
   doc.StartMessage(cmd);
   doc.SetResult(result);
-  if (summary != nullptr) doc.SetSummary(summary[0], summary[1]);  // data exists after StartMessage
+  // SetSummary fails only without data, which StartMessage has just written.
+  if (summary != nullptr) (void)doc.SetSummary(summary[0], summary[1]);
   return doc.SerializeAnsi(buffer, length);
 }
 

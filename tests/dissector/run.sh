@@ -123,8 +123,12 @@ size_word() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($
 { size_word "$(stat -c %s "$demo/routed.msg")"; cat "$demo/routed.msg"; } >size_word.bin
 { size_word 1000; cat "$demo/heartbeat.msg" "$demo/search_request.msg"; } >bad_size_word.bin
 { printf 'junk before'; cat "$demo/sync_command.msg"; } >skipped.bin
+# Replies carry the code of the message they answer: the generic reply any
+# (a shutdown's here), the update reply its update's (not the heartbeat's).
+LC_ALL=C sed 's|<cmd>7</cmd>|<cmd>48</cmd>|' "$demo/reply.msg" >reply_any.bin
+LC_ALL=C sed 's|<cmd>7</cmd>|<cmd>9</cmd>|' "$demo/update_reply.msg" >reply_other.bin
 udp_cases=(two_in_one other_code not_its_code cut missing too_long fits not_a_number utf16
-  size_word bad_size_word skipped)
+  size_word bad_size_word skipped reply_any reply_other)
 for case in "${udp_cases[@]}"; do hex "$case.bin"; done | text2pcap -q -u 40000,47811 - udp.pcap >/dev/null
 # One TCP stream: a message cut off by the next one (its first segment too
 # short to say what it is), then a message in three segments, two messages
@@ -168,6 +172,8 @@ done <<'EDGES'
 <cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><user type="s">u</user></item1></prm_x></param></data>
 <cmd>7</cmd><data><param><prm_x type="r"><item1 type="r"><mac type="s">u</mac></item1></prm_x></param></data>
 <cmd>-249</cmd><data><param><manu type="s">x</manu><type type="s">y</type></param></data>
+<cmd>48</cmd><result>0</result><data></data>
+<cmd>9</cmd><result>0</result><data><param><status type="i">2</status></param></data>
 <cmd>7</cmd><data></data>
 <cmd>7</cmd><result>0</result><data><param><status type="i">1</status></param></data>
 <cmd>7</cmd><data><param><status type="i">1</status></param></data>
@@ -187,11 +193,11 @@ diff -u "$work/edges-expected" "$work/edges-decoded" ||
   fail "the entries chosen for the messages of $edges differ from varo-msg's"
 # The same with the codes a deployment gives (varo-msg check --codes, whose
 # heading of each message names its entry; the preference varo.codes).
-printf 'kill_process 7\nrequest_users 16\nupdate_reply 9\n' >"$edges/codes"
+printf 'kill_process 7\nrequest_users 16\nsoftware_update 9\n' >"$edges/codes"
 { "$tool" check --codes "$edges/codes" "$edges"/*.msg || true; } |
   sed -n 's/^  \([a-z_]*\) (.*), cmd .*/\1/p; s/^  unknown message, cmd .*//p' \
   >"$work/edges-coded-expected"
-ts -r "$edges/edges.pcap" -o 'varo.codes:kill_process 7, request_users 16; update_reply 9' \
+ts -r "$edges/edges.pcap" -o 'varo.codes:kill_process 7, request_users 16; software_update 9' \
   -T fields -e varo.name >"$work/edges-coded-decoded"
 diff -u "$work/edges-coded-expected" "$work/edges-coded-decoded" ||
   fail "with a deployment's codes, the entries chosen for $edges differ from varo-msg's"
@@ -330,12 +336,12 @@ echo "loopback: $count messages over TCP, $count answers, $count datagrams, each
 
 stray=$(ts -2 -r "$pcap" -Y 'tcp.len > 0 && !varo && !tcp.reassembled_in' -T fields -e frame.number)
 [ -z "$stray" ] || fail "TCP data in no varo message: frames $stray"
-# The messages sent are clean; an answer may only carry a code that the
-# catalogue fixes for another message.
+# The messages sent are clean, and so are the answers: a reply carries the
+# code of the message it answers.
 findings=$(ts -r "$pcap" -Y "($sent || $datagrams) && _ws.expert" -T fields -e frame.number \
   -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on clean traffic: $findings"
-findings=$(ts -r "$pcap" -Y "$answers && _ws.expert && !varo.expert.other_message" -T fields \
+findings=$(ts -r "$pcap" -Y "$answers && (_ws.expert || varo.name != \"reply\")" -T fields \
   -e frame.number -e _ws.expert.message)
 [ -z "$findings" ] || fail "expert findings on the answers: $findings"
 

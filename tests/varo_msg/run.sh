@@ -10,7 +10,8 @@
 #                          torn) is cut as it should be; UTF-16LE and UTF-8 found
 #   run.sh errors   TOOL   exit statuses and one-line errors of bad input
 #   run.sh framing  TOOL   faults of framing named, the next message kept
-#   run.sh receiver TOOL   check holds the code to the content and to --codes
+#   run.sh receiver TOOL   check holds the code to the content and to --codes, a reply to
+#                          the code of what it answers
 #   run.sh conventions TOOL  several files, --version, the man page, JSON and
 #                          build's refusals, values as they are, deep trees
 #   run.sh stream   TOOL   a piped message is shown within a second
@@ -268,6 +269,36 @@ END
     "$tool" check --codes "$work/fixed" "$kill" >/dev/null 2>"$work/err"
     [ $? = 3 ] && grep -q 'line 1: heartbeat has the fixed code 9' "$work/err" ||
       fail "a code for a fixed message is taken"
+    # A reply carries the code of the message it answers: the generic reply
+    # any code, the fixed ones of other messages too; the update reply that
+    # of the software update, which --codes gives it.
+    reply() {
+      printf '<?xml version="1.0" encoding="gb2312"?><boot>\r\n<ver>1.0</ver>\r\n<cmd>%s</cmd>\r\n<result>0</result>\r\n<data>%s</data>\r\n</boot>\r\n\0' \
+        "$1" "$2" >"$work/$3.msg"
+    }
+    for code in 9 48 41; do
+      reply "$code" "" "reply$code"
+      "$tool" check --color=never "$work/reply$code.msg" >"$work/out" ||
+        fail "a reply with code $code is not clean: $(cat "$work/out")"
+      grep -q "^  reply (Reply), cmd $code" "$work/out" || fail "a reply with code $code is read as another"
+      grep -q "read GetResponseResult: PTC_OK" "$work/out" || fail "a reply with code $code is not read as one"
+    done
+    reply 9 '<param><status type="i">2</status></param>' update9
+    "$tool" check --color=never "$work/update9.msg" >"$work/out"
+    [ $? = 2 ] && grep -q "cmd 9 is the code of heartbeat" "$work/out" ||
+      fail "an update reply with the heartbeat's code, not the update's, checks clean"
+    printf 'software_update 9\n' >"$work/update-codes"
+    "$tool" check --codes "$work/update-codes" --color=never "$work/update9.msg" >"$work/out" ||
+      fail "an update reply with its software update's code is not clean: $(cat "$work/out")"
+    printf 'software_update 33\n' >"$work/update-codes"
+    reply 41 '<param><status type="i">2</status></param>' update41
+    "$tool" check --codes "$work/update-codes" --color=never "$work/update41.msg" >"$work/out"
+    [ $? = 2 ] && grep -q "update_reply carries code 33 in this deployment (that of software_update" \
+      "$work/out" || fail "an update reply with another code than its update's checks clean"
+    printf 'update_reply 9\n' >"$work/reply-codes"
+    "$tool" check --codes "$work/reply-codes" "$kill" >/dev/null 2>"$work/err"
+    [ $? = 3 ] && grep -q 'line 1: update_reply carries the code of the message it answers' \
+      "$work/err" || fail "a code for a reply is taken"
     ;;
   conventions)
     kill=$cases/kill_process.msg

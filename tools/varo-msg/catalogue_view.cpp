@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "protocol/statuses.h"
 #include "samples.h"
 #include "xml/numbers.h"
 
@@ -238,9 +239,14 @@ std::vector<int> Scores(const Message& m, const Walker& w, size_t leaves) {
     score[i] += e.hasResult == m.hasResult ? k.resultAgrees : k.resultDiffers;
     // The code decides between entries whose keys read the message alike; a
     // code of another entry only loses a tie, so that a message carrying
-    // another's code is still known by its content.
+    // another's code is still known by its content. A reply to any command
+    // carries any code.
     int32_t code = 0;
-    if (EntryCode(e, code)) score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
+    if (e.answers.any) {
+      if (m.hasCmd) score[i] += k.codeAgrees;
+    } else if (EntryCode(e, code)) {
+      score[i] += m.hasCmd && code == m.cmd ? k.codeAgrees : k.codeDiffers;
+    }
   }
   return score;
 }
@@ -319,8 +325,9 @@ void MatchCatalogue(Message& m, const char* forced) {
       best = &e;
       bestScore = scores[i];
     }
+    // A code names a message, never a reply to it.
     int32_t code = 0;
-    if (m.hasCmd && EntryCode(e, code) && code == m.cmd &&
+    if (m.hasCmd && !e.CarriesAnsweredCode() && EntryCode(e, code) && code == m.cmd &&
         (byCode == nullptr || scores[i] > byCodeScore)) {
       byCode = &e;
       byCodeScore = scores[i];
@@ -329,11 +336,22 @@ void MatchCatalogue(Message& m, const char* forced) {
   if (best != nullptr && bestScore <= 0) best = nullptr;
   if (forced != nullptr) best = varo::detail::FindMessage(forced);
   m.entry = best;
-  m.codeEntry = byCode != best ? byCode : nullptr;
+  m.codeEntry = byCode != best && !AnswersWithCode(best, m) ? byCode : nullptr;
   Annotate(m, best, w);
 }
 
+bool AnswersWithCode(const CatalogueEntry* reply, const Message& m) {
+  if (reply == nullptr || !reply->CarriesAnsweredCode() || !m.hasCmd) return false;
+  int32_t code = 0;
+  return reply->answers.any || (EntryCode(*reply, code) && code == m.cmd);
+}
+
 bool EntryCode(const CatalogueEntry& e, int32_t& code) {
+  if (e.answers.any) return false;
+  if (e.answers.message != nullptr) {  // the code of the message it answers
+    const CatalogueEntry* answered = varo::detail::FindMessage(e.answers.message);
+    return answered != nullptr && EntryCode(*answered, code);
+  }
   if (!e.callerCommand) {
     code = e.cmd;
     return true;
@@ -363,6 +381,9 @@ std::string ReadCodes(const std::string& text) {
     const CatalogueEntry* e = varo::detail::FindMessage(name.c_str());
     if (e == nullptr) return where + "no message of the catalogue is named " + name;
     if (!e->callerCommand) return where + name + " has the fixed code " + std::to_string(e->cmd);
+    if (e->CarriesAnsweredCode())
+      return where + name + " carries the code of the message it answers (" +
+             (e->answers.any ? std::string("any command") : std::string(e->answers.message)) + ")";
     const WString number = nameEnd == std::string::npos ? WString() : Wide(content.substr(nameEnd));
     const varo::detail::NumberText read =
         varo::detail::ScanNumber<10, false>(number.c_str(), nullptr, 0x80000000ull);
@@ -455,36 +476,15 @@ std::string StoreText(const Field& f) {
   return "?";
 }
 
-namespace {
-
-// The status codes of <varo/codes.h> with their names.
-constexpr std::pair<int32_t, const char*> kStatusNames[] = {
-    {PTC_OK, "PTC_OK"},
-    {PTC_ERR_CONVERT, "PTC_ERR_CONVERT"},
-    {PTC_ERR_ITEM, "PTC_ERR_ITEM"},
-    {PTC_ERR_PARAM, "PTC_ERR_PARAM"},
-    {PTC_ERR_BUFFER, "PTC_ERR_BUFFER"},
-    {PTC_ERR_MEMORY, "PTC_ERR_MEMORY"},
-    {PTC_ERR_SEGMENT, "PTC_ERR_SEGMENT"},
-    {PTC_ERR_CMD, "PTC_ERR_CMD"},
-    {PTC_ERR_MISSING, "PTC_ERR_MISSING"},
-    {PTC_ERR_VALUE, "PTC_ERR_VALUE"},
-    {PTC_ERR_PATH, "PTC_ERR_PATH"},
-    {PTC_ERR_NODE, "PTC_ERR_NODE"},
-};
-
-}  // namespace
-
 std::vector<int32_t> StatusCodes() {
   std::vector<int32_t> out;
-  for (const auto& name : kStatusNames)
-    out.push_back(name.first);
+  for (const varo::detail::StatusRow& row : varo::detail::kStatuses)
+    out.push_back(row.code);
   return out;
 }
 
 std::string StatusName(int32_t status) {
-  for (const auto& name : kStatusNames)
-    if (name.first == status) return name.second;
+  if (const varo::detail::StatusRow* row = varo::detail::FindStatus(status)) return row->name;
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));
   return hex;
@@ -548,6 +548,14 @@ std::string KeyPath(const Block& b, const Field& f) {
   return base.empty() ? U8(f.key) : base + "\\" + U8(f.key);
 }
 
+std::string BuildNames(const CatalogueEntry& e) {
+  std::string out;
+  for (size_t i = 0; i < e.operationCount; ++i)
+    if (e.operations[i].role == varo::detail::Role::Build)
+      out += (out.empty() ? "" : " or ") + std::string(e.operations[i].name);
+  return out;
+}
+
 std::string EntryLabel(const CatalogueEntry& e) {
   return std::string(e.name) + " (" + e.title + ")";
 }
@@ -562,11 +570,18 @@ std::string CodeText(const CatalogueEntry& e) {
 
 std::string Operations(const CatalogueEntry& e) {
   std::string out;
-  if (e.setOperation != nullptr) out += std::string("built by ") + e.setOperation;
-  if (e.getOperation != nullptr)
-    out += (out.empty() ? "read by " : ", read by ") + std::string(e.getOperation);
+  const std::string built = BuildNames(e);
+  if (!built.empty()) out += "built by " + built;
+  if (const varo::detail::Operation* read = e.Read())
+    out += (out.empty() ? "read by " : ", read by ") + std::string(read->name);
   if (e.record != nullptr) out += std::string(" (") + e.record + ")";
   return out.empty() ? "no operation" : out;
+}
+
+// The block's own read, or null.
+const char* BlockReadName(const CatalogueEntry& e, const Block& b) {
+  const varo::detail::Operation* read = varo::detail::BlockRead(e, b);
+  return read != nullptr ? read->name : nullptr;
 }
 
 std::string ItemsText(const Block& b) {
@@ -598,7 +613,7 @@ std::string CatalogueText(const std::vector<const CatalogueEntry*>& entries) {
       out << "  " << BlockPath(b) << "  (" << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", " << b.record;
-      if (b.operation != nullptr) out << ", read by " << b.operation;
+      if (const char* read = BlockReadName(*e, b)) out << ", read by " << read;
       out << ")\n";
       if (b.note != nullptr) out << "    note: " << b.note << "\n";
       if (b.table == nullptr) {
@@ -624,8 +639,9 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
     entry["cmd"] = e->callerCommand ? ordered_json(nullptr) : ordered_json(e->cmd);
     entry["direction"] = DirectionText(e->direction);
     entry["result"] = e->hasResult;
-    entry["build"] = e->setOperation != nullptr ? ordered_json(e->setOperation) : nullptr;
-    entry["read"] = e->getOperation != nullptr ? ordered_json(e->getOperation) : nullptr;
+    const std::string built = BuildNames(*e);
+    entry["build"] = !built.empty() ? ordered_json(built) : nullptr;
+    entry["read"] = e->Read() != nullptr ? ordered_json(e->Read()->name) : nullptr;
     entry["record"] = e->record != nullptr ? ordered_json(e->record) : nullptr;
     ordered_json blocks = ordered_json::array();
     for (const Block& b : *e) {
@@ -634,7 +650,7 @@ std::string CatalogueJson(const std::vector<const CatalogueEntry*>& entries) {
       block["layout"] = ItemsText(b);
       block["record"] = b.record != nullptr ? ordered_json(b.record) : nullptr;
       if (b.maxItems != 0) block["max_items"] = b.maxItems;
-      if (b.operation != nullptr) block["read"] = b.operation;
+      if (const char* read = BlockReadName(*e, b)) block["read"] = read;
       if (b.note != nullptr) block["note"] = b.note;
       ordered_json keys = ordered_json::array();
       if (b.table != nullptr)
@@ -697,7 +713,7 @@ std::string CatalogueMarkdown(const std::vector<const CatalogueEntry*>& entries)
       out << "`" << BlockPath(b) << "`: " << ItemsText(b);
       if (b.maxItems != 0) out << ", at most " << b.maxItems;
       if (b.record != nullptr) out << ", record `" << b.record << "`";
-      if (b.operation != nullptr) out << ", read by `" << b.operation << "`";
+      if (const char* read = BlockReadName(*e, b)) out << ", read by `" << read << "`";
       out << (b.note != nullptr ? std::string("; ") + b.note : std::string()) << ".\n\n";
       if (b.table == nullptr) {
         out << "Sent empty.\n\n";

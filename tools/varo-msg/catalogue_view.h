@@ -43,12 +43,20 @@ struct MatchWeights {
 constexpr MatchWeights kMatchWeights{};
 
 // The code of an entry: its fixed code, or the one the deployment gives it
-// (ReadCodes); false for a code the caller chooses and no one has given.
+// (ReadCodes); for a reply, the code of the message it answers; false for a
+// code the caller chooses and no one has given, and for a reply to any
+// command.
 bool EntryCode(const CatalogueEntry& entry, int32_t& code);
+
+// Whether `reply` (null: no entry) carries the code of a message it answers
+// in `m`: any code, for a reply to any command; else the code of the
+// message it answers, when that code is known.
+bool AnswersWithCode(const CatalogueEntry* reply, const Message& m);
 
 // Takes the codes a deployment gives the messages whose code the caller
 // chooses: one "name code" a line, "#" starting a comment. The empty text,
-// or a one-line reason ("line 3: ...") that leaves the codes as they were.
+// or a one-line reason ("line 3: ...") that leaves the codes as they were; a
+// reply is refused, since it carries the code of the message it answers.
 std::string ReadCodes(const std::string& text);
 
 // The entries a word names: an entry's name, or a command code (every entry
@@ -87,6 +95,9 @@ std::string BlockPath(const Block& block);
 std::string StatusName(int32_t status);
 // Every status code of the library, in the order of <varo/codes.h>.
 std::vector<int32_t> StatusCodes();
+// The operations that build the entry, as words: "SetDestRangeParam or
+// SetDestParam"; empty when none does.
+std::string BuildNames(const CatalogueEntry& entry);
 // The entries that a fixed code names, as words: "browser_policy (caller's code)".
 std::string EntryLabel(const CatalogueEntry& entry);
 

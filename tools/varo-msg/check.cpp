@@ -9,8 +9,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 #include <sstream>
 
@@ -149,175 +147,116 @@ WString SectionName(const Message& m, const Block& b) {
   return m.params.empty() ? WString() : m.params.front().name;
 }
 
-// A list read into `count` records of type R.
-template <class R, class Read>
-void List(Context& c, CPtcXml& object, const std::string& name, uint32_t count, Read&& read) {
-  std::vector<R> records(count);
-  uint32_t n = count;
-  read(records.data(), n);
-  c.Collect(object, name + "(" + std::to_string(count) + " records)");
-}
+using varo::detail::Call;
+using varo::detail::Input;
+using varo::detail::Operation;
+using varo::detail::Role;
+using varo::detail::Shape;
+using varo::detail::Side;
 
-using Read = std::function<void(Context&)>;
-
-// The reads that are not one record of the working document, by operation.
-const std::map<std::string, Read>& ExplicitReads() {
-  static const std::map<std::string, Read> reads = [] {
-    std::map<std::string, Read> r;
-    r["GetResponseResult"] = [](Context& c) {
-      int32_t result = 0;
-      c.clt.GetResponseResult(c.Text(), c.Length(), result);
-      c.Collect(c.clt, "GetResponseResult");
-    };
-    r["GetSWUpdateResult"] = [](Context& c) {
-      int32_t result = 0, status = 0;
-      c.clt.GetSWUpdateResult(c.Text(), c.Length(), result, status);
-      c.Collect(c.clt, "GetSWUpdateResult");
-    };
-    r["GetTermBaseInfoResponseParam"] = [](Context& c) {
-      auto info = std::make_unique<TermBaseInfo>();
-      c.clt.GetTermBaseInfoResponseParam(c.Text(), c.Length(), info.get());
-      c.Collect(c.clt, "GetTermBaseInfoResponseParam");
-    };
-    r["GetTermSWInfoResponseParam"] = [](Context& c) {
-      List<tagTermSWInfo>(c, c.clt, "GetTermSWInfoResponseParam", Children(c.m, *c.entry.begin()),
-                          [&](tagTermSWInfo* records, uint32_t& n) {
-                            return c.clt.GetTermSWInfoResponseParam(c.Text(), c.Length(), records,
-                                                                    n);
-                          });
-    };
-    r["GetAllProcessParam"] = [](Context& c) {
-      List<ProcessInfo>(c, c.clt, "GetAllProcessParam", Children(c.m, *c.entry.begin()),
-                        [&](ProcessInfo* records, uint32_t& n) {
-                          return c.clt.GetAllProcessParam(c.Text(), c.Length(), records, n);
-                        });
-    };
-    r["TermHWInfoResponseInit"] = [](Context& c) {
-      c.clt.TermHWInfoResponseInit(c.Text(), c.Length());
-      c.Collect(c.clt, "TermHWInfoResponseInit");
-    };
-    // The hardware lists, after TermHWInfoResponseInit.
-#define VARO_MSG_HARDWARE(Record, Operation)                                                     \
-  r[#Operation] = [](Context& c) {                                                               \
-    for (const Block& b : c.entry)                                                               \
-      if (b.operation != nullptr && std::string(b.operation) == #Operation)                      \
-        List<Record>(c, c.clt, #Operation, Children(c.m, b),                                     \
-                     [&](Record* records, uint32_t& n) { return c.clt.Operation(records, n); }); \
+// Runs one read of the entry as its receiver would, with what the message
+// holds (its items, as many records as its section's children, the buffer
+// the catalogue gives), and reports the diagnostic of each call. `head` carries what
+// the entry's read found to its follow-ups (the destinations' count).
+void RunRead(Context& c, const Operation& op, Call& head) {
+  varo::detail::Objects objects{c.clt, c.srv};
+  CPtcXml& object = op.side == Side::Server ? static_cast<CPtcXml&>(c.srv) : c.clt;
+  if (op.input == Input::Document) {
+    if (op.side == Side::Server)
+      c.srv.ParseInit(c.Text(), c.Length());
+    else if (!c.parsed)
+      c.clt.ParseInit(c.Text(), c.Length());
   }
-    VARO_MSG_HARDWARE(TermCpuInfo, GetTermCpuResponseParam);
-    VARO_MSG_HARDWARE(TermSoundCardInfo, GetTermSoundCrdResponseParam);
-    VARO_MSG_HARDWARE(TermDisplayCardInfo, GetTermDisplayCrdResponseParam);
-    VARO_MSG_HARDWARE(TermMemoryInfo, GetTermMemoryResponseParam);
-    VARO_MSG_HARDWARE(TermLogicalDiskInfo, GetTermLogicalDskResponseParam);
-    VARO_MSG_HARDWARE(TermPhysicalDiskInfo, GetTermPhysicalDskResponseParam);
-    VARO_MSG_HARDWARE(TermNetworkCardInfo, GetTermNetworkCrdResponseParam);
-#undef VARO_MSG_HARDWARE
-    r["GetModifyTermNameParam"] = [](Context& c) {
-      c.clt.ParseInit(c.Text(), c.Length());
-      WChar name[256];
-      c.clt.GetModifyTermNameParam(name, 256);
-      c.Collect(c.clt, "GetModifyTermNameParam(256 units)");
-    };
-    r["GetProgCtlParam"] = [](Context& c) {
-      c.clt.ParseInit(c.Text(), c.Length());
-      for (const uint32_t item : ItemNumbers(c.m, *c.entry.begin())) {
-        std::vector<char> files(4096), dirs(4096);
-        uint8_t memList = 0;
-        bool control = false;
-        c.clt.GetProgCtlParam(item, memList, control, files.data(), dirs.data());
-        c.Collect(c.clt, "GetProgCtlParam(item " + std::to_string(item) + ")");
+  Call call;
+  call.text = c.Text();
+  call.length = c.Length();
+  std::vector<uint64_t> storage;
+  const auto records = [&](size_t count) {
+    storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
+    return storage.data();
+  };
+  const std::string name = op.name;
+  const Block& block = op.role == Role::Follow ? c.entry.begin()[op.block] : *c.entry.begin();
+  switch (op.shape) {
+    case Shape::None:
+    case Shape::Record:
+      call.records = records(1);
+      op.run(objects, call);
+      c.Collect(object, name);
+      break;
+    case Shape::Item:
+      for (const uint32_t item : ItemNumbers(c.m, block)) {
+        call.item = item;
+        call.records = records(1);
+        op.run(objects, call);
+        c.Collect(object, name + "(item " + std::to_string(item) + ")");
       }
-    };
-    r["GetKillProcessParam"] = [](Context& c) {
-      c.clt.ParseInit(c.Text(), c.Length());
-      uint32_t pid = 0;
-      c.clt.GetKillProcessParam(pid);
-      c.Collect(c.clt, "GetKillProcessParam");
-    };
-    const auto listing = [](int32_t (CCltProtocol::*read)(varo::WString, varo::WStringArray*),
-                            const char* name) {
-      return [read, name](Context& c) {
-        c.clt.ParseInit(c.Text(), c.Length());
-        varo::WStringArray values;
-        (c.clt.*read)(SectionName(c.m, *c.entry.begin()), &values);
-        c.Collect(c.clt, name);
-      };
-    };
-    r["GetTelnetItemsParam"] = listing(&CCltProtocol::GetTelnetItemsParam, "GetTelnetItemsParam");
-    r["GetRequestUsers"] = listing(&CCltProtocol::GetRequestUsers, "GetRequestUsers");
-    r["GetRequestMacs"] = listing(&CCltProtocol::GetRequestMacs, "GetRequestMacs");
-    r["GetHeartBeatInfo"] = [](Context& c) {
-      const std::string bytes = varo::platform::WideToAnsiString(c.m.text.data(), c.m.text.size());
-      varo::WString manu, type, sn, mac;
-      c.clt.GetHeartBeatInfo(bytes.c_str(), static_cast<uint32_t>(bytes.size()), manu, type, sn,
-                             mac);
-      c.Collect(c.clt, "GetHeartBeatInfo");
-    };
-    r["GetProtocolHeadInfo"] = [](Context& c) {
-      int32_t cmd = 0;
-      uint8_t type = 0;
-      uint32_t count = 0;
-      if (c.srv.GetProtocolHeadInfo(c.Text(), c.Length(), cmd, type, count) != PTC_OK) {
-        c.Collect(c.srv, "GetProtocolHeadInfo");
-        return;
-      }
-      c.Collect(c.srv, "GetProtocolHeadInfo");
+      break;
+    case Shape::List: {
+      const uint32_t count = Children(c.m, block);
+      call.count = count;
+      call.records = records(count);
+      op.run(objects, call);
+      c.Collect(object, name + "(" + std::to_string(count) + " records)");
+      break;
+    }
+    case Shape::Values: {
+      varo::WStringArray values;
+      const WString section = SectionName(c.m, block);
+      call.section = section.c_str();
+      call.records = &values;
+      op.run(objects, call);
+      c.Collect(object, name);
+      break;
+    }
+    case Shape::Units: {
+      call.count = static_cast<uint32_t>(op.recordSize / sizeof(WChar));
+      call.records = records(call.count);
+      op.run(objects, call);
+      c.Collect(object, name + "(" + std::to_string(call.count) + " units)");
+      break;
+    }
+    case Shape::Numbers: {
       varo::DWordArray values;
-      c.srv.GetAllDest(count, &values);
-      c.Collect(c.srv, "GetAllDest");
-      for (uint32_t i = 0; i + 1 < count; i += 2) {
-        uint32_t first = 0, last = 0;
-        c.srv.GetIPSeg(i, first, last);
-        c.Collect(c.srv, "GetIPSeg(" + std::to_string(i) + ")");
+      call.count = head.count;
+      call.records = &values;
+      op.run(objects, call);
+      c.Collect(object, name);
+      break;
+    }
+    case Shape::Pair:
+      for (uint32_t i = 0; i + 1 < head.count; i += 2) {
+        uint32_t pair[2] = {};
+        call.item = i;
+        call.records = pair;
+        op.run(objects, call);
+        c.Collect(object, name + "(" + std::to_string(i) + ")");
       }
-    };
-    r["GetSearchCmdParam"] = [](Context& c) {
-      c.srv.ParseInit(c.Text(), c.Length());
-      uint32_t type = 0, time = 0;
-      c.srv.GetSearchCmdParam(type, time);
-      c.Collect(c.srv, "GetSearchCmdParam");
-    };
-    r["GetTermSyncCmdParam"] = [](Context& c) {
-      c.srv.ParseInit(c.Text(), c.Length());
-      uint32_t dbid = 0;
-      c.srv.GetTermSyncCmdParam(&dbid);
-      c.Collect(c.srv, "GetTermSyncCmdParam");
-    };
-    return r;
-  }();
-  return reads;
+      break;
+  }
+  if (op.role == Role::Read) head = call;
 }
 
+// The entry's read, then its follow-ups; those that take what the read
+// found (the destinations) only after it succeeded.
 void RunReads(Context& c) {
-  const CatalogueEntry& e = c.entry;
-  if (e.ops.get != nullptr) {
-    if (!c.parsed) c.clt.ParseInit(c.Text(), c.Length());
-    const std::vector<uint32_t> items =
-        ItemAddressed(e) ? ItemNumbers(c.m, *e.begin()) : std::vector<uint32_t>{1};
-    for (const uint32_t item : items) {
-      std::vector<uint64_t> record(e.recordSize / sizeof(uint64_t) + 1, 0);
-      e.ops.get(c.clt, item, record.data());
-      c.Collect(c.clt, std::string(e.getOperation) +
-                           (ItemAddressed(e) ? "(item " + std::to_string(item) + ")" : ""));
-    }
-  } else if (e.getOperation != nullptr) {
-    const auto read = ExplicitReads().find(e.getOperation);
-    if (read == ExplicitReads().end()) {
-      c.report.findings.push_back({Severity::Note, std::string(e.getOperation) +
-                                                       " is not run: varo-msg does not know how "
-                                                       "to call it; keys checked only"});
-      return;
-    }
-    read->second(c);
-  } else {
-    c.report.findings.push_back(
-        {Severity::Note, std::string("no operation reads ") + e.name + "; keys checked only"});
+  const Operation* read = c.entry.Read();
+  if (read == nullptr) {
+    c.report.findings.push_back({Severity::Note, std::string("no operation reads ") + c.entry.name +
+                                                     "; keys checked only"});
+    return;
   }
-  for (const Block& b : e)
-    if (b.operation != nullptr) {
-      const auto read = ExplicitReads().find(b.operation);
-      if (read != ExplicitReads().end()) read->second(c);
-    }
+  Call head;
+  RunRead(c, *read, head);
+  const CPtcXml& reader = read->side == Side::Server ? static_cast<const CPtcXml&>(c.srv) : c.clt;
+  const int32_t status = reader.LastDiagnostic().status;
+  for (size_t i = 0; i < c.entry.operationCount; ++i) {
+    const Operation& op = c.entry.operations[i];
+    if (op.role != Role::Follow) continue;
+    const bool needsRead = op.shape == Shape::Numbers || op.shape == Shape::Pair;
+    if (needsRead && status != PTC_OK) continue;
+    RunRead(c, op, head);
+  }
 }
 
 void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WString>& path) {
@@ -515,7 +454,8 @@ void FramingFindings(const Piece* piece, CheckReport& report) {
 
 // The envelope's code as its receiver reads it: what GetCmd replaces, a code
 // that does not travel whole, and a code that names another message than
-// the content is.
+// the content is (a reply carries the code of the message it answers: any
+// code, for a reply to any command; else that message's).
 void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
   if (!m.hasCmd) return;
   int32_t code = 0;
@@ -537,10 +477,14 @@ void CodeFindings(const Message& m, CCltProtocol& object, CheckReport& report) {
                               ": its receiver reads it as " + m.codeEntry->name});
   } else if (coded && expected != m.cmd) {
     report.findings.push_back(
-        {Severity::Error, std::string(m.entry->name) + " carries code " + std::to_string(expected) +
-                              (m.entry->callerCommand ? " in this deployment" : "") +
-                              ", this message " + std::to_string(m.cmd) +
-                              ": no receiver reads it as " + m.entry->name});
+        {Severity::Error,
+         std::string(m.entry->name) + " carries code " + std::to_string(expected) +
+             (m.entry->callerCommand ? " in this deployment" : "") +
+             (m.entry->answers.message != nullptr
+                  ? std::string(" (that of ") + m.entry->answers.message + ", which it answers)"
+                  : std::string()) +
+             ", this message " + std::to_string(m.cmd) + ": no receiver reads it as " +
+             m.entry->name});
   }
 }
 
@@ -600,7 +544,7 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
   if (m.hasDest && (read->blockCount == 0 || read->begin()->root != Root::Data))
     for (const CatalogueEntry& other : varo::detail::Messages())
       if (other.blockCount > 0 && other.begin()->root == Root::Data &&
-          other.begin()->layout == Layout::AnyChildren && other.getOperation != nullptr) {
+          other.begin()->layout == Layout::AnyChildren && other.Read() != nullptr) {
         Context server{m, other, piece, reader.object, reader.server, false, CheckReport()};
         RunReads(server);
         for (Finding& f : server.report.findings)

@@ -108,11 +108,13 @@ void Row(std::ostream& out, const Block& b, const Field& f) {
       << ", rule = " << Quote(RuleText(f)) << "},\n";
 }
 
-void BlockData(std::ostream& out, const Block& b) {
+void BlockData(std::ostream& out, const CatalogueEntry& e, const Block& b) {
+  const varo::detail::Operation* read = varo::detail::BlockRead(e, b);
   out << "      {root = " << Quote(RootName(b.root)) << ", section = " << Quote(b.section)
       << ", layout = " << Quote(LayoutName(b.layout)) << ", path = " << Quote(BlockPath(b))
       << ", record = " << Quote(b.record) << ", max_items = " << b.maxItems
-      << ", operation = " << Quote(b.operation) << ", note = " << Quote(b.note);
+      << ", operation = " << Quote(read != nullptr ? read->name : nullptr)
+      << ", note = " << Quote(b.note);
   if (b.table == nullptr) {
     out << "},\n";
     return;
@@ -127,10 +129,13 @@ void Entry(std::ostream& out, const CatalogueEntry& e) {
   out << "  {name = " << Quote(e.name) << ", title = " << Quote(e.title)
       << ", caller = " << Bool(e.callerCommand) << ", cmd = " << e.cmd
       << ", direction = " << Quote(DirectionText(e.direction)) << ", result = " << Bool(e.hasResult)
-      << ", build = " << Quote(e.setOperation) << ", read = " << Quote(e.getOperation)
-      << ", record = " << Quote(e.record) << ",\n    blocks = {\n";
+      << ", build = " << (BuildNames(e).empty() ? std::string("nil") : Quote(BuildNames(e)))
+      << ", read = " << Quote(e.Read() != nullptr ? e.Read()->name : nullptr)
+      << ", record = " << Quote(e.record)
+      << ", answers = " << (e.answers.any ? Quote("any") : Quote(e.answers.message))
+      << ",\n    blocks = {\n";
   for (const Block& b : e)
-    BlockData(out, b);
+    BlockData(out, e, b);
   out << "    }},\n";
 }
 

@@ -192,11 +192,7 @@ int Demo(const std::string& dir) {
     capture += s.bytes;
     ++count;
     std::cout << file << "  " << s.entry->title;
-    if (!s.built)
-      std::cout << (s.entry->setOperation != nullptr
-                        ? std::string(" (written from the key tables: varo-msg does not call ") +
-                              s.entry->setOperation + ")"
-                        : std::string(" (written from the key tables: the library only reads it)"));
+    if (!s.built) std::cout << " (written from the key tables: the library only reads it)";
     std::cout << "\n";
   }
   const std::string all = (std::filesystem::path(dir) / "capture.bin").string();

@@ -705,10 +705,23 @@ end
 -- (the preference varo.codes, as varo-msg's --codes file has them).
 local deployment_codes = {}
 
--- The code an entry carries: its fixed one, or the deployment's.
+-- The entries by name.
+local BY_NAME = {}
+for _, e in ipairs(MESSAGES) do BY_NAME[e.name] = e end
+
+-- The code an entry carries: its fixed one, or the deployment's; a reply's,
+-- that of the message it answers (none for a reply to any command).
 local function entry_code(e)
+  if e.answers == "any" then return nil end
+  if e.answers then return BY_NAME[e.answers] and entry_code(BY_NAME[e.answers]) end
   if e.caller then return deployment_codes[e.name] end
   return e.cmd
+end
+
+-- Whether a reply carries the code of a message it answers in m.
+local function answers_with_code(e, m)
+  if e == nil or not e.answers or not m.cmd_el then return false end
+  return e.answers == "any" or entry_code(e) == m.cmd
 end
 
 -- How well an entry reads a message (higher is better), with varo-msg's
@@ -757,9 +770,14 @@ local function score(e, m, leaves, branches)
   s = s + ((e.result == (m.result_el ~= nil)) and W.result_agrees or W.result_differs)
   -- The code decides between entries that read the message alike; another
   -- entry's code only loses a tie, so that a message carrying another's
-  -- code is still known by its content.
+  -- code is still known by its content. A reply to any command carries any
+  -- code.
   local code = entry_code(e)
-  if code then s = s + ((m.cmd_el and code == m.cmd) and W.code_agrees or W.code_differs) end
+  if e.answers == "any" then
+    if m.cmd_el then s = s + W.code_agrees end
+  elseif code then
+    s = s + ((m.cmd_el and code == m.cmd) and W.code_agrees or W.code_differs)
+  end
   return s
 end
 
@@ -775,13 +793,15 @@ local function match(m)
   for _, e in ipairs(MESSAGES) do
     local sc = score(e, m, leaves, branches)
     if best == nil or sc > best_score then best, best_score = e, sc end
-    if m.cmd_el and entry_code(e) == m.cmd and (by_code == nil or sc > by_code_score) then
+    -- A code names a message, never a reply to it.
+    if m.cmd_el and not e.answers and entry_code(e) == m.cmd
+        and (by_code == nil or sc > by_code_score) then
       by_code, by_code_score = e, sc
     end
   end
   if best and best_score <= 0 then best = nil end
   m.entry = best
-  m.code_entry = by_code ~= best and by_code or nil
+  m.code_entry = (by_code ~= best and not answers_with_code(best, m)) and by_code or nil
   for _, l in ipairs(leaves) do
     l.node.unknown = true
     if best then
@@ -898,7 +918,10 @@ local function check_envelope(m, doc, findings)
   elseif m.entry and entry_code(m.entry) and entry_code(m.entry) ~= m.cmd then
     findings[#findings + 1] = {el = m.cmd_el, expert = E.other_code,
       text = m.entry.name .. " carries code " .. entry_code(m.entry)
-             .. (m.entry.caller and " in this deployment" or "") .. ", this message " .. m.cmd
+             .. (m.entry.caller and " in this deployment" or "")
+             .. (m.entry.answers and m.entry.answers ~= "any"
+                 and " (that of " .. m.entry.answers .. ", which it answers)" or "")
+             .. ", this message " .. m.cmd
              .. ": no receiver reads it as " .. m.entry.name}
   end
   if m.entry == nil then
@@ -1242,11 +1265,12 @@ local function set_port(table_name, port)
 end
 
 -- "name code" pairs, separated by commas, semicolons or line breaks; a pair
--- that names no message whose code the caller chooses is left out.
+-- that names no message whose code the caller chooses is left out, and so
+-- is one that names a reply (it carries the code of what it answers).
 local function read_codes(text)
   local codes, callers = {}, {}
   for _, e in ipairs(MESSAGES) do
-    if e.caller then callers[e.name] = true end
+    if e.caller and not e.answers then callers[e.name] = true end
   end
   for pair in (text or ""):gmatch("[^,;\r\n]+") do
     local name, code = pair:match("^%s*([%w_]+)%s+(%-?%d+)%s*$")
