@@ -372,7 +372,14 @@ int32_t ReadName(Objects& o, Call& c) {
 template <class R, int32_t (CCltProtocol::*Get)(uint32_t, uint8_t&, bool&, char*, char*)>
 int32_t ReadProgramLists(Objects& o, Call& c) {
   R& v = Out<R>(c);
-  return (o.client.*Get)(c.item, v.memList, v.control, v.files, v.dirs);
+  // The record's flag is in and out; any byte of it reads as a bool (a
+  // byte other than 0 or 1 is not one, and may not be loaded as one).
+  unsigned char flag = 0;
+  std::memcpy(&flag, &v.control, 1);
+  bool control = flag != 0;
+  const int32_t status = (o.client.*Get)(c.item, v.memList, control, v.files, v.dirs);
+  v.control = control;
+  return status;
 }
 template <class R, int32_t (CCltProtocol::*Get)(WString, WStringArray*)>
 int32_t ReadValues(Objects& o, Call& c) {
@@ -419,12 +426,13 @@ constexpr size_t RecordSize() {
 }
 
 // An Operation of the entry: its role, object, input, shape and record, and
-// the member that it calls through `adapter`, named once for both.
-#define VARO_OPERATION(role, side, input, shape, Record, adapter, Class, member)            \
-  Operation {                                                                               \
-#member, Role::role, Side::side, Input::input, Shape::shape, RecordSize < Record>(), 0, \
-        &adapter < Record, &Class::member>                                                  \
-  }
+// the member that it calls through `adapter`, named once for both. (The
+// record is a template argument, which parentheses would not leave one.)
+// clang-format off
+#define VARO_OPERATION(role, side, input, shape, Record, adapter, Class, member)          \
+  Operation{#member, Role::role, Side::side, Input::input, Shape::shape,                \
+            RecordSize<Record>(), 0, &adapter<Record, &Class::member>} /* NOLINT(bugprone-macro-parentheses) */
+// clang-format on
 // A follow-up that reads the entry's block number `block`.
 constexpr Operation OfBlock(Operation operation, uint8_t block) {
   operation.block = block;

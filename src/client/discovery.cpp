@@ -403,14 +403,14 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   const size_t units = scratch.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.
-    const Field* heaviest = nullptr;
+    const Field* heaviest = kHeartBeatTable.begin();
     size_t most = 0;
     for (const Field& field : kHeartBeatTable) {
       WString escaped;
       const WChar* text = reinterpret_cast<const WChar*>(
           reinterpret_cast<const unsigned char*>(&values) + field.offset);
       ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
-      if (heaviest == nullptr || escaped.size() > most) heaviest = &field, most = escaped.size();
+      if (escaped.size() > most) heaviest = &field, most = escaped.size();
     }
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
       SetPath(*e, WString(), heaviest->key);
@@ -457,7 +457,10 @@ int32_t CCltProtocol::SetHeartBeatParam(char* buffer, uint32_t& length, const ch
       const std::string back = varo::platform::WideToAnsiString(wide[i].data(), wide[i].size());
       if (back != std::string(bytes[i], n)) {
         const size_t at = static_cast<size_t>(
-            std::mismatch(back.begin(), back.begin() + std::min(back.size(), n), bytes[i]).first -
+            std::mismatch(back.begin(),
+                          back.begin() + static_cast<std::ptrdiff_t>(std::min(back.size(), n)),
+                          bytes[i])
+                .first -
             back.begin());
         if (DiagnosticEntry* e =
                 NewEntry(Own(*this), DiagnosticCause::NotCarried, DiagnosticEffect::Failed)) {

@@ -181,7 +181,7 @@ void ProtocolDocument::NoteNoPosition(int64_t index) {
   DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NoSuchPosition, DiagnosticEffect::Failed);
   if (e == nullptr) return;
   SetPath(*e, VARO_W("dest"));
-  e->value = static_cast<uint64_t>(index < 0 ? index + 0x100000000ll : index);
+  e->value = static_cast<uint64_t>(index < 0 ? index + 0x100000000LL : index);
   if (FindPath(kDestPath, 0) != PTC_OK) return;
   e->limit = CountChildren(kDestPath);
   PlaceAt(*e, GetRecord(GetCurrentPos()).offset);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/envelope.h"
 #include "xml/chars.h"
 #include "xml/name_index.h"
 #include "xml/numbers.h"
@@ -851,7 +852,7 @@ void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section)
   const bool hasCmd = doc.GetCmd(found) == PTC_OK;
   const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
   doc.report = report;
-  const int32_t expected = static_cast<int8_t>(cmd & 0xFF);  // as StartMessage writes it
+  const int32_t expected = TravellingCommand(cmd);  // as StartMessage writes it
   if (hasCmd && found != expected) {
     if (DiagnosticEntry* e =
             NewEntry(doc, DiagnosticCause::WrongCommand, DiagnosticEffect::Noted)) {

@@ -280,12 +280,12 @@ class StreamReader::Impl {
         break;
       case '?':
         seen = Has<W>(at, "<?xml");
-        if (seen == Seen::Yes) seen = NameEnds<W>(at + 5 * W, false);
+        if (seen == Seen::Yes) seen = NameEnds<W>(at + 5 * uint64_t{W}, false);
         kind = Markup::Declaration;
         break;
       case 'b':
         seen = Has<W>(at, "<boot");
-        if (seen == Seen::Yes) seen = NameEnds<W>(at + 5 * W, true);
+        if (seen == Seen::Yes) seen = NameEnds<W>(at + 5 * uint64_t{W}, true);
         kind = Markup::Root;
         break;
       default:
@@ -475,7 +475,7 @@ class StreamReader::Impl {
   // (CR LF, LF or CR), with the NUL that follows them, if one does.
   template <unsigned W>
   Step RootEnds(uint64_t at, StreamMessage& message) {
-    uint64_t after = at + 7 * W;
+    uint64_t after = at + 7 * uint64_t{W};
     const auto unit = [&](uint64_t place, uint32_t& value) {
       if (place + W > fed_) return false;
       value = Unit<W>(place);
@@ -504,7 +504,7 @@ class StreamReader::Impl {
   template <unsigned W>
   Seen WordAround(uint64_t nul, uint64_t& word) const {
     if (words_ == SizeWords::None) return Seen::No;
-    if (nul + kWordBytes + 6 * W > fed_ && !finished_) return Seen::More;
+    if (nul + kWordBytes + 6 * uint64_t{W} > fed_ && !finished_) return Seen::More;
     for (uint64_t at = nul + W; at <= nul + kWordBytes && at + W <= fed_; at += W) {
       if (Unit<W>(at) != '<' || at < start_ + W + kWordBytes) continue;
       const Markup kind = MarkupAt<W>(at);

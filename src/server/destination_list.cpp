@@ -34,7 +34,7 @@ varo::WString Widen(const char* text) {
 
 varo::WString NumberText(uint32_t value) {
   char text[16];
-  std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
+  (void)std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));  // fits
   return Widen(text);
 }
 
@@ -44,7 +44,7 @@ varo::WString AddressText(uint32_t address) {
   unsigned char b[4];
   std::memcpy(b, &address, sizeof b);
   char text[16];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+  (void)std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);  // fits
   return Widen(text);
 }
 
@@ -59,7 +59,7 @@ int32_t WriteList(ProtocolDocument& doc, uint8_t type, const varo::WStringArray&
   if (!doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD)) return PTC_ERR_MEMORY;
   doc.IntoElement();
   char hex[4];
-  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(type));
+  (void)std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(type));  // fits
   doc.SetElementAttribute(doc.GetCurrentPos(), VARO_W("type"), Widen(hex).c_str());
   for (const varo::WString& text : texts)
     if (!doc.AddElement(VARO_W("id"), text.c_str(), ADD_AS_CHILD)) return PTC_ERR_MEMORY;

@@ -29,7 +29,7 @@ XmlDocument::XmlDocument(const XmlDocument& source) {
 }
 
 XmlDocument& XmlDocument::operator=(const XmlDocument& source) {
-  CopyDocument(source);
+  if (this != &source) CopyDocument(source);
   return *this;
 }
 
@@ -436,6 +436,9 @@ uint32_t XmlDocument::AttributeWalkBound(const ElementRecord& r) const {
   return emptyTag ? last - 1 : last;
 }
 
+// Kept whole: one walk of the start tag, attribute by attribute, whose
+// cursor its parts would each take and hand back.
+// NOLINTNEXTLINE(readability-function-size)
 bool XmlDocument::FindAttribute(ElementPos pos, const WChar* name, size_t nameLength,
                                 AttributeSpot& spot) const {
   if (pos == 0 || !IsLivePos(pos)) return false;

@@ -575,6 +575,9 @@ void XmlDocument::CloseAllAtEnd(ElementPos start, const WChar* text) {
   CloseRun(start, 0);
 }
 
+// Kept whole: the parser's one loop, whose open-element stack and cursor
+// stay in locals while it runs (the fast path hands over to it).
+// NOLINTNEXTLINE(readability-function-size)
 ElementPos XmlDocument::ParseElement(ElementPos start, ScanCursor& cursor) {
   parseError_.clear();
   EngineScratch& scratch = Scratch();

@@ -199,6 +199,8 @@ inline int32_t CloseAtEnd(const WChar* text, int32_t p, ElementRecord* records,
   }
 }
 
+// Kept whole: the fast path's one loop, its state in locals (see below).
+// NOLINTNEXTLINE(readability-function-size)
 inline FastStop FastRun(FastState& s) {
   // The state lives in locals while the loop runs (the records' stores could
   // otherwise alias the counts), and goes back into `s` when it stops.

@@ -158,6 +158,9 @@ inline uint32_t CountNewlines(const WChar* p, const WChar* end, const WChar*& la
     if (hits != 0) last = q + HighestBit(hits) / 2;
   }
   while (q > p && last == nullptr)
+    // p and end bound a text, never null (the analyzer takes a string's data
+    // for a pointer that may be).
+    // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
     if (*--q == '\n') last = q;
   if (last == nullptr) return 0;
   end = last + 1;  // no newline after it

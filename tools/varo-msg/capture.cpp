@@ -119,7 +119,7 @@ std::string Time(const timeval& tv) {
   gmtime_r(&seconds, &utc);
   char text[64];
   const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-  std::snprintf(text + n, sizeof text - n, ".%06ld UTC", static_cast<long>(tv.tv_usec));
+  (void)std::snprintf(text + n, sizeof text - n, ".%06ld UTC", static_cast<long>(tv.tv_usec));
   return text;
 }
 
@@ -163,7 +163,7 @@ class CaptureInput : public Input {
     char message[PCAP_ERRBUF_SIZE] = "";
     pcap_ = pcap_fopen_offline_with_tstamp_precision(file, PCAP_TSTAMP_PRECISION_MICRO, message);
     if (pcap_ == nullptr) {
-      std::fclose(file);
+      (void)std::fclose(file);  // opened for reading: nothing to lose
       error = std::string("cannot read the capture: ") + message;
       return false;
     }

@@ -486,7 +486,7 @@ std::vector<int32_t> StatusCodes() {
 std::string StatusName(int32_t status) {
   if (const varo::detail::StatusRow* row = varo::detail::FindStatus(status)) return row->name;
   char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));
+  (void)std::snprintf(hex, sizeof hex, "0x%X", static_cast<unsigned>(status));  // fits
   return hex;
 }
 

@@ -154,87 +154,107 @@ using varo::detail::Role;
 using varo::detail::Shape;
 using varo::detail::Side;
 
+// One read of the entry as its receiver makes it: the object that runs it,
+// the call it is given, and the records the call points to.
+struct ReadCall {
+  Context& c;
+  const Operation& op;
+  varo::detail::Objects objects;
+  CPtcXml& object;
+  Call call;
+  std::vector<uint64_t> storage;
+
+  ReadCall(Context& context, const Operation& operation)
+      : c(context),
+        op(operation),
+        objects{context.clt, context.srv},
+        object(operation.side == Side::Server ? static_cast<CPtcXml&>(context.srv) : context.clt) {
+    call.text = c.Text();
+    call.length = c.Length();
+  }
+  // Room for `count` records.
+  void* Records(size_t count) {
+    storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
+    return storage.data();
+  }
+  // Calls the operation and reports its diagnostic under `label`.
+  void Run(const std::string& label) {
+    op.run(objects, call);
+    c.Collect(object, label);
+  }
+};
+
+// The block whose section holds what the read takes: its own for a
+// follow-up, else the entry's first; an empty block for a message without
+// blocks (a reply), which reads no section.
+const Block& BlockOf(const Context& c, const Operation& op) {
+  static const Block kNoBlock{};
+  const size_t index = op.role == Role::Follow ? op.block : 0;
+  return index < c.entry.blockCount ? c.entry.begin()[index] : kNoBlock;
+}
+
 // Runs one read of the entry as its receiver would, with what the message
 // holds (its items, as many records as its section's children, the buffer
-// the catalogue gives), and reports the diagnostic of each call. `head` carries what
-// the entry's read found to its follow-ups (the destinations' count).
+// the catalogue gives), and reports the diagnostic of each call. `head`
+// carries what the entry's read found to its follow-ups (the destinations'
+// count).
 void RunRead(Context& c, const Operation& op, Call& head) {
-  varo::detail::Objects objects{c.clt, c.srv};
-  CPtcXml& object = op.side == Side::Server ? static_cast<CPtcXml&>(c.srv) : c.clt;
   if (op.input == Input::Document) {
     if (op.side == Side::Server)
       c.srv.ParseInit(c.Text(), c.Length());
     else if (!c.parsed)
       c.clt.ParseInit(c.Text(), c.Length());
   }
-  Call call;
-  call.text = c.Text();
-  call.length = c.Length();
-  std::vector<uint64_t> storage;
-  const auto records = [&](size_t count) {
-    storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
-    return storage.data();
-  };
+  ReadCall r(c, op);
   const std::string name = op.name;
-  const Block& block = op.role == Role::Follow ? c.entry.begin()[op.block] : *c.entry.begin();
   switch (op.shape) {
     case Shape::None:
     case Shape::Record:
-      call.records = records(1);
-      op.run(objects, call);
-      c.Collect(object, name);
+      r.call.records = r.Records(1);
+      r.Run(name);
       break;
     case Shape::Item:
-      for (const uint32_t item : ItemNumbers(c.m, block)) {
-        call.item = item;
-        call.records = records(1);
-        op.run(objects, call);
-        c.Collect(object, name + "(item " + std::to_string(item) + ")");
+      for (const uint32_t item : ItemNumbers(c.m, BlockOf(c, op))) {
+        r.call.item = item;
+        r.call.records = r.Records(1);
+        r.Run(name + "(item " + std::to_string(item) + ")");
       }
       break;
-    case Shape::List: {
-      const uint32_t count = Children(c.m, block);
-      call.count = count;
-      call.records = records(count);
-      op.run(objects, call);
-      c.Collect(object, name + "(" + std::to_string(count) + " records)");
+    case Shape::List:
+      r.call.count = Children(c.m, BlockOf(c, op));
+      r.call.records = r.Records(r.call.count);
+      r.Run(name + "(" + std::to_string(r.call.count) + " records)");
       break;
-    }
     case Shape::Values: {
       varo::WStringArray values;
-      const WString section = SectionName(c.m, block);
-      call.section = section.c_str();
-      call.records = &values;
-      op.run(objects, call);
-      c.Collect(object, name);
+      const WString section = SectionName(c.m, BlockOf(c, op));
+      r.call.section = section.c_str();
+      r.call.records = &values;
+      r.Run(name);
       break;
     }
-    case Shape::Units: {
-      call.count = static_cast<uint32_t>(op.recordSize / sizeof(WChar));
-      call.records = records(call.count);
-      op.run(objects, call);
-      c.Collect(object, name + "(" + std::to_string(call.count) + " units)");
+    case Shape::Units:
+      r.call.count = static_cast<uint32_t>(op.recordSize / sizeof(WChar));
+      r.call.records = r.Records(r.call.count);
+      r.Run(name + "(" + std::to_string(r.call.count) + " units)");
       break;
-    }
     case Shape::Numbers: {
       varo::DWordArray values;
-      call.count = head.count;
-      call.records = &values;
-      op.run(objects, call);
-      c.Collect(object, name);
+      r.call.count = head.count;
+      r.call.records = &values;
+      r.Run(name);
       break;
     }
     case Shape::Pair:
       for (uint32_t i = 0; i + 1 < head.count; i += 2) {
         uint32_t pair[2] = {};
-        call.item = i;
-        call.records = pair;
-        op.run(objects, call);
-        c.Collect(object, name + "(" + std::to_string(i) + ")");
+        r.call.item = i;
+        r.call.records = pair;
+        r.Run(name + "(" + std::to_string(i) + ")");
       }
       break;
   }
-  if (op.role == Role::Read) head = call;
+  if (op.role == Role::Read) head = r.call;
 }
 
 // The entry's read, then its follow-ups; those that take what the read
@@ -344,12 +364,12 @@ class Gb2312Units {
       listed_[u] = value_;
       const std::string bytes = varo::platform::WideToAnsiString(&unit, 1);
       char code[16];
-      std::snprintf(code, sizeof code, " U+%04X (", static_cast<unsigned>(u));
+      (void)std::snprintf(code, sizeof code, " U+%04X (", static_cast<unsigned>(u));
       found += (found.empty() ? "" : ", ") + Utf8(WString(1, unit)) + code;
       for (size_t k = 0; k < bytes.size(); ++k) {
         char hex[4];
-        std::snprintf(hex, sizeof hex, "%s%02X", k == 0 ? "" : " ",
-                      static_cast<unsigned>(static_cast<unsigned char>(bytes[k])));
+        (void)std::snprintf(hex, sizeof hex, "%s%02X", k == 0 ? "" : " ",
+                            static_cast<unsigned>(static_cast<unsigned char>(bytes[k])));
         found += hex;
       }
       found += ")";

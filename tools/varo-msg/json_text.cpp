@@ -38,7 +38,7 @@ void AppendString(const std::string& text, std::string& out) {
         break;
       default: {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "\\u%04x", c);
+        (void)std::snprintf(hex, sizeof hex, "\\u%04x", c);
         out.append(hex);
       }
     }

@@ -36,7 +36,7 @@ std::string Quote(const std::string& text) {
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\%03u", static_cast<unsigned>(c));
+      (void)std::snprintf(escaped, sizeof escaped, "\\%03u", static_cast<unsigned>(c));
       out += escaped;
     } else {
       out += static_cast<char>(c);

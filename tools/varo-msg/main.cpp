@@ -29,6 +29,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 #include "capture.h"
 #include "catalogue_view.h"
@@ -96,7 +97,8 @@ CommandOptions MakeOptions(const Options& o) {
   c.style = MakeStyle(o);
   if (!o.codes.empty()) {
     std::ifstream in(o.codes, std::ios::binary);
-    if (!in) throw Failure{"cannot open " + o.codes + ": " + std::strerror(errno)};
+    if (!in)
+      throw Failure{"cannot open " + o.codes + ": " + std::generic_category().message(errno)};
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string error = ReadCodes(text);
     if (!error.empty()) throw Failure{o.codes + ": " + error};
@@ -113,7 +115,7 @@ std::string ReadFile(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw Failure{path + ": is a directory"};
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{"cannot open " + path + ": " + std::strerror(errno)};
+  if (!in) throw Failure{"cannot open " + path + ": " + std::generic_category().message(errno)};
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -237,13 +239,103 @@ std::string Version() {
          (CapturesSupported() ? "with libpcap and libtins" : "not supported in this build") + ")";
 }
 
-}  // namespace
+// What the command line says, and the subcommands that can say it.
+struct CommandLine {
+  Options o;
+  std::vector<std::string> files;
+  std::string file, file2, output = "-", which, dir;
+  bool sizeWord = false, json = false, markdown = false, quiet = false, lines = false, lua = false;
+  CLI::App* show = nullptr;
+  CLI::App* jsonCmd = nullptr;
+  CLI::App* build = nullptr;
+  CLI::App* check = nullptr;
+  CLI::App* diff = nullptr;
+  CLI::App* catalogue = nullptr;
+  CLI::App* demo = nullptr;
+};
 
-int main(int argc, char** argv) {
-#if defined(_WIN32)
-  // The bytes as written: messages, and lines ended as on every system.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+constexpr const char* kFiles = "Message files or captures, - for standard input";
+
+// The commands that read messages: show, json, check, diff.
+void AddReadingCommands(CLI::App& app, CommandLine& l) {
+  l.show = app.add_subcommand("show", "Show the envelope, destinations and parameters");
+  l.show->add_option("FILE", l.files, kFiles)->required()->type_name("");
+  InputFlags(l.show, l.o);
+  ColorFlag(l.show, l.o);
+
+  l.jsonCmd = app.add_subcommand("json", "Write the messages as JSON");
+  l.jsonCmd->add_option("FILE", l.files, kFiles)->required()->type_name("");
+  l.jsonCmd->add_flag("--lines", l.lines, "One object a line, each written as it comes");
+  InputFlags(l.jsonCmd, l.o);
+
+  l.check = app.add_subcommand(
+      "check", "Read the messages as their receivers would; exit 0 clean, 1 warnings, 2 errors");
+  l.check->add_option("FILE", l.files, kFiles)->required()->type_name("");
+  l.check->add_flag("-q,--quiet", l.quiet, "Print nothing; the exit status says it");
+  l.check
+      ->add_option("--codes", l.o.codes,
+                   "File of the codes this deployment gives the messages whose code the caller "
+                   "chooses: one \"name code\" a line")
+      ->type_name("FILE");
+  InputFlags(l.check, l.o);
+  ColorFlag(l.check, l.o);
+
+  l.diff = app.add_subcommand("diff", "The values that differ between two inputs");
+  l.diff->add_option("A", l.file, "First message file")->required()->type_name("");
+  l.diff->add_option("B", l.file2, "Second message file")->required()->type_name("");
+  InputFlags(l.diff, l.o);
+  ColorFlag(l.diff, l.o);
+}
+
+// The commands that write messages or the catalogue: build, catalogue, demo.
+void AddWritingCommands(CLI::App& app, CommandLine& l) {
+  l.build = app.add_subcommand("build", "Write the messages that a JSON file describes");
+  l.build->add_option("FILE", l.file, "JSON file (from varo-msg json), or -")
+      ->required()
+      ->type_name("");
+  l.build->add_option("-o,--output", l.output, "Where the bytes go (default: standard output)")
+      ->type_name("FILE");
+  l.build->add_flag("--size-word", l.sizeWord, "Precede each message by its 4-byte size word");
+
+  l.catalogue = app.add_subcommand("catalogue", "Every message the library knows, with its keys");
+  auto* cmdOption =
+      l.catalogue->add_option("CMD", l.which, "A message name or a command code")->type_name("");
+  auto* jsonFlag = l.catalogue->add_flag("--json", l.json, "As JSON");
+  auto* markdownFlag =
+      l.catalogue->add_flag("--markdown", l.markdown, "As a Markdown page")->excludes(jsonFlag);
+  l.catalogue->add_flag("--lua", l.lua, "As a Wireshark dissector (Lua) of every message")
+      ->excludes(jsonFlag, markdownFlag, cmdOption);
+  l.catalogue->add_option("-o,--output", l.output, "Where it goes (default: standard output)")
+      ->type_name("FILE");
+
+  l.demo = app.add_subcommand("demo", "Write one sample of every message into DIR");
+  l.demo->add_option("DIR", l.dir, "Folder to write into (made when missing)")
+      ->required()
+      ->type_name("");
+}
+
+// Runs the subcommand that the command line chose.
+int Run(const CommandLine& l) {
+  const Output io{std::cout, std::cerr};
+  if (*l.show) return ShowCommand(l.files, MakeOptions(l.o), io);
+  if (*l.jsonCmd) {
+    CommandOptions c = MakeOptions(l.o);
+    c.lines = l.lines;
+    return JsonCommand(l.files, c, io);
+  }
+  if (*l.build) return Build(l.file, l.output, l.sizeWord);
+  if (*l.check) {
+    CommandOptions c = MakeOptions(l.o);
+    c.quiet = l.quiet;
+    return CheckCommand(l.files, c, io);
+  }
+  if (*l.diff) return DiffCommand(l.file, l.file2, MakeOptions(l.o), io);
+  if (*l.catalogue) return CatalogueCommand(l.which, l.json, l.markdown, l.lua, l.output);
+  if (*l.demo) return Demo(l.dir);
+  return kNoInput;
+}
+
+int Main(int argc, char** argv) {
   CLI::App app{std::string("varo-msg: inspect VARO protocol messages (files, pipes, ") +
                (CapturesSupported() ? "network captures: pcap and pcapng"
                                     : "logs; this build reads no network captures") +
@@ -257,87 +349,16 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit status: 0 clean, 1 warnings (diff: the inputs differ), 2 errors in a message, 3 an "
       "input that cannot be read or holds no message, 64 a wrong command line.");
-  Options o;
-  std::vector<std::string> files;
-  std::string file, file2, output = "-", which, dir;
-  bool sizeWord = false, json = false, markdown = false, quiet = false, lines = false, lua = false;
-  const char* kFiles = "Message files or captures, - for standard input";
-
-  CLI::App* show = app.add_subcommand("show", "Show the envelope, destinations and parameters");
-  show->add_option("FILE", files, kFiles)->required()->type_name("");
-  InputFlags(show, o);
-  ColorFlag(show, o);
-
-  CLI::App* jsonCmd = app.add_subcommand("json", "Write the messages as JSON");
-  jsonCmd->add_option("FILE", files, kFiles)->required()->type_name("");
-  jsonCmd->add_flag("--lines", lines, "One object a line, each written as it comes");
-  InputFlags(jsonCmd, o);
-
-  CLI::App* build = app.add_subcommand("build", "Write the messages that a JSON file describes");
-  build->add_option("FILE", file, "JSON file (from varo-msg json), or -")
-      ->required()
-      ->type_name("");
-  build->add_option("-o,--output", output, "Where the bytes go (default: standard output)")
-      ->type_name("FILE");
-  build->add_flag("--size-word", sizeWord, "Precede each message by its 4-byte size word");
-
-  CLI::App* check = app.add_subcommand(
-      "check", "Read the messages as their receivers would; exit 0 clean, 1 warnings, 2 errors");
-  check->add_option("FILE", files, kFiles)->required()->type_name("");
-  check->add_flag("-q,--quiet", quiet, "Print nothing; the exit status says it");
-  check
-      ->add_option("--codes", o.codes,
-                   "File of the codes this deployment gives the messages whose code the caller "
-                   "chooses: one \"name code\" a line")
-      ->type_name("FILE");
-  InputFlags(check, o);
-  ColorFlag(check, o);
-
-  CLI::App* diff = app.add_subcommand("diff", "The values that differ between two inputs");
-  diff->add_option("A", file, "First message file")->required()->type_name("");
-  diff->add_option("B", file2, "Second message file")->required()->type_name("");
-  InputFlags(diff, o);
-  ColorFlag(diff, o);
-
-  CLI::App* catalogue =
-      app.add_subcommand("catalogue", "Every message the library knows, with its keys");
-  auto* cmdOption =
-      catalogue->add_option("CMD", which, "A message name or a command code")->type_name("");
-  auto* jsonFlag = catalogue->add_flag("--json", json, "As JSON");
-  auto* markdownFlag =
-      catalogue->add_flag("--markdown", markdown, "As a Markdown page")->excludes(jsonFlag);
-  catalogue->add_flag("--lua", lua, "As a Wireshark dissector (Lua) of every message")
-      ->excludes(jsonFlag, markdownFlag, cmdOption);
-  catalogue->add_option("-o,--output", output, "Where it goes (default: standard output)")
-      ->type_name("FILE");
-
-  CLI::App* demo = app.add_subcommand("demo", "Write one sample of every message into DIR");
-  demo->add_option("DIR", dir, "Folder to write into (made when missing)")
-      ->required()
-      ->type_name("");
-
+  CommandLine l;
+  AddReadingCommands(app, l);
+  AddWritingCommands(app, l);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kClean : kUsage;
   }
   try {
-    const Output io{std::cout, std::cerr};
-    if (*show) return ShowCommand(files, MakeOptions(o), io);
-    if (*jsonCmd) {
-      CommandOptions c = MakeOptions(o);
-      c.lines = lines;
-      return JsonCommand(files, c, io);
-    }
-    if (*build) return Build(file, output, sizeWord);
-    if (*check) {
-      CommandOptions c = MakeOptions(o);
-      c.quiet = quiet;
-      return CheckCommand(files, c, io);
-    }
-    if (*diff) return DiffCommand(file, file2, MakeOptions(o), io);
-    if (*catalogue) return CatalogueCommand(which, json, markdown, lua, output);
-    if (*demo) return Demo(dir);
+    return Run(l);
   } catch (const Failure& f) {
     std::cerr << "varo-msg: " << f.message << "\n";
     return f.status;
@@ -345,4 +366,19 @@ int main(int argc, char** argv) {
     std::cerr << "varo-msg: " << e.what() << "\n";
   }
   return kNoInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // The bytes as written: messages, and lines ended as on every system.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  try {
+    return Main(argc, argv);
+  } catch (...) {  // what the command line's own setup throws (memory)
+    std::cerr << "varo-msg: out of memory\n";
+    return kNoInput;
+  }
 }

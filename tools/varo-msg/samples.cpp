@@ -57,8 +57,9 @@ void FillRows(unsigned char* at, const Block& b, uint32_t index) {
     if (f.store == Store::Text) {
       if (f.capacity != 0) {
         const WString text = SampleText(f);
-        std::memcpy(at + f.offset, text.data(), text.size() * sizeof(WChar));
-        std::memset(at + f.offset + text.size() * sizeof(WChar), 0, sizeof(WChar));
+        WChar* field = reinterpret_cast<WChar*>(at + f.offset);
+        std::char_traits<WChar>::copy(field, text.data(), text.size());
+        field[text.size()] = 0;
       }
     } else {
       varo::detail::SetFieldNumber(at, f, SampleNumber(f, index));

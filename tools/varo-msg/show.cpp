@@ -67,7 +67,7 @@ class Writer {
       out_.append("\\t");
     } else {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", unit);
+      (void)std::snprintf(hex, sizeof hex, "\\x%02X", unit);
       out_.append(hex);
     }
   }
@@ -140,7 +140,7 @@ std::string Quote(const std::string& s) {
       default:
         if (c < 0x20 || c == 0x7F) {
           char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          (void)std::snprintf(hex, sizeof hex, "\\x%02X", c);
           out += hex;
         } else {
           out += static_cast<char>(c);
@@ -186,6 +186,9 @@ std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
   return out;
 }
 
+// Kept whole: the message's view top to bottom, as it prints (the view of
+// its parts, a section each, reads best in order).
+// NOLINTNEXTLINE(readability-function-size)
 std::string ShowMessage(const Message& m, const Style& style) {
   std::string text;
   text.reserve(2 * m.text.size());

@@ -16,6 +16,7 @@
 #define VARO_MSG_BINARY _O_BINARY
 #else
 #include <unistd.h>
+#include <system_error>
 #define VARO_MSG_READ ::read
 #define VARO_MSG_CLOSE ::close
 #define VARO_MSG_OPEN ::open
@@ -42,7 +43,7 @@ class FileSource : public ByteSource {
           VARO_MSG_READ(fd_, buffer, static_cast<unsigned>(std::min<size_t>(capacity, 1u << 30)));
       if (n >= 0) return static_cast<long>(n);
       if (errno == EINTR) continue;
-      error_ = "cannot read " + name_ + ": " + std::strerror(errno);
+      error_ = "cannot read " + name_ + ": " + std::generic_category().message(errno);
       return -1;
     }
   }
@@ -108,7 +109,7 @@ std::unique_ptr<ByteSource> OpenSource(const std::string& path, std::string& err
   }
   const int fd = VARO_MSG_OPEN(path.c_str(), O_RDONLY | VARO_MSG_BINARY);
   if (fd < 0) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+    error = "cannot open " + path + ": " + std::generic_category().message(errno);
     return nullptr;
   }
   return std::make_unique<FileSource>(fd, true, path);

@@ -141,7 +141,7 @@ size_t NonAsciiUnits(const WChar* text, size_t length) {
 #if defined(__SSE2__)
   for (; i + 32 <= length; i += 32) {
     __m128i units[4];
-    for (int k = 0; k < 4; ++k)
+    for (size_t k = 0; k < 4; ++k)
       units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8 * k));
     const __m128i any =
         _mm_or_si128(_mm_or_si128(units[0], units[1]), _mm_or_si128(units[2], units[3]));
