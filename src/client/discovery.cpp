@@ -16,6 +16,7 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
+#include "xml/scanner_simd.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -112,7 +113,7 @@ bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, 
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return false;
   const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
   const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
-  if (FindEither(first, last, '&', '<') != last) return false;
+  if (scan::FindEither(first, last, '&', '<') != last) return false;
   text = first;
   length = static_cast<size_t>(last - first);
   return true;
