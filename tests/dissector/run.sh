@@ -233,8 +233,13 @@ command -v tcpdump >/dev/null 2>&1 || skip "tcpdump is not installed (loopback c
 [ "$(id -u)" -eq 0 ] || skip "capturing on lo needs root"
 
 # Starts tcpdump on lo with the capture filter $1 into $2; sets capturer.
+# Immediate mode gives the kernel's ring one slot per snapshot length: a
+# snapshot of a loopback packet (MTU 65,536) and a ring of 64 MiB hold about
+# a thousand packets, so that a tcpdump starved of CPU on a loaded machine
+# drops none of the few hundred the traffic makes.
 start_capture() {
-  tcpdump -i lo --immediate-mode -U -s 0 -Z root -w "$2" "$1" 2>"$work/tcpdump.err" &
+  tcpdump -i lo --immediate-mode -U -s 65600 -B 65536 -Z root -w "$2" "$1" \
+    2>"$work/tcpdump.err" &
   capturer=$!
   local waited=0
   until grep -qs 'listening on' "$work/tcpdump.err"; do
@@ -252,6 +257,9 @@ stop_capture() {
   done
   kill "$capturer"
   wait "$capturer" || true
+  if grep -E '^[1-9][0-9]* packets dropped by kernel' "$work/tcpdump.err"; then
+    fail "tcpdump lost packets of the traffic"
+  fi
 }
 
 # Ports that a dissector of tshark takes.
