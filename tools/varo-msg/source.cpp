@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -16,7 +17,6 @@
 #define VARO_MSG_BINARY _O_BINARY
 #else
 #include <unistd.h>
-#include <system_error>
 #define VARO_MSG_READ ::read
 #define VARO_MSG_CLOSE ::close
 #define VARO_MSG_OPEN ::open
