@@ -67,7 +67,10 @@ fi
 
 # Both runners exit nonzero on an error; a warning that is no error (a check
 # left out of WarningsAsErrors by a later edit) fails here too.
-if grep -E '(warning|error): ' "$out"; then
+# run-clang-tidy colours its output; the log keeps plain text.
+sed -i 's/\x1b\[[0-9;]*m//g' "$out"
+if grep -qE '(warning|error): ' "$out"; then
+  grep -E ': (warning|error|note): ' "$out"
   log "the warnings above (full output: $out)"
   exit 1
 fi
