@@ -46,4 +46,45 @@ TEST(Scanner, FastPathsMatchTheStateMachine) {
   }
 }
 
+// The tokens that the state machine alone gives (ScanNode hands it every
+// construct but tags and text): where comments, CDATA sections, processing
+// instructions and document type declarations end, and how bad ones fail.
+// The comparison above cannot see a change here, both sides taking the
+// same steps.
+TEST(Scanner, ConstructsOfTheStateMachineEndWhereTheirTerminatorIs) {
+  struct Case {
+    const char* text;
+    const char* tokens;  // kind offset+length, and the message of an error
+  };
+  const Case cases[] = {
+      {"<!-- a-> b -->x", "32 0+14|2 14+1"},  // "->" does not end a comment
+      {"<!-- a -- b -->", "32 0+15"},
+      {"<!--->", "32 0+6"},  // the opening's dashes count towards "-->"
+      {"<![CDATA[a]]b]>]]>", "8 0+18"},
+      {"<?pi a?b>?>", "16 0+11"},
+      {"<!DOCTYPE d [<!ENTITY e \"x>\"> <!-- c> -->]>", "64 0+43"},  // quoted '>' hidden
+      {"<!-x>", "-1 0+5 Incorrect comment tag at offset 0"},
+      {"<![X>", "-1 0+5 Incorrect tag at offset 0"},
+      {"<!Q>", "-1 0+4 Incorrect ! tag at offset 0"},
+      {"<!-- never", "-1 0+10 Comment at offset 0 unterminated"},
+      {"<1 a>", "-1 0+5 Incorrect tag name character at offset 0"},
+      {"a<b", "2 0+1|-1 1+2 Element tag at offset 1 unterminated"},
+  };
+  for (const Case& c : cases) {
+    const varo::WString text = testwide::W(c.text);
+    varo::detail::ScanCursor cursor;
+    cursor.text = text.c_str();
+    std::string got;
+    for (;;) {
+      varo::detail::ScanToken t;
+      const int32_t kind = varo::detail::ScanNode(cursor, t);
+      if (kind == NODE_END_OF_TEXT) break;
+      const std::string message = testwide::U8(t.Message());
+      got += (got.empty() ? "" : "|") + std::to_string(kind) + " " + std::to_string(t.offset) +
+             "+" + std::to_string(t.length) + (message.empty() ? "" : " " + message);
+    }
+    EXPECT_EQ(got, c.tokens) << c.text;
+  }
+}
+
 }  // namespace

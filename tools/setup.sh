@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing VAROProtocol needs on a Debian-like
 # machine: the compilers, CMake and Ninja, the sanitizer runtimes, GoogleTest,
-# GoogleMock, Google Benchmark, pkg-config, binutils and clang-format; for the
+# GoogleMock, Google Benchmark, pkg-config, binutils, clang-format and
+# clang-tidy (with run-clang-tidy: the CI step tidy); for the
 # inspector CLI11 and nlohmann_json, libpcap and libtins (captures), tcpdump
 # and editcap (wireshark-common) for its capture tests; tshark and python3 for
 # the dissector's test.
@@ -12,8 +13,8 @@ set -euo pipefail
 
 # tshark (with text2pcap), tcpdump and python3: the Wireshark dissector's test
 # (tests/dissector/run.sh) reads loopback traffic and captures made of faults.
-packages=(cmake ninja-build g++ clang clang-format libgtest-dev libgmock-dev libbenchmark-dev
-          pkg-config binutils libcli11-dev nlohmann-json3-dev libpcap-dev libtins-dev tcpdump
+packages=(cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libgmock-dev
+          libbenchmark-dev pkg-config binutils libcli11-dev nlohmann-json3-dev libpcap-dev libtins-dev tcpdump
           wireshark-common tshark python3)
 
 log() { printf 'setup: %s\n' "$*"; }

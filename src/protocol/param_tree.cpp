@@ -640,8 +640,8 @@ void ProtocolDocument::NoteBadReferences(ElementPos pos) {
   const size_t end = static_cast<size_t>(last - first);
   uint64_t bad = 0;
   const WChar* firstBad = nullptr;
-  for (const WChar* amp = FindEither(first, last, '&', '&'); amp < last;
-       amp = FindEither(amp + 1, last, '&', '&')) {
+  for (const WChar* amp = scan::FindEither(first, last, '&', '&'); amp < last;
+       amp = scan::FindEither(amp + 1, last, '&', '&')) {
     const size_t length = ReferenceShape(first, static_cast<size_t>(amp - first), end);
     if (length == static_cast<size_t>(-1)) continue;
     if (DecodeText(amp, length + 2).size() != length + 2) continue;  // it names a character
