@@ -2,6 +2,7 @@
 #include "protocol/values.h"
 
 #include "xml/chars.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -30,7 +31,7 @@ bool FirstTypeAttribute(const XmlDocument& doc, const ElementRecord& r, WView na
   for (uint32_t k = 0; k < 7; ++k)
     if (text[at + k] != kType[k]) return false;
   start = at + 7;
-  const WChar* close = FindEither(text + start, text + bound, '"', 0);
+  const WChar* close = scan::FindEither(text + start, text + bound, '"', 0);
   if (close == text + bound || *close != '"') return false;
   end = static_cast<uint32_t>(close - text);
   return true;
@@ -49,7 +50,7 @@ WView TypeOf(const XmlDocument& doc, ElementPos pos, const ElementRecord& r, WVi
   }
   const WChar* begin = doc.GetDocText().c_str() + start;
   const WChar* last = doc.GetDocText().c_str() + end;
-  if (FindEither(begin, last, '&', '&') == last) return WView(begin, end - start);
+  if (scan::FindEither(begin, last, '&', '&') == last) return WView(begin, end - start);
   room = XmlDocument::DecodeText(begin, end - start);
   return room;
 }
@@ -63,9 +64,9 @@ WView ValueOf(const XmlDocument& doc, ElementPos pos, const ElementRecord& r, bo
   const WChar* first = doc.GetDocText().c_str() + begin;
   const WChar* last = doc.GetDocText().c_str() + end;
   // Plain character data is its own value, and has nothing to unescape.
-  const WChar* stop = FindEither(first, last, '&', '<');
+  const WChar* stop = scan::FindEither(first, last, '&', '<');
   if (stop == last) return WView(first, end - begin);
-  if (parameter && FindEither(stop, last, '<', '<') == last) {  // references, no markup
+  if (parameter && scan::FindEither(stop, last, '<', '<') == last) {  // references, no markup
     room.resize(end - begin);
     return WView(room.data(), DecodeParamValue(first, end - begin, &room[0]));
   }
