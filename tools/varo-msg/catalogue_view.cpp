@@ -558,6 +558,7 @@ class ShapeKey {
   // Lengths first: no two shapes make one key.
   void Text(WView text) {
     Number(text.size());
+    if (text.empty()) return;  // an empty view may hold no pointer, which memcpy may not take
     std::memcpy(Room(text.size()), text.data(), text.size() * sizeof(WChar));
     used_ += text.size();
   }
