@@ -992,7 +992,7 @@ inline void FuzzServer(const uint8_t* data, size_t size) {
     int32_t each = PTC_OK;
     for (uint32_t i = 0; i < count && each == PTC_OK; ++i) {
       WChar value[16];
-      each = varo::detail::Own(srv).GetDest(static_cast<int32_t>(i), value, 16);
+      each = varo::detail::Own(srv).dests.GetDest(static_cast<int32_t>(i), value, 16);
       if (each == PTC_OK)
         Check(i < all.size() && all[i] == varo::detail::ParseUnsigned(value),
               "GetAllDest and GetDest read other values");

@@ -190,8 +190,8 @@ TEST(ReadPlan, SiblingBranchesAreFoundAsFromTheRoot) {
     while (prefix == last)
       prefix = testwide::W(kPrefixes[random() % (sizeof kPrefixes / sizeof kPrefixes[0])]);
     last = prefix;
-    const varo::ElementPos want = general.FindParamBranch(prefix.c_str());
-    const varo::ElementPos got = fast.CachedParamBranch(prefix);
+    const varo::ElementPos want = general.params.FindParamBranch(prefix.c_str());
+    const varo::ElementPos got = fast.params.CachedParamBranch(prefix);
     SCOPED_TRACE(testwide::U8(prefix));
     ASSERT_EQ(got, want);
     ASSERT_EQ(fast.GetCurrentPos(), general.GetCurrentPos());

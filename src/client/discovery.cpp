@@ -71,10 +71,10 @@ constexpr size_t kHeartBeatUnits = 511;
 // serializes; a zero capacity surfaces from the serialization, after the build.
 int32_t SendValues(ProtocolDocument& doc, int32_t cmd, FieldTable table,
                    const DiscoveryValues& values, char* buffer, uint32_t& length) {
-  doc.StartMessage(cmd);
+  doc.envelope.StartMessage(cmd);
   const int32_t status = WriteFields(doc, WString(), &values, table);
   if (status != PTC_OK) return status;
-  return doc.SerializeAnsi(buffer, length);
+  return doc.envelope.SerializeAnsi(buffer, length);
 }
 
 // Holds the object's lock for one heartbeat read; `locked` is 1 while it is
@@ -188,7 +188,7 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
 // one walk, any other through the general reads.
 int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, size_t length,
                       HeartBeatValues& values, size_t (&units)[4]) {
-  int32_t status = doc.ParseMessage(text, length);
+  int32_t status = doc.envelope.ParseMessage(text, length);
   if (status != PTC_OK) return status;
   if (ReadUsualHeartBeat(doc, values, units)) return PTC_OK;
   status = CheckCommand(doc, Expect(CMD_HEARTBEAT), nullptr);
@@ -345,9 +345,9 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-    Working(*this).StartMessage(cmd);
-    Working(*this).SetResult(result);
-    return Working(*this).SerializeAnsi(buffer, length);
+    Working(*this).envelope.StartMessage(cmd);
+    Working(*this).envelope.SetResult(result);
+    return Working(*this).envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -396,7 +396,7 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   ProtocolDocument& doc = Own(object);
   if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
   ProtocolDocument scratch;  // the message as it will be, to measure it
-  scratch.StartMessage(CMD_HEARTBEAT);
+  scratch.envelope.StartMessage(CMD_HEARTBEAT);
   // Only its size counts here: the write into the message below says
   // whether the values can be written.
   (void)WriteMirror(scratch, WString(), &values, kHeartBeatTable);
@@ -409,7 +409,7 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
       WString escaped;
       const WChar* text = reinterpret_cast<const WChar*>(
           reinterpret_cast<const unsigned char*>(&values) + field.offset);
-      ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
+      ParamTree::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
       if (escaped.size() > most) heaviest = &field, most = escaped.size();
     }
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
@@ -420,10 +420,10 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
     }
     return PTC_ERR_PARAM;
   }
-  doc.StartMessage(CMD_HEARTBEAT);
+  doc.envelope.StartMessage(CMD_HEARTBEAT);
   const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
   if (status != PTC_OK) return status;
-  return doc.SerializeAnsi(buffer, length);
+  return doc.envelope.SerializeAnsi(buffer, length);
 }
 
 }  // namespace

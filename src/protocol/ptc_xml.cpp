@@ -59,7 +59,7 @@ bool CPtcXml::SetDocText(const WChar* text) {
       }
       return false;
     }
-    varo::detail::NoteParseProblems(doc);
+    varo::detail::NoteParseProblems(doc, doc.report);
     return taken == Impl::TextTaken::WellFormed;
   });
 }
@@ -175,14 +175,14 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.AddElement(name, value, options);
+    return doc.params.CheckName(name) && doc.AddElement(name, value, options);
   });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.AddElementInt(name, value, options);
+    return doc.params.CheckName(name) && doc.AddElementInt(name, value, options);
   });
 }
 
@@ -200,7 +200,7 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     const bool wellFormed = doc.SetElementContent(markup);
-    if (!wellFormed) varo::detail::NoteParseProblems(doc);
+    if (!wellFormed) varo::detail::NoteParseProblems(doc, doc.report);
     return wellFormed;
   });
 }
@@ -208,7 +208,7 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.SetElementAttribute(pos, name, value);
+    return doc.params.CheckName(name) && doc.SetElementAttribute(pos, name, value);
   });
 }
 

@@ -60,7 +60,10 @@ DiagnosticEntry* AddEntry(DiagnosticState& state, bool failing) noexcept {
 }  // namespace
 
 DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect) {
-  DiagnosticState* state = doc.report;
+  return NewEntry(doc.report, cause, effect);
+}
+
+DiagnosticEntry* NewEntry(DiagnosticState* state, DiagnosticCause cause, DiagnosticEffect effect) {
   if (state == nullptr) return nullptr;
   DiagnosticEntry* entry = AddEntry(*state, effect == DiagnosticEffect::Failed);
   if (entry == nullptr) return nullptr;
@@ -105,9 +108,9 @@ WString TagNameAt(const WString& text, uint32_t offset) {
 
 }  // namespace
 
-void NoteParseProblems(ProtocolDocument& doc) {
-  if (doc.report == nullptr) return;
-  doc.report->leftOut += doc.ProblemsLeftOut();
+void NoteParseProblems(const XmlDocument& doc, DiagnosticState* report) {
+  if (report == nullptr) return;
+  report->leftOut += doc.ProblemsLeftOut();
   const std::vector<XmlDocument::ParseProblem>& problems = doc.GetParseProblems();
   if (problems.empty()) return;
   const WString& text = doc.GetDocText();
@@ -126,7 +129,8 @@ void NoteParseProblems(ProtocolDocument& doc) {
     if (p.kind == DiagnosticCause::UnendedElement) innermost = &p;
   const bool cutInToken = problems.back().kind == DiagnosticCause::Unterminated;
   if (rootUnended || cutInToken) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Truncated, DiagnosticEffect::Noted)) {
+    if (DiagnosticEntry* e =
+            NewEntry(report, DiagnosticCause::Truncated, DiagnosticEffect::Noted)) {
       if (innermost != nullptr) e->path = nameOf(*innermost);
       e->value = text.size();
       PlaceAt(*e, static_cast<uint32_t>(text.size()));
@@ -147,7 +151,7 @@ void NoteParseProblems(ProtocolDocument& doc) {
                      return a->offset < b->offset;
                    });
   for (const XmlDocument::ParseProblem* p : ordered) {
-    DiagnosticEntry* e = NewEntry(doc, p->kind, DiagnosticEffect::Noted);
+    DiagnosticEntry* e = NewEntry(report, p->kind, DiagnosticEffect::Noted);
     if (e == nullptr) continue;  // counted as left out
     e->path = nameOf(*p);
     PlaceAt(*e, p->offset);

@@ -50,12 +50,13 @@ varo::WString AddressText(uint32_t address) {
 
 // Replaces the list of the message with one holding `texts`.
 int32_t WriteList(ProtocolDocument& doc, uint8_t type, const varo::WStringArray& texts) {
-  if (doc.FindPath(VARO_W("data"), 0) != PTC_OK) {
-    doc.CheckEnvelope();
+  if (doc.params.FindPath(VARO_W("data"), 0) != PTC_OK) {
+    doc.envelope.CheckEnvelope();
     return PTC_ERR_PATH;
   }
-  doc.RemoveDest();
-  (void)doc.FindPath(VARO_W("data"), 0);  // found above: data again, after the list's removal
+  doc.dests.RemoveDest();
+  (void)doc.params.FindPath(VARO_W("data"),
+                            0);  // found above: data again, after the list's removal
   if (!doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD)) return PTC_ERR_MEMORY;
   doc.IntoElement();
   char hex[4];
