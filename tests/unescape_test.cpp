@@ -87,8 +87,8 @@ TEST(Unescape, ValueReadInOnePassEqualsTheTwoPasses) {
     const size_t kinds = round % 8 == 0 ? kPieces : kPieces - 2;
     for (int k = static_cast<int>(random() % 7); k > 0; --k)
       content += pieces[random() % kinds];
-    ASSERT_TRUE(doc.SetDocText(testwide::W("<r><v>" + content + "</v></r>").c_str()));
-    const varo::WString raw = doc.GetElementData(2);
+    ASSERT_TRUE(doc.xml.SetDocText(testwide::W("<r><v>" + content + "</v></r>").c_str()));
+    const varo::WString raw = doc.xml.GetElementData(2);
     const varo::WString expected = varo::detail::ParamTree::EscapeValue(raw.c_str(), false);
     for (int capacity = static_cast<int>(expected.size()) - 1;
          capacity <= static_cast<int>(expected.size()) + 2; ++capacity) {

@@ -100,18 +100,19 @@ class HeartBeatLock {
 // The first child of `parent` that bears the plain name, as a search finds
 // it (for a plain name the record's hash only filters what the text says).
 ElementPos FirstNamed(const ProtocolDocument& doc, ElementPos parent, const PlainName& name) {
-  for (ElementPos e = doc.GetRecord(parent).firstChild; e != 0; e = doc.GetRecord(e).nextSibling)
-    if (doc.PlainNameIs(e, name.name, name.length)) return e;
+  for (ElementPos e = doc.xml.GetRecord(parent).firstChild; e != 0;
+       e = doc.xml.GetRecord(e).nextSibling)
+    if (doc.xml.PlainNameIs(e, name.name, name.length)) return e;
   return 0;
 }
 
 // The element's text when a read takes it as it stands (no children, no
 // reference, no markup): [text, text + length); false otherwise.
 bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, size_t& length) {
-  const ElementRecord& r = doc.GetRecord(pos);
+  const ElementRecord& r = doc.xml.GetRecord(pos);
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return false;
-  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
   if (FindEither(first, last, '&', '<') != last) return false;
   text = first;
   length = static_cast<size_t>(last - first);
@@ -127,7 +128,7 @@ bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, 
 // navigation on the last value, which this leaves too. False, with nothing
 // changed, for any other message.
 bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (&units)[4]) {
-  const ElementPos root = doc.GetRecord(0).firstChild;
+  const ElementPos root = doc.xml.GetRecord(0).firstChild;
   if (root == 0) return false;
   const ElementPos cmd = FirstNamed(doc, root, kCmdName);
   const ElementPos data = FirstNamed(doc, root, kDataName);
@@ -152,11 +153,11 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
                 "no rule beyond the failure rule");
   ElementPos found[kKeys] = {};
   size_t missing = kKeys;
-  for (ElementPos e = doc.GetRecord(param).firstChild; e != 0 && missing != 0;
-       e = doc.GetRecord(e).nextSibling) {
+  for (ElementPos e = doc.xml.GetRecord(param).firstChild; e != 0 && missing != 0;
+       e = doc.xml.GetRecord(e).nextSibling) {
     for (size_t k = 0; k < kKeys; ++k) {
       const Field& f = kHeartBeatFields[k];
-      if (found[k] == 0 && doc.PlainNameIs(e, f.key, f.keyLength)) {
+      if (found[k] == 0 && doc.xml.PlainNameIs(e, f.key, f.keyLength)) {
         found[k] = e;
         --missing;
         break;
@@ -179,7 +180,7 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
     out[lengths[k]] = 0;
     units[k] = lengths[k];
   }
-  doc.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
+  doc.xml.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
   return true;
 }
 
@@ -283,10 +284,10 @@ VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text,
     try {
       const WChar* received = wide;
       if (direct) {
-        WChar* room = doc.TextRoom(length);
+        WChar* room = doc.xml.TextRoom(length);
         units = platform::AnsiToWide(text, length, room, length);
-        doc.KeepText(units);
-        received = doc.GetDocText().c_str();  // parsed where it is
+        doc.xml.KeepText(units);
+        received = doc.xml.GetDocText().c_str();  // parsed where it is
       }
       status = ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
     } catch (...) {  // the document is recovered under the lock, as it was parsed
@@ -400,7 +401,7 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   // Only its size counts here: the write into the message below says
   // whether the values can be written.
   (void)WriteMirror(scratch, WString(), &values, kHeartBeatTable);
-  const size_t units = scratch.GetDocText().size();
+  const size_t units = scratch.xml.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.
     const Field* heaviest = kHeartBeatTable.begin();

@@ -36,22 +36,25 @@ struct ObjectState {
   int32_t locked = 0;
 };
 
-class ProtocolDocument : public XmlDocument {
+class ProtocolDocument {
  public:
   ProtocolDocument() = default;
   // The parts hold references to this document: it is never copied (the
-  // public objects copy its text with CopyDocument).
+  // public objects copy the engine's document with CopyDocument).
   ProtocolDocument(const ProtocolDocument&) = delete;
   ProtocolDocument& operator=(const ProtocolDocument&) = delete;
+
+  // ---- The XML engine: the text, its elements and the navigation ----
+  XmlDocument xml;
 
   // ---- Diagnostics ----
   DiagnosticState diagnostics;        // of the object owning this document
   DiagnosticState* report = nullptr;  // where the call in progress on this document records
 
   // ---- The parts, each on this document's engine and its report ----
-  Envelope envelope{*this, report};
-  ParamTree params{*this, report};
-  DestinationList dests{*this, params, report};
+  Envelope envelope{xml, report};
+  ParamTree params{xml, report};
+  DestinationList dests{xml, params, report};
   TableState tables;
 
   // ---- The protocol object owning this document ----

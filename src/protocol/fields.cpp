@@ -151,8 +151,8 @@ class KeyCursor {
  public:
   KeyCursor(ProtocolDocument& doc, ElementPos branch)
       : doc_(doc),
-        branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
-        next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
+        branch_(branch != 0 && doc.xml.IsLivePos(branch) ? branch : 0),
+        next_(branch_ != 0 ? doc.xml.GetRecord(branch_).firstChild : 0) {}
 
   bool Valid() const { return branch_ != 0; }
   // The child the cursor stands before (0 past the last).
@@ -160,18 +160,18 @@ class KeyCursor {
   // The child it stands before bears the key of `field`: it passes it.
   void Took(const Field& field) {
     seen_.Add(field.keyHash);  // the child's name is the key, and so is its hash
-    next_ = doc_.GetRecord(next_).nextSibling;
+    next_ = doc_.xml.GetRecord(next_).nextSibling;
   }
 
   // The element of a plain key; 0 when the branch has none.
   ElementPos Find(const Field& field) {
     if (branch_ == 0) return 0;
     if (seen_.Has(field.keyHash)) return FromFirst(field);
-    for (ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
-      const uint32_t hash = doc_.NameHashAt(e);
+    for (ElementPos e = next_; e != 0; e = doc_.xml.GetRecord(e).nextSibling) {
+      const uint32_t hash = doc_.xml.NameHashAt(e);
       seen_.Add(hash);
-      if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
-        next_ = doc_.GetRecord(e).nextSibling;
+      if (hash == field.keyHash && doc_.xml.PlainNameIs(e, field.key, field.keyLength)) {
+        next_ = doc_.xml.GetRecord(e).nextSibling;
         return e;
       }
     }
@@ -181,9 +181,10 @@ class KeyCursor {
 
  private:
   ElementPos FromFirst(const Field& field) const {
-    for (ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
-         e = doc_.GetRecord(e).nextSibling)
-      if (doc_.NameHashAt(e) == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength))
+    for (ElementPos e = doc_.xml.GetRecord(branch_).firstChild; e != 0;
+         e = doc_.xml.GetRecord(e).nextSibling)
+      if (doc_.xml.NameHashAt(e) == field.keyHash &&
+          doc_.xml.PlainNameIs(e, field.key, field.keyLength))
         return e;
     return 0;
   }
@@ -197,13 +198,13 @@ class KeyCursor {
 // Finds the field's value by name below the branch, as GetParam walks to it:
 // PTC_OK with its element current, else PTC_ERR_PATH.
 int32_t FindValue(ProtocolDocument& doc, ElementPos branch, const Field& field) {
-  if (branch == 0 || !doc.IsLivePos(branch)) return PTC_ERR_PATH;
-  doc.MoveTo(branch);
+  if (branch == 0 || !doc.xml.IsLivePos(branch)) return PTC_ERR_PATH;
+  doc.xml.MoveTo(branch);
   const bool found = field.keyLength != 0
-                         ? doc.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
-                         : doc.FindChildElementN(field.key, WideLength(field.key));
+                         ? doc.xml.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
+                         : doc.xml.FindChildElementN(field.key, WideLength(field.key));
   if (!found) return PTC_ERR_PATH;
-  doc.IntoElement();
+  doc.xml.IntoElement();
   return PTC_OK;
 }
 
@@ -221,7 +222,7 @@ int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, c
                                        capacity);
   else
     status = doc.params.ReadParamValue(branch, field.key, buffer, capacity);
-  element = status == PTC_ERR_PATH ? 0 : doc.GetCurrentPos();
+  element = status == PTC_ERR_PATH ? 0 : doc.xml.GetCurrentPos();
   return status;
 }
 
@@ -242,15 +243,15 @@ struct RowRead {
 // The place of a value in the diagnostic: its element, or the branch where
 // it was looked for.
 uint32_t PlaceOf(const ProtocolDocument& doc, ElementPos element, ElementPos branch) {
-  if (element != 0) return doc.GetRecord(element).offset;
-  if (branch != 0 && doc.IsLivePos(branch)) return doc.GetRecord(branch).offset;
+  if (element != 0) return doc.xml.GetRecord(element).offset;
+  if (branch != 0 && doc.xml.IsLivePos(branch)) return doc.xml.GetRecord(branch).offset;
   return DiagnosticEntry::kNowhere;
 }
 
 // The length the value of `element` has, once unescaped (for a value too long).
 uint64_t ValueLength(ProtocolDocument& doc, ElementPos element) {
   WString value;
-  doc.ReadElementData(element, value);
+  doc.xml.ReadElementData(element, value);
   return value.size();
 }
 
@@ -364,15 +365,15 @@ int32_t NumberCapacity(const Field& field) {
 // done, for any other value.
 bool ReadPlainNumber(ProtocolDocument& doc, ElementPos element, void* record, const Field& field,
                      RowRead& row) {
-  const ElementRecord& r = doc.GetRecord(element);
+  const ElementRecord& r = doc.xml.GetRecord(element);
   if (r.firstChild != 0) return false;
-  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
   if (last < first) last = first;  // an empty element, or one left unended
   if (last - first >= NumberCapacity(field)) return false;
   for (const WChar* p = first; p < last; ++p)
     if (*p == '&' || *p == '<') return false;
-  doc.MoveTo(element);  // where reading the value leaves the navigation
+  doc.xml.MoveTo(element);  // where reading the value leaves the navigation
   row.status = PTC_OK;
   row.usable = !(field.fail.nonEmpty && first == last);
   if (!row.usable) {
@@ -401,13 +402,13 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
     return row;
   }
-  if (element != 0 && doc.IsLivePos(element) && doc.FastReads()) {
+  if (element != 0 && doc.xml.IsLivePos(element) && doc.xml.FastReads()) {
     // The common value, a few decimal digits that the field holds as they
     // are, is converted where it stands; other plain text a little less
     // quickly, anything else from a copy.
-    const ElementRecord& r = doc.GetRecord(element);
-    const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-    const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+    const ElementRecord& r = doc.xml.GetRecord(element);
+    const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
     if (r.firstChild == 0 && first < last && last - first <= 9 &&
         last - first < NumberCapacity(field)) {
       uint32_t value = 0;
@@ -415,7 +416,7 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
       for (uint32_t digit; p < last && (digit = static_cast<uint32_t>(*p) - '0') <= 9; ++p)
         value = value * 10 + digit;
       if (p == last && value <= Widest(field)) {
-        doc.MoveTo(element);  // where reading the value leaves the navigation
+        doc.xml.MoveTo(element);  // where reading the value leaves the navigation
         SetFieldNumber(record, field, value);
         row.status = PTC_OK;
         row.usable = true;
@@ -445,7 +446,7 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     return ReadRowAt(doc, cursor->Find(field), record, field);
   // By name: the walk leaves the value's element current.
   const int32_t found = FindValue(doc, branch, field);
-  return ReadRowAt(doc, found == PTC_OK ? doc.GetCurrentPos() : 0, record, field);
+  return ReadRowAt(doc, found == PTC_OK ? doc.xml.GetCurrentPos() : 0, record, field);
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
@@ -613,7 +614,7 @@ bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos bra
     }
   }
   const BatchContext context{record, plan.fields.data(), lengths};
-  if (!doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
+  if (!doc.xml.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
   if (suspect) NoteUnreadRows(doc, prefix, record, plan, lengths);
   return true;
 }
@@ -715,9 +716,9 @@ VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, 
                                  const TableState::RowPlan& row) {
 #if VARO_SCAN_SSE2
   // Sixteen units from the name on lie inside the text: compared as two blocks.
-  const uint32_t offset = doc.GetRecord(child).offset;
-  if (row.keyLength != 0 && offset + 17 <= doc.GetDocText().size()) {
-    const WChar* name = doc.GetDocText().data() + offset + 1;
+  const uint32_t offset = doc.xml.GetRecord(child).offset;
+  if (row.keyLength != 0 && offset + 17 <= doc.xml.GetDocText().size()) {
+    const WChar* name = doc.xml.GetDocText().data() + offset + 1;
     const uint32_t same =
         vec::Sse2Ops::Equal(name, row.key) | (vec::Sse2Ops::Equal(name + 8, row.key + 8) << 16);
     return (same & row.mask) == row.mask && XmlDocument::NameTokenEndsAt(name[row.keyLength]);
@@ -725,18 +726,18 @@ VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, 
 #else
   (void)row;  // the scalar build compares the key unit by unit
 #endif
-  return doc.PlainNameIs(child, field.key, field.keyLength);
+  return doc.xml.PlainNameIs(child, field.key, field.keyLength);
 }
 
 // The value of a row that the plan stores at once: a number of plain digits
 // that the field holds as it is. False, with nothing done, for any other.
 VARO_ALWAYS_INLINE bool StoreDigits(ProtocolDocument& doc, ElementPos child, void* record,
                                     const Field& field, const TableState::RowPlan& plan) {
-  const ElementRecord& r = doc.GetRecord(child);
+  const ElementRecord& r = doc.xml.GetRecord(child);
   const int64_t units =
       static_cast<int64_t>(r.length) - r.startTagLength - static_cast<int64_t>(r.endTagLength);
   if (units < 1 || units > plan.digits || r.firstChild != 0) return false;
-  const WChar* digit = doc.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* digit = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
   uint32_t value = 0;
   for (int64_t k = 0; k < units; ++k) {
     const uint32_t d = static_cast<uint32_t>(digit[k]) - '0';
@@ -745,7 +746,7 @@ VARO_ALWAYS_INLINE bool StoreDigits(ProtocolDocument& doc, ElementPos child, voi
   }
   if (value > plan.widest) return false;
   SetFieldNumber(record, field, value);
-  doc.MoveTo(child);  // where reading the value leaves the navigation
+  doc.xml.MoveTo(child);  // where reading the value leaves the navigation
   return true;
 }
 
@@ -771,7 +772,7 @@ void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, Fiel
   KeyCursor cursor(doc, branch);
   size_t r = 0;
   const TableState::ReadPlan* plan =
-      cursor.Valid() && doc.FastReads() ? PlanOf(doc, table) : nullptr;
+      cursor.Valid() && doc.xml.FastReads() ? PlanOf(doc, table) : nullptr;
   if (plan != nullptr) {
     for (; r < table.count; ++r) {
       const Field& field = table.fields[r];
@@ -844,7 +845,7 @@ namespace {
 // left it (the usual case), so that a list costs one check.
 void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
   const TableState::Continuation& last = doc.tables.continued;
-  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (last.version == doc.xml.TextVersion() && last.cmd == cmd && last.section == section) return;
   if (!doc.envelope.CheckEnvelope() || doc.report == nullptr) return;
   DiagnosticState* const report = doc.report;
   doc.report = nullptr;  // the reads below are the builder's own business
@@ -878,7 +879,7 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     CheckContinuation(doc, cmd, section);
   }
   const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
-  doc.tables.continued = {doc.TextVersion(), cmd, section};
+  doc.tables.continued = {doc.xml.TextVersion(), cmd, section};
   return status;
 }
 

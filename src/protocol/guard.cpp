@@ -5,9 +5,9 @@ namespace detail {
 
 void ProtocolDocument::Recover(bool empty) noexcept {
   if (empty) {
-    ResetToEmpty();
+    xml.ResetToEmpty();
   } else {
-    DropAccelerators();
+    xml.DropAccelerators();
   }
   params.Forget();
 }

@@ -46,7 +46,7 @@ int32_t CheckCommand(ProtocolDocument& doc, CommandCheck check, int32_t* cmd) {
     SetPath(*e, kCmdName.name);
     e->value = static_cast<uint32_t>(code);
     e->limit = static_cast<uint32_t>(check.expected);
-    PlaceAt(*e, doc.GetRecord(doc.GetCurrentPos()).offset);  // GetCmd leaves it on cmd
+    PlaceAt(*e, doc.xml.GetRecord(doc.xml.GetCurrentPos()).offset);  // GetCmd leaves it on cmd
   }
   return PTC_ERR_CMD;
 }
@@ -75,7 +75,7 @@ int32_t CCltProtocol::GetProtocolBuf(std::string& bytes) {
     varo::detail::ProtocolDocument& doc = varo::detail::Working(*this);
     doc.envelope.CheckEnvelope();
     // A first guess that fits most texts; the size word gives the rest.
-    const size_t units = doc.GetDocText().size();
+    const size_t units = doc.xml.GetDocText().size();
     uint32_t capacity = units < varo::kMaxMessageBytes / 2 ? static_cast<uint32_t>(units * 2 + 1)
                                                            : varo::kMaxMessageBytes;
     for (int attempt = 0; attempt < 2; ++attempt) {

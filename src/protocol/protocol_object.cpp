@@ -151,12 +151,12 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
   for (uint32_t i = 0; status == PTC_OK; ++i) {
     names->push_back(name);
     if (i + 1 == count) return PTC_OK;
-    if (!doc.FindElement()) {
+    if (!doc.xml.FindElement()) {
       status = PTC_ERR_PATH;
       break;
     }
-    const WString data = doc.GetElementData(doc.GetCurrentPos());
-    const WString node = doc.GetNodeName();
+    const WString data = doc.xml.GetElementData(doc.xml.GetCurrentPos());
+    const WString node = doc.xml.GetNodeName();
     if (data.size() >= static_cast<size_t>(kCapacity) ||
         node.size() >= static_cast<size_t>(kCapacity)) {
       status = PTC_ERR_BUFFER;
@@ -251,8 +251,8 @@ int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArra
     }
     if (doc.params.FindPath(path.c_str(), 0) != PTC_OK) return PTC_OK;
     uint32_t n = 0;
-    while (doc.FindChildElement())
-      if (ItemNumber(doc.GetElementName(doc.GetChildPos()), n)) numbers->push_back(n);
+    while (doc.xml.FindChildElement())
+      if (ItemNumber(doc.xml.GetElementName(doc.xml.GetChildPos()), n)) numbers->push_back(n);
     return PTC_OK;
   });
 }

@@ -185,11 +185,11 @@ DiagnosticCause CauseOfStatus(int32_t status) {
 // Line and column (from 1) of a place of `doc`'s text, from its table of
 // line starts (extended as far as the place, made anew for a new text).
 void LineOf(ProtocolDocument& doc, DiagnosticEntry& e) {
-  const WString& text = doc.GetDocText();
+  const WString& text = doc.xml.GetDocText();
   LineTable& table = doc.diagnostics.lines;
-  if (table.textVersion != doc.TextVersion()) {
+  if (table.textVersion != doc.xml.TextVersion()) {
     table.marks.clear();  // keeps its storage for the next text
-    table.textVersion = doc.TextVersion();
+    table.textVersion = doc.xml.TextVersion();
   }
   if (table.marks.empty()) table.marks.push_back({1, 0});
   const size_t block = e.offset / LineTable::kStride;
@@ -214,7 +214,7 @@ void LineOf(ProtocolDocument& doc, DiagnosticEntry& e) {
 
 // Whether an entry has a place in `doc`'s text.
 bool Placed(const DiagnosticEntry& e, const ProtocolDocument& doc) {
-  return e.offset != DiagnosticEntry::kNowhere && e.offset <= doc.GetDocText().size();
+  return e.offset != DiagnosticEntry::kNowhere && e.offset <= doc.xml.GetDocText().size();
 }
 
 void PlaceAll(std::vector<DiagnosticEntry>& entries, ProtocolDocument& doc) {
@@ -283,7 +283,7 @@ bool ConvertsBack(const WChar* text, size_t units, const char* bytes, size_t ava
 // up to it convert back exactly; -1 from the first place where they do not.
 void PlaceInBytes(DiagnosticState& state, const ProtocolDocument& doc) {
   std::vector<DiagnosticEntry>& entries = state.last.entries;
-  const WString& text = doc.GetDocText();
+  const WString& text = doc.xml.GetDocText();
   // The entries with a place, in text order: on the stack for the usual
   // few, on the heap past that.
   constexpr size_t kFew = 16;
@@ -340,7 +340,7 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, ProtocolDocument& 
     if (state.bytes != nullptr) PlaceInBytes(state, doc);
     if (&doc.diagnostics == &state && state.bytes == nullptr) {
       state.unplaced = true;  // placed when the diagnostic is read
-      state.unplacedVersion = doc.TextVersion();
+      state.unplacedVersion = doc.xml.TextVersion();
     } else {
       PlaceAll(entries, doc);
     }
@@ -352,7 +352,7 @@ void PlaceEntries(ProtocolDocument& doc) noexcept {
   DiagnosticState& state = doc.diagnostics;
   if (!state.unplaced) return;
   state.unplaced = false;
-  if (state.unplacedVersion != doc.TextVersion()) return;  // no longer the text they stand in
+  if (state.unplacedVersion != doc.xml.TextVersion()) return;  // no longer the text they stand in
   try {
     PlaceAll(state.last.entries, doc);
   } catch (...) {  // the lines are left out

@@ -37,10 +37,10 @@ void NoteDestination(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEff
                      uint64_t value = 0) {
   DiagnosticEntry* e = varo::detail::NewEntry(doc, cause, effect);
   if (e == nullptr) return;
-  const varo::ElementPos pos = doc.GetCurrentPos();
-  varo::detail::SetPath(*e, VARO_W("dest\\"), doc.GetElementName(pos).c_str());
+  const varo::ElementPos pos = doc.xml.GetCurrentPos();
+  varo::detail::SetPath(*e, VARO_W("dest\\"), doc.xml.GetElementName(pos).c_str());
   e->value = value;
-  varo::detail::PlaceAt(*e, doc.GetRecord(pos).offset);
+  varo::detail::PlaceAt(*e, doc.xml.GetRecord(pos).offset);
 }
 
 // Destination `index` as an IPv4 address: its text in 16 units, converted to
@@ -169,7 +169,8 @@ int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
     // One walk over the list: the same reads as GetDest of 0 to count - 1.
     if (doc.dests.FindDestList() != PTC_OK) return PTC_ERR_PATH;
     // Room for what the list holds, however many the caller asks for.
-    values->reserve(std::min(count, varo::detail::CountChildElements(doc, doc.GetCurrentPos())));
+    values->reserve(
+        std::min(count, varo::detail::CountChildElements(doc.xml, doc.xml.GetCurrentPos())));
     return doc.dests.ReadDestNumbers(count, *values);
   });
 }
