@@ -127,9 +127,13 @@ inline const ProtocolDocument& Own(const CPtcXml& doc) {
   return CPtcXml::Impl::Of(doc);
 }
 // The working document of a protocol object: its own until SetPtcParse names
-// another.
+// another. An object whose constructor could not make its document has its
+// document made here, designating none: it is its own, as the constructor
+// would have made it.
 inline ProtocolDocument& Working(CVAROProtocol& object) {
-  return Own(*Own(object).object.workDoc);
+  ProtocolDocument& own = Own(object);
+  if (own.object.workDoc == nullptr) own.object.workDoc = &object;
+  return Own(*own.object.workDoc);
 }
 
 }  // namespace detail
