@@ -8,9 +8,11 @@
 // it with varo::StreamReader, converts each message with the library's ANSI
 // conversion and parses it (CPtcParse::ParseMessage, one object for all):
 // what a receiver does before it reads values. Show, Check, Json and
-// JsonLines run the inspector's commands on the same bytes in memory, their
-// output going nowhere; each reports `vs_parse`, its time over LibraryParse's
-// of the same size measured in the same run (the goal: 3 at most).
+// JsonLines run the inspector's commands on the same bytes as `varo-msg
+// show FILE` does, from a file written once (read from the page cache),
+// their output going nowhere; each reports `vs_parse`, its time over
+// LibraryParse's of the same size measured in the same run (the goal: 3 at
+// most).
 //
 // The shapes, each at 10^3, 10^4 and 10^5 (time per unit must stay flat):
 // FrameUndeclared (messages without a declaration, the shape that was
@@ -19,6 +21,10 @@
 // BuildKeys (varo-msg build of a message with that many keys in one branch).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -53,12 +59,17 @@ const std::string& Capture(int megabytes) {
 // --toggle-collect='*::Check(benchmark::State&)') hold its own work only.
 [[maybe_unused]] const bool kCapturesMade = !Capture(5).empty() && !Capture(50).empty();
 
-size_t Messages(const std::string& bytes) {
-  size_t n = 0;
-  for (const char c : bytes)
-    n += c == '\0';
+// The messages of a capture, counted once (a count inside a job would go
+// into its instructions).
+size_t Messages(int megabytes) {
+  static std::map<int, size_t> counted;
+  size_t& n = counted[megabytes];
+  if (n == 0)
+    for (const char c : Capture(megabytes))
+      n += c == '\0';
   return n;
 }
+[[maybe_unused]] const bool kCounted = Messages(5) > 0 && Messages(50) > 0;
 
 // The seconds of LibraryParse per size, for the other jobs' ratio.
 std::map<int, double>& ParseSeconds() {
@@ -69,7 +80,7 @@ std::map<int, double>& ParseSeconds() {
 void Report(benchmark::State& state, int megabytes, double seconds) {
   const std::string& bytes = Capture(megabytes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-  state.counters["messages"] = static_cast<double>(Messages(bytes));
+  state.counters["messages"] = static_cast<double>(Messages(megabytes));
   const auto parse = ParseSeconds().find(megabytes);
   if (parse != ParseSeconds().end() && parse->second > 0)
     state.counters["vs_parse"] = seconds / static_cast<double>(state.iterations()) / parse->second;
@@ -105,20 +116,43 @@ class Nowhere : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// The capture of `megabytes` as a file, written on first use and removed
+// at exit: the tool reads its input as it reads any file, without a copy of
+// the whole in memory.
+const std::string& CaptureFile(int megabytes) {
+  static struct Files {
+    std::map<int, std::string> paths;
+    ~Files() {
+      for (const auto& path : paths)
+        std::remove(path.second.c_str());
+    }
+  } files;
+  std::string& path = files.paths[megabytes];
+  if (!path.empty()) return path;
+  const std::filesystem::path made =
+      std::filesystem::temp_directory_path() /
+      ("varo-inspector-bench." +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "." +
+       std::to_string(megabytes));
+  path = made.string();
+  const std::string& bytes = Capture(megabytes);
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+[[maybe_unused]] const bool kFilesMade = !CaptureFile(5).empty() && !CaptureFile(50).empty();
+
 template <int (*Command)(const std::vector<std::string>&, const CommandOptions&, Output)>
 void Run(benchmark::State& state, bool lines) {
   const int megabytes = static_cast<int>(state.range(0));
-  const std::string& bytes = Capture(megabytes);
+  const std::vector<std::string> files{CaptureFile(megabytes)};
   Nowhere sink;
   std::ostream out(&sink), err(&sink);
   CommandOptions options;
   options.lines = lines;
-  options.open = [&](const std::string&, std::string& error) {
-    return varo_msg::BytesInput(bytes, options.input, error);
-  };
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
-    benchmark::DoNotOptimize(Command({"capture"}, options, Output{out, err}));
+    benchmark::DoNotOptimize(Command(files, options, Output{out, err}));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Report(state, megabytes, seconds);

@@ -235,6 +235,44 @@ TEST(ServerDest, AllDestinationsAsNumbers) {
   EXPECT_EQ(server.GetAllDest(1, nullptr), PTC_ERR_PARAM);
 }
 
+// Plain digits of every length up to ten, and a unit next to the digits
+// ('/' and ':') at the first, a middle and the last place of values up to
+// nine units: each as the general conversion reads it (digits up to the
+// first other unit).
+TEST(ServerDest, DigitsOfEveryLengthAndEveryStop) {
+  const std::vector<std::pair<std::string, uint32_t>> cases = {{"0", 0},
+                                                               {"7", 7},
+                                                               {"42", 42},
+                                                               {"305", 305},
+                                                               {"9999", 9999},
+                                                               {"12345", 12345},
+                                                               {"100037", 100037},
+                                                               {"7654321", 7654321},
+                                                               {"99999999", 99999999u},
+                                                               {"00000008", 8},
+                                                               {"123456789", 123456789u},
+                                                               {"4294967295", 0xFFFFFFFFu},
+                                                               {"/2345678", 0},
+                                                               {"1234:678", 1234},
+                                                               {"1234567/", 1234567},
+                                                               {":", 0},
+                                                               {"12/", 12},
+                                                               {"1/", 1},
+                                                               {"12345678:", 12345678u},
+                                                               {"/23456789", 0}};
+  std::vector<std::string> values;
+  varo::DWordArray expected;
+  for (const auto& c : cases) {
+    values.push_back(c.first);
+    expected.push_back(c.second);
+  }
+  CSrvProtocol server;
+  server.ParseMessage(Message(Dest(values).c_str()).c_str());
+  varo::DWordArray read;
+  ASSERT_EQ(server.GetAllDest(static_cast<uint32_t>(values.size()), &read), PTC_OK);
+  EXPECT_EQ(read, expected);
+}
+
 // ---- Search and synchronisation parameters ----
 
 TEST(ServerCommands, SearchParameters) {

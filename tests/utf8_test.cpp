@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "protocol/utf8.h"
 #include "varo/codepage.h"
 
 namespace {
@@ -74,6 +75,50 @@ TEST(Utf8, FromWide) {
     EXPECT_EQ(varo::WideToUtf8(c.wide.data(), c.wide.size()), c.bytes);
   }
   EXPECT_EQ(varo::WideToUtf8(nullptr, 5), std::string());
+  // Long texts are converted a stretch at a time: a pair at every place
+  // across a stretch's end is one character still.
+  for (size_t before = 60; before < 70; ++before) {
+    SCOPED_TRACE(before);
+    WString wide(before, 'a');
+    wide += Units({0xD83D, 0xDE00, 'z'});
+    EXPECT_EQ(varo::WideToUtf8(wide.data(), wide.size()),
+              std::string(before, 'a') + "\xF0\x9F\x98\x80z");
+  }
+}
+
+// Units of ASCII are written eight at a time: at every length, start and
+// place of a unit that is not ASCII (the first beyond it, one whose low byte
+// looks like ASCII, a surrogate pair), the bytes are those of the text
+// written a unit (a pair) at a time, which never takes that path.
+TEST(Utf8, AsciiRunsAsUnitByUnit) {
+  const std::initializer_list<unsigned> kOthers[] = {{0x80}, {0x141}, {0xFF41}, {0xD83D, 0xDE00}};
+  WString buffer(64, 'x');
+  for (size_t length = 0; length <= 40; ++length)
+    for (size_t at = 0; at <= length; ++at)  // `at == length`: ASCII only
+      for (const auto& other : kOthers) {
+        WString text;
+        for (size_t i = 0; i < length; ++i)
+          text.push_back(static_cast<WChar>(i == at ? 0 : 'a' + i % 26));
+        std::string expected;
+        for (size_t i = 0; i < length; ++i) {
+          const WString unit = i == at ? Units(other) : WString(1, text[i]);
+          expected += varo::WideToUtf8(unit.data(), unit.size());
+        }
+        if (at < length) text.replace(at, 1, Units(other));
+        EXPECT_EQ(varo::WideToUtf8(text.data(), text.size()), expected);
+        for (size_t start = 0; start < 8; ++start) {
+          SCOPED_TRACE(testing::Message() << "length " << length << ", other at " << at << ", unit "
+                                          << *other.begin() << ", start " << start);
+          buffer.replace(start, text.size(), text);
+          // Nothing written around the text's bytes.
+          std::string out(3 * 64 + 16, '#');
+          char* end = varo::detail::WriteUtf8(buffer.data() + start, text.size(), &out[start]);
+          EXPECT_EQ(std::string(&out[start], end), expected);
+          EXPECT_EQ(out.find_first_not_of('#', static_cast<size_t>(end - out.data())),
+                    std::string::npos);
+          EXPECT_EQ(out.find_first_not_of('#'), expected.empty() ? std::string::npos : start);
+        }
+      }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # `bench` preset (Release), runs jobs_bench pinned to one core in interleaved
 # rounds, counts each job's instructions with callgrind for every contestant,
 # measures the heap per message, times the hostile shapes at 10^3, 10^4 and
-# 10^5 items (hostile_bench; VARO_BENCH_HOSTILE=0 leaves them out), and
+# 10^5 items (hostile_bench; VARO_BENCH_HOSTILE=0 leaves them out), the parse
+# of the system's XML files against pugixml in the same interleaved rounds
+# (files_bench, instructions too; VARO_BENCH_FILES=0 leaves it out), and
 # writes bench/README.md and
 # bench/scaling.png from the JSON output (with bench/profile_notes.md, the
 # hand-written profile note).
@@ -30,7 +32,7 @@ build="${VARO_BENCH_BUILD:-build/bench}"
 peers="${VARO_BENCH_PEERS_DIR:-build/peers}"
 VARO_BENCH_PEERS_DIR="$peers" bash tools/setup-bench.sh
 cmake --preset bench -B "$build" -DVARO_BENCH_PEERS_DIR="$(realpath -m "$peers")"
-cmake --build "$build" --target jobs_bench heap_usage hostile_bench
+cmake --build "$build" --target jobs_bench heap_usage hostile_bench files_bench
 
 cpu="${VARO_BENCH_CPU:-$(($(nproc) - 1))}"
 rounds="${VARO_BENCH_ROUNDS:-15}"
@@ -84,11 +86,25 @@ if [ "${VARO_BENCH_HOSTILE:-1}" != 0 ]; then
   report+=(--hostile "$hostile")
 fi
 
+# The system's XML files, the library against pugixml, in interleaved rounds.
+files_args=()
+if [ "${VARO_BENCH_FILES:-1}" != 0 ]; then
+  files="${json%.json}.files.json"
+  echo "bench: files_bench, ${rounds} interleaved rounds, JSON in ${files}"
+  taskset -c "$cpu" "${build}/bench/files_bench" \
+    --benchmark_repetitions="$rounds" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.1 \
+    --benchmark_out="$files" --benchmark_out_format=json
+  report+=(--files "$files")
+  files_args=(--files "${build}/bench/files_bench")
+fi
+
 # Instruction counts, the measure that the machine's load does not move
 # (VARO_BENCH_CALLGRIND=0 leaves them out).
 if [ "${VARO_BENCH_CALLGRIND:-1}" != 0 ] && command -v valgrind >/dev/null 2>&1; then
   counts="${json%.json}.callgrind.json"
-  python3 tools/bench_callgrind.py "$program" --out "$counts"
+  python3 tools/bench_callgrind.py "$program" --out "$counts" "${files_args[@]}"
   report+=(--callgrind "$counts")
 fi
 python3 tools/bench_report.py "$json" "${report[@]}"

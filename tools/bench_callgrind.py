@@ -2,6 +2,7 @@
 """Instructions per job for every contestant of jobs_bench, by callgrind.
 
     python3 tools/bench_callgrind.py JOBS_BENCH [--out callgrind.json] [--jobs N]
+                                     [--files FILES_BENCH]
 
 Instruction counts do not move with the load of a shared machine, unlike
 times, so they are the stable second measure of the report. Each job of each
@@ -66,17 +67,40 @@ def count_once(binary, job, contestant, items, tmp, iterations):
     return int(totals.group(1))
 
 
+def count_files(binary, contestant, tmp):
+    """Instructions of one iteration of files_bench (every file parsed once) for a contestant:
+    runs of one and of three repetitions of one iteration each (min_time 0), differenced."""
+    method = {"varo": "varo_bench::ParseFilesLibrary", "pugixml": "varo_bench::ParseFilesPugixml"}[contestant]
+    totals = []
+    for repetitions in (1, 3):
+        out = os.path.join(tmp, f"files.{contestant}.{repetitions}.out")
+        subprocess.run(
+            ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", f"--toggle-collect={method}*",
+             binary, f"--benchmark_filter=^files/{contestant}$", "--benchmark_min_time=0",
+             f"--benchmark_repetitions={repetitions}"],
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(out, encoding="utf-8", errors="replace") as f:
+            found = re.search(r"^totals:\s*(\d+)", f.read(), re.M)
+        if not found or int(found.group(1)) == 0:
+            raise RuntimeError(f"files/{contestant}: no count")
+        totals.append(int(found.group(1)))
+    return f"files/{contestant}/1", (totals[1] - totals[0]) / 2
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary")
     parser.add_argument("--out", default="callgrind.json")
     parser.add_argument("--jobs", type=int, default=max(1, min(8, (os.cpu_count() or 2) // 2)))
+    parser.add_argument("--files", help="files_bench too: the library and pugixml on the system's XML files")
     args = parser.parse_args()
     results = {}
     with tempfile.TemporaryDirectory() as tmp, \
             concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         tasks = [pool.submit(count, args.binary, job, c, items, tmp) for job, items in JOBS for c in CLASSES]
         tasks += [pool.submit(count, args.binary, job, "varo", items, tmp) for job, items in LIBRARY_SIZES]
+        if args.files:
+            tasks += [pool.submit(count_files, args.files, c, tmp) for c in ("varo", "pugixml")]
         for task in tasks:
             try:
                 key, value = task.result()
@@ -86,7 +110,8 @@ def main():
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump(results, f, indent=1, sort_keys=True)
     print(f"bench_callgrind: {len(results)} counts in {args.out}")
-    return 0 if len(results) == len(JOBS) * len(CLASSES) + len(LIBRARY_SIZES) else 1
+    expected = len(JOBS) * len(CLASSES) + len(LIBRARY_SIZES) + (2 if args.files else 0)
+    return 0 if len(results) == expected else 1
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
                                            [--heap heap.json]
                                            [--notes bench/profile_notes.md]
                                            [--hostile hostile.json]
+                                           [--files files.json]
 
 Benchmarks are named <job>/<contestant>/<items>. The runs are interleaved
 rounds (tools/bench.sh): the median of a name's rounds is used (CPU time),
@@ -18,7 +19,10 @@ tools/setup-bench.sh). The instruction counts of tools/bench_callgrind.py and
 a hand-written profile note, when given, are added as they are. The JSON of
 hostile_bench, when given, adds the table of the hostile shapes: each read's
 time per item at 10^3, 10^4 and 10^5 items and the ratio of the largest to
-the smallest (goal: 2x at most). Python standard library only.
+the smallest (goal: 2x at most). The JSON of files_bench, when given, adds the
+parse of the system's XML files against pugixml (its instructions come with
+the callgrind counts). A table at the top says which goal of the round each
+figure meets. Python standard library only.
 """
 
 import argparse
@@ -46,6 +50,7 @@ SPEED_GOAL = 1.5  # peer time / library time, every job
 HEARTBEAT_GOAL = 1_500_000  # per core-second
 FLATNESS_GOAL = 1.10  # largest / smallest instructions per item, 10 to 1,000 items (callgrind)
 PARSE_GOAL = 3.0  # GB/s of UTF-16 text, the 30-item message
+FILES_GOAL = 1.5  # pugixml / library on the system's XML files, both measures
 HOSTILE_GOAL = 2.0  # largest / smallest time per item (kept bytes for the failing reads)
 HOSTILE_SIZES = [1000, 10000, 100000]
 # What each sized shape of hostile_bench reads, for the table.
@@ -86,6 +91,8 @@ def load(paths):
             if b.get("error_occurred"):
                 continue
             parts = b.get("run_name", b["name"]).split("/")
+            if len(parts) == 2:  # files_bench: files/<contestant>, one iteration parses every file
+                parts.append("1")
             if len(parts) != 3:
                 continue
             key = (parts[0], parts[1], int(parts[2]))
@@ -205,6 +212,121 @@ def load_hostile(path):
     return shapes
 
 
+def files_ratios(times, counts):
+    """pugixml / library on the system's XML files: (instructions, time), None where unmeasured."""
+    lib_i, pug_i = counts.get(f"files/{LIBRARY}/1"), counts.get("files/pugixml/1")
+    lib_t, pug_t = times.get(("files", LIBRARY, 1)), times.get(("files", "pugixml", 1))
+    return (pug_i / lib_i if lib_i and pug_i else None, pug_t / lib_t if lib_t and pug_t else None)
+
+
+def files_section(times, spreads, counts, fctx):
+    """The parse of the system's XML files, the library against pugixml, both measures."""
+    if ("files", LIBRARY, 1) not in times:
+        return []
+    ri, rt = files_ratios(times, counts)
+    lines = ["## Real files", "",
+             f"`files_bench`: every one of {fctx.get('xml_files', '?')} XML files of the system"
+             f" ({int(fctx.get('xml_bytes', 0)) / 1e6:.1f} MB as UTF-8) parsed once per iteration: the"
+             " library's `CPtcXml::SetDocText` of the UTF-16 text (terminator scan and copy included)"
+             " against pugixml given the same text converted to UTF-8 by the peers' converter"
+             f" (`parse_minimal`). Goal: pugixml / library at least {FILES_GOAL}× in both measures.", "",
+             "| contestant | instructions | CPU time |", "|---|---:|---:|"]
+    for c in (LIBRARY, "pugixml"):
+        n = counts.get(f"files/{c}/1")
+        t = times.get(("files", c, 1))
+        lines.append(f"| {c} | {f'{n / 1e6:,.2f}M' if n else '–'} | "
+                     f"{fmt_time(t) + ' ' + fmt_spread(spreads.get(('files', c, 1))) if t else '–'} |")
+    ok = ri is not None and rt is not None and ri >= FILES_GOAL and rt >= FILES_GOAL
+    lines += ["", f"Ratio: {fmt_ratio(ri) if ri else '–'} in instructions, {fmt_ratio(rt) if rt else '–'}"
+              f" in time: {mark(ok)}.", ""]
+    return lines
+
+
+def flatness(counts):
+    """{job: largest / smallest instructions per item} from 10 to 1,000 items. The server's is per
+    destination added (200 over 10, 1,000 over 200), since its message has a fixed part."""
+    result = {}
+    for job in SCALING_JOBS:
+        per = [counts[f"{job}/{LIBRARY}/{n}"] / n for n in (10, 30, 1000) if f"{job}/{LIBRARY}/{n}" in counts]
+        if len(per) > 1:
+            result[job] = max(per) / min(per)
+    s = [counts.get(f"server/{LIBRARY}/{n}") for n in (10, 200, 1000)]
+    if all(s):
+        added = [(s[1] - s[0]) / 190, (s[2] - s[1]) / 800]
+        result["server (per destination added)"] = max(added) / min(added)
+    return result
+
+
+def goals_section(times, counts, ctx, heap, hostile):
+    """Every goal of the round, met or not, from the figures of this run."""
+    rows = []
+    for job, items, _ in MAIN_JOBS:
+        row = [counts.get(f"{job}/{c}/{items}") for c in CONTESTANTS]
+        pi = [v for v in row[1:] if v is not None]
+        ri = min(pi) / row[0] if pi and row[0] else None
+        lib = times.get((job, LIBRARY, items))
+        pt = [times[(job, p, items)] for p in PEERS if (job, p, items) in times]
+        rt = min(pt) / lib if pt and lib else None
+        ok = ri is not None and rt is not None and ri >= SPEED_GOAL and rt >= SPEED_GOAL
+        rows.append((f"{job} ({items:,}): fastest peer / library ≥ {SPEED_GOAL}× in both measures",
+                     f"{fmt_ratio(ri) if ri else '–'} instr., {fmt_ratio(rt) if rt else '–'} time", ok))
+    parse, size = times.get(("parse", LIBRARY, 30)), ctx.get("parse_bytes")
+    if parse and size:
+        rate = float(size) / parse
+        rows.append((f"parse of the 30-item message ≥ {PARSE_GOAL:.0f} GB/s", f"{rate:.2f} GB/s",
+                     rate >= PARSE_GOAL))
+    hb = times.get(("heartbeat", LIBRARY, 1))
+    if hb:
+        rows.append((f"heartbeats per core-second ≥ {HEARTBEAT_GOAL:,}", f"{1e9 / hb:,.0f}",
+                     1e9 / hb >= HEARTBEAT_GOAL))
+    ri, rt = files_ratios(times, counts)
+    if ri or rt:
+        rows.append((f"real files: pugixml / library ≥ {FILES_GOAL}× in both measures",
+                     f"{fmt_ratio(ri) if ri else '–'} instr., {fmt_ratio(rt) if rt else '–'} time",
+                     ri is not None and rt is not None and ri >= FILES_GOAL and rt >= FILES_GOAL))
+    for job, spread in flatness(counts).items():
+        rows.append((f"{job}: instructions per item flat within {100 * (FLATNESS_GOAL - 1):.0f} %"
+                     " from 10 to 1,000 items", fmt_ratio(spread), spread <= FLATNESS_GOAL))
+    for k in sorted((heap or {}), key=lambda k: (k.split("/")[0], int(k.split("/")[2]))):
+        job, c, n = k.split("/")
+        pug = (heap or {}).get(f"{job}/pugixml/{n}")
+        if c == LIBRARY and pug:
+            lib = heap[k]["peak"]
+            rows.append((f"heap per message, {job} ({int(n):,}): at most pugixml's (peak)",
+                         f"{lib / 1024:,.1f} against {pug['peak'] / 1024:,.1f} KiB", lib <= pug["peak"]))
+    if hostile:
+        worst = hostile_worst(hostile)
+        if worst:
+            name, ratio = worst
+            rows.append((f"hostile shapes: every read's 10^5 / 10^3 per item ≤ {HOSTILE_GOAL:.0f}×",
+                         f"worst {fmt_ratio(ratio)} ({name})", ratio <= HOSTILE_GOAL))
+    lines = ["## Goals of this round", "", "| goal | this run | |", "|---|---|---|"]
+    lines += [f"| {goal} | {value} | {mark(ok)} |" for goal, value, ok in rows]
+    met = sum(1 for _, _, ok in rows if ok)
+    lines += ["", f"{met} of {len(rows)} met.", ""]
+    return lines
+
+
+def hostile_ratio(sizes):
+    """10^5 over 10^3 of a shape's time per item (of its kept bytes, a page at least, for the
+    failing reads), and whether it is the memory kind; None when not both were measured."""
+    memory = any("kept_bytes" in c for c in sizes.values())
+    key = "kept_bytes" if memory else "us_per_item"
+    known = [max(c[key], 4096.0) if memory else c[key]
+             for n in HOSTILE_SIZES for c in [sizes.get(n, {})] if key in c]
+    return (known[-1] / known[0] if len(known) > 1 else None), memory
+
+
+def hostile_worst(shapes):
+    """The read whose 10^5 / 10^3 ratio is the largest: (its name, the ratio), or None."""
+    ratios = [(hostile_ratio(sizes)[0], HOSTILE_READS.get(shape, shape)) for shape, sizes in shapes.items()]
+    ratios = [(r, name) for r, name in ratios if r is not None]
+    if not ratios:
+        return None
+    ratio, name = max(ratios)
+    return name, ratio
+
+
 def hostile_section(shapes):
     """The table of the hostile shapes: time per item by size and the ratio, with the goal."""
     out = ["## Hostile shapes: time per item from 10^3 to 10^5", "",
@@ -219,21 +341,19 @@ def hostile_section(shapes):
         sizes = shapes.get(shape)
         if not sizes:
             continue
-        memory = any("kept_bytes" in c for c in sizes.values())
+        ratio, memory = hostile_ratio(sizes)
         key = "kept_bytes" if memory else "us_per_item"
-        cells, known = [], []
+        cells = []
         for n in HOSTILE_SIZES:
             c = sizes.get(n, {})
             if key not in c:
                 cells.append("–")
                 continue
             value = c[key]
-            known.append((n, max(value, 4096.0) if memory else value))
             cell = f"{value:,.0f} B" if memory else f"{value:.3g}"
             if "x_plain" in c and shape == "CollidingDecoys":
                 cell += f" ({c['x_plain']:.2f}× plain)"
             cells.append(cell)
-        ratio = known[-1][1] / known[0][1] if len(known) > 1 else None
         goal = mark(ratio <= HOSTILE_GOAL) if ratio is not None else "–"
         if shape == "CollidingDecoys" and ratio is not None:
             plain = [c.get("x_plain") for c in sizes.values() if c.get("x_plain") is not None]
@@ -244,7 +364,8 @@ def hostile_section(shapes):
     return out
 
 
-def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None, hostile=None):
+def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None, hostile=None,
+           files_ctx=None):
     counts = counts or {}
     out = []
     w = out.append
@@ -263,6 +384,7 @@ def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None, h
     w("")
     out.extend(machine(ctx))
     w("")
+    out.extend(goals_section(times, counts, ctx, heap, hostile))
     w("## The jobs, side by side")
     w("")
     w("Two measures. Instructions per job (callgrind), which the machine's load does not move, and")
@@ -326,6 +448,7 @@ def report(times, spreads, ctx, plot_name, counts=None, notes=None, heap=None, h
                      f" Goal: {PARSE_GOAL:.0f} GB/s: {mark(rate >= PARSE_GOAL)}.")
         w(line)
         w("")
+    out.extend(files_section(times, spreads, counts, files_ctx or {}))
     w("## Scaling: time per item")
     w("")
     if any((job, c, n) in times for job in SCALING_JOBS for c in CONTESTANTS for n in SCALING_SIZES):
@@ -471,8 +594,14 @@ def main():
     parser.add_argument("--heap", help="heap figures from heap_usage")
     parser.add_argument("--notes", help="a profile note (Markdown) to include")
     parser.add_argument("--hostile", help="the JSON of hostile_bench (its sized shapes)")
+    parser.add_argument("--files", help="the JSON of files_bench (the system's XML files)")
     args = parser.parse_args()
-    times, spreads, ctx = load([args.json] + ([args.scaling] if args.scaling else []))
+    times, spreads, ctx = load([args.json] + ([args.scaling] if args.scaling else [])
+                               + ([args.files] if args.files else []))
+    files_ctx = None
+    if args.files:
+        with open(args.files, encoding="utf-8") as f:
+            files_ctx = json.load(f).get("context", {})
     counts = heap = notes = hostile = None
     if args.callgrind:
         with open(args.callgrind, encoding="utf-8") as f:
@@ -490,7 +619,7 @@ def main():
     plot(times, args.plot)
     rel = os.path.relpath(args.plot, os.path.dirname(os.path.abspath(args.readme)))
     with open(args.readme, "w", encoding="utf-8") as f:
-        f.write(report(times, spreads, ctx, rel, counts, notes, heap, hostile))
+        f.write(report(times, spreads, ctx, rel, counts, notes, heap, hostile, files_ctx))
     print(f"bench_report: wrote {args.readme} and {args.plot}")
 
 

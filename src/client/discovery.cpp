@@ -16,6 +16,7 @@
 #include "protocol/guard.h"
 #include "protocol/lock.h"
 #include "varo/clt_protocol.h"
+#include "xml/scanner_simd.h"
 
 using varo::detail::Guard;
 using varo::detail::Guarded;
@@ -113,7 +114,7 @@ bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, 
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return false;
   const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
   const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
-  if (FindEither(first, last, '&', '<') != last) return false;
+  if (scan::FindEither(first, last, '&', '<') != last) return false;
   text = first;
   length = static_cast<size_t>(last - first);
   return true;
@@ -307,6 +308,14 @@ VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text,
   return status;
 }
 
+// `to` becomes the n units at `from` (which lie outside it): sized, then
+// copied in one move, cheaper than assign's general replace for these short
+// values.
+void AssignUnits(WString& to, const WChar* from, size_t n) {
+  to.resize(n);
+  if (n != 0) std::memcpy(&to[0], from, n * sizeof(WChar));
+}
+
 int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, WString& manu,
                       WString& type, WString& sn, WString& mac, Diagnostic* copy,
                       const char* operation) {
@@ -315,10 +324,10 @@ int32_t HeartBeatInfo(CCltProtocol& object, const char* text, uint32_t length, W
     size_t lengths[4] = {};
     const int32_t status = HeartBeatCall(object, text, length, values, lengths, copy, operation);
     if (status != PTC_OK) return status;  // the caller's strings stay as they were
-    manu.assign(values.manu, lengths[0]);
-    type.assign(values.type, lengths[1]);
-    sn.assign(values.sn, lengths[2]);
-    mac.assign(values.mac, lengths[3]);
+    AssignUnits(manu, values.manu, lengths[0]);
+    AssignUnits(type, values.type, lengths[1]);
+    AssignUnits(sn, values.sn, lengths[2]);
+    AssignUnits(mac, values.mac, lengths[3]);
     return PTC_OK;
   });
 }

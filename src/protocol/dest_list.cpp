@@ -6,6 +6,7 @@
 #include "protocol/destinations.h"
 #include "varo/codes.h"
 #include "xml/numbers.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -66,6 +67,30 @@ int32_t DestinationList::ReadNextDest(WChar* buffer, int32_t capacity) {
 
 namespace {
 
+#if VARO_SCAN_SSE2
+// The value of the `count` (1 to 8) units that end at `last` when all are
+// decimal digits, read as one block of the eight units before `last` (the
+// document's text holds them): the units before the value are masked out, and
+// the digits are combined in pairs, then fours, without a chain of steps
+// from one digit to the next. False when any of them is no digit.
+bool DigitsBlock(const WChar* last, uint32_t count, uint32_t& value) {
+  const __m128i digits = _mm_sub_epi16(scan::Load8(last - 8), _mm_set1_epi16('0'));
+  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i inside = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<short>(7 - count)));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi16(digits, _mm_set1_epi16(-1)),
+                                      _mm_cmplt_epi16(digits, _mm_set1_epi16(10)));
+  if (_mm_movemask_epi8(_mm_andnot_si128(digit, inside)) != 0) return false;
+  const __m128i pairs =
+      _mm_madd_epi16(_mm_and_si128(digits, inside), _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+  const __m128i fours =
+      _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0));
+  const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(fours));
+  const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(fours, 4)));
+  value = high * 10000 + low;
+  return true;
+}
+#endif
+
 // The value of a destination that is one to nine decimal digits and nothing
 // else, read where it stands (what ReadNextDest copies and the server's
 // conversion then reads, which no such value can overflow); false for any
@@ -77,6 +102,9 @@ bool PlainDigits(const XmlDocument& doc, ElementPos pos, uint32_t& value) {
   const uint32_t end = r.offset + static_cast<uint32_t>(r.length) - r.endTagLength;
   if (end <= begin || end - begin > 9) return false;
   const WChar* text = doc.GetDocText().c_str();
+#if VARO_SCAN_SSE2
+  if (end - begin <= 8 && end >= 8) return DigitsBlock(text + end, end - begin, value);
+#endif
   uint32_t v = 0;
   for (uint32_t i = begin; i < end; ++i) {
     const uint32_t digit = static_cast<uint32_t>(text[i]) - '0';
@@ -94,7 +122,7 @@ int32_t DestinationList::ReadDestNumbers(uint32_t count, DWordArray& values) {
   ElementPos previous = xml_.GetChildPos();
   for (uint32_t i = 0; i < count; ++i) {
     const ElementPos child =
-        previous != 0 ? xml_.GetRecord(previous).nextSibling : xml_.GetRecord(list).firstChild;
+        previous != 0 ? xml_.NextSibling(previous) : xml_.GetRecord(list).firstChild;
     uint32_t value;
     if (child != 0 && PlainDigits(xml_, child, value)) {
       values.push_back(value);

@@ -641,8 +641,8 @@ void ParamTree::NoteBadReferences(ElementPos pos) {
   const size_t end = static_cast<size_t>(last - first);
   uint64_t bad = 0;
   const WChar* firstBad = nullptr;
-  for (const WChar* amp = FindEither(first, last, '&', '&'); amp < last;
-       amp = FindEither(amp + 1, last, '&', '&')) {
+  for (const WChar* amp = scan::FindEither(first, last, '&', '&'); amp < last;
+       amp = scan::FindEither(amp + 1, last, '&', '&')) {
     const size_t length = ReferenceShape(first, static_cast<size_t>(amp - first), end);
     if (length == static_cast<size_t>(-1)) continue;
     if (XmlDocument::DecodeText(amp, length + 2).size() != length + 2)
@@ -790,6 +790,12 @@ void ParamTree::Forget() noexcept {
 
 void UnescapeParamValue(WString& text) {
   UnescapeValue(text);
+}
+
+size_t DecodeParamValue(const WChar* text, size_t length, WChar* out) {
+  WireUnescaper wire(out);
+  DecodeReferences(text, length, wire);
+  return static_cast<size_t>(wire.Finish() - out);
 }
 
 }  // namespace detail

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "varo/codepage.h"
 
 namespace varo {
@@ -25,22 +29,28 @@ void AppendUnits(uint32_t cp, WString& out) {
   out.push_back(static_cast<WChar>(0xDC00 | (cp & 0x3FF)));
 }
 
-void AppendBytes(uint32_t cp, std::string& out) {
+// Writes the UTF-8 bytes of `cp` at `out` (at most 4); returns their count.
+size_t WriteBytes(uint32_t cp, char* out) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    out[0] = static_cast<char>(cp);
+    return 1;
   }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
 }
 
 // The character at bytes[i], which is not ASCII: its code point and the
@@ -123,17 +133,70 @@ std::string EncodeUtf8(const WChar* text, size_t length) {
   return out;
 }
 
-void AppendUtf8(const WChar* text, size_t length, std::string& out) {
-  if (text == nullptr) return;
+namespace {
+
+// Writes 8 units of ASCII as their 8 bytes at `out`; false (nothing
+// written) when one of them is not ASCII.
+bool WriteAscii8(const WChar* text, char* out) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) return false;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+  return true;
+#else
+  for (int k = 0; k < 8; ++k)
+    if ((static_cast<uint32_t>(text[k]) & 0xFFFF) >= 0x80) return false;
+  for (int k = 0; k < 8; ++k)
+    out[k] = static_cast<char>(text[k]);
+  return true;
+#endif
+}
+
+}  // namespace
+
+char* WriteUtf8(const WChar* text, size_t length, char* out) {
+  // Text of ASCII eight units a step; the last step, when it would run past
+  // the end, is the last eight units again (their bytes are the same).
+  if (length >= 8) {
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+      if (!WriteAscii8(text + i, out + i)) break;
+    if (i == length || (i + 8 > length && WriteAscii8(text + length - 8, out + length - 8)))
+      return out + length;
+    out += i;
+    text += i;
+    length -= i;
+  }
   for (size_t i = 0; i < length; ++i) {
     uint32_t cp = static_cast<uint32_t>(text[i]) & 0xFFFF;
+    if (cp < 0x80) {
+      *out++ = static_cast<char>(cp);
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length &&
         (static_cast<uint32_t>(text[i + 1]) & 0xFC00) == 0xDC00) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + ((static_cast<uint32_t>(text[++i]) & 0x3FF));
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = kReplacement;
     }
-    AppendBytes(cp, out);
+    out += WriteBytes(cp, out);
+  }
+  return out;
+}
+
+void AppendUtf8(const WChar* text, size_t length, std::string& out) {
+  if (text == nullptr) return;
+  // Written into a block on the stack and appended a block at a time: one
+  // append for most texts instead of one per byte.
+  char block[3 * 64];
+  while (length > 0) {
+    size_t n = length < 64 ? length : 64;
+    // A surrogate pair is written in one step.
+    if (n < length && (static_cast<uint32_t>(text[n - 1]) & 0xFC00) == 0xD800) --n;
+    out.append(block, static_cast<size_t>(WriteUtf8(text, n, block) - block));
+    text += n;
+    length -= n;
   }
 }
 

@@ -20,6 +20,9 @@ WString DecodeUtf8(const char* bytes, size_t length);
 std::string EncodeUtf8(const WChar* text, size_t length);
 // The same appended to `out` (a tool writing much text avoids a string per value).
 void AppendUtf8(const WChar* text, size_t length, std::string& out);
+// The same written at `out`, which has room for 3 bytes a unit; returns the
+// end of what it wrote.
+char* WriteUtf8(const WChar* text, size_t length, char* out);
 
 }  // namespace detail
 }  // namespace varo

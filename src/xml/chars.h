@@ -8,10 +8,6 @@
 
 #include "varo/types.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 // For the few steps of the parser's loop that are functions of their own for
 // reading's sake, but must cost no call.
 #if defined(_MSC_VER)
@@ -128,30 +124,6 @@ struct NameRequest {
     }
   }
 };
-
-// The first unit in [p, end) that is `a` or `b`, or `end`. Eight units a step
-// where the processor allows; never reads at or past `end`.
-inline const WChar* FindEither(const WChar* p, const WChar* end, WChar a, WChar b) {
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i wantA = _mm_set1_epi16(static_cast<short>(a));
-  const __m128i wantB = _mm_set1_epi16(static_cast<short>(b));
-  while (end - p >= 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int hits = _mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi16(units, wantA), _mm_cmpeq_epi16(units, wantB)));
-    if (hits != 0) {
-      int bit = 0;
-      while (((hits >> bit) & 1) == 0)
-        ++bit;
-      return p + bit / 2;
-    }
-    p += 8;
-  }
-#endif
-  while (p < end && *p != a && *p != b)
-    ++p;
-  return p;
-}
 
 // Length of a NUL-terminated wide text (0 for null).
 inline size_t WideLength(const WChar* text) {

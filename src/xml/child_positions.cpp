@@ -5,7 +5,7 @@ namespace detail {
 
 uint32_t CountChildElements(const XmlDocument& doc, ElementPos pos) {
   uint32_t count = 0;
-  for (ElementPos e = doc.GetRecord(pos).firstChild; e != 0; e = doc.GetRecord(e).nextSibling)
+  for (ElementPos e = doc.GetRecord(pos).firstChild; e != 0; e = doc.NextSibling(e))
     ++count;
   return count;
 }

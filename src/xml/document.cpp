@@ -9,6 +9,7 @@
 #include "xml/entities.h"
 #include "xml/numbers.h"
 #include "xml/references.h"
+#include "xml/scanner_simd.h"
 
 namespace varo {
 namespace detail {
@@ -346,7 +347,7 @@ void XmlDocument::ReadElementData(ElementPos pos, WString& out) const {
   if (end <= begin) return;
   const WChar* first = text + begin;
   const WChar* last = text + end;
-  if (FindEither(first, last, '<', '<') == last) {
+  if (scan::FindEither(first, last, '<', '<') == last) {
     DecodeInto(first, end - begin, out);
     return;
   }

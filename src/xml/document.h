@@ -42,6 +42,20 @@ struct ElementRecord {
   uint32_t nameHash;        // NameHash of the name token; 0 until a lookup needs it
 };
 
+// The record after `pos` in a walk whose next step is `next`: pos + 1 when
+// `next` is that, as it is between childless siblings, which the parser
+// stores one after the other. The sum is then taken from pos, hidden from
+// the compiler's knowledge that it equals `next`, so that the next step
+// waits for no load of a link, only the branch does: a walk over many
+// siblings runs at the pace of its loads, not of their latency.
+inline ElementPos Following(ElementPos pos, ElementPos next) {
+  if (next != pos + 1) return next;
+#if defined(__GNUC__)
+  __asm__("" : "+r"(pos));
+#endif
+  return pos + 1;
+}
+
 // Record taken out of the index by an edit; its position reads nothing.
 constexpr uint32_t kRecRetired = 0x1;
 
@@ -287,6 +301,8 @@ class XmlDocument {
   // record costs one load; records never move in the index, only in memory
   // when the store grows.
   const ElementRecord& GetRecord(ElementPos pos) const { return Rec(pos); }
+  // The next sibling of the element at pos (0 after the last), by Following.
+  ElementPos NextSibling(ElementPos pos) const { return Following(pos, Rec(pos).nextSibling); }
   ElementRecord& Rec(ElementPos pos) { return records_[pos]; }
   const ElementRecord& Rec(ElementPos pos) const { return records_[pos]; }
   // The NameHash of the name token of the live element at pos, computed when

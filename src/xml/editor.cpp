@@ -31,7 +31,7 @@ ElementPos XmlDocument::NextBelow(ElementPos e, ElementPos root) const {
   if (Rec(e).firstChild != 0) return Rec(e).firstChild;
   while (e != root && Rec(e).nextSibling == 0)
     e = Rec(e).parent;
-  return e == root ? 0 : Rec(e).nextSibling;
+  return e == root ? 0 : NextSibling(e);
 }
 
 // Adds `delta` to the offset of every element of the subtree below pos.

@@ -110,6 +110,16 @@ inline int32_t AttributeTag(const WChar* text, int32_t p, int32_t i, int32_t end
   return i + 1 - p;
 }
 
+// The units ahead of a start tag's name that one step takes '<' and NUL
+// from: two blocks, which lie inside the text wherever a step may start.
+constexpr int32_t kAhead = 2 * Ops::kUnits;
+static_assert(1 + kAhead <= kRoom, "the blocks ahead of a name lie inside the text");
+
+// The units among the kAhead from `p` that are '<' or NUL, two bits a unit.
+inline uint64_t LtOrNulAhead(const Ops& ops, const WChar* p) {
+  return ops.LtOrNul(p) | static_cast<uint64_t>(ops.LtOrNul(p + Ops::kUnits)) << (2 * Ops::kUnits);
+}
+
 // The character data at s.p: the units up to the next '<' or NUL, a block
 // at a time while a whole block lies inside the text.
 inline int32_t SkipData(const Ops& ops, const WChar* text, int32_t p, int32_t end) {
@@ -206,7 +216,6 @@ inline FastStop FastRun(FastState& s) {
   int32_t used = s.used;
   size_t depth = s.depth;
   ElementPos open = s.open;
-  ElementPos first = s.first;
   FastStop stop = FastStop::General;
   for (;;) {
     if (text[p] != '<') {
@@ -256,7 +265,6 @@ inline FastStop FastRun(FastState& s) {
     }
     const ElementPos r = used++;
     NewChildRecord(records, r, open, static_cast<uint32_t>(p), length);
-    if (first == 0) first = r;
     const int32_t content = p + length;
     if (empty) {
       p = content;
@@ -264,16 +272,26 @@ inline FastStop FastRun(FastState& s) {
     }
     // A value, or nothing, then the element's own end tag (the common
     // element: <n type="x">value</n>): closed at once, never pushed.
-    // A value of one unit, the most common, is seen without a block's mask.
-    uint32_t hits = 1;
+    // A value of one unit, the most common, is seen without a mask; a
+    // longer one ends at the first '<' among the units ahead of the name,
+    // whose mask is made from the start tag's position alone, not from its
+    // length (which is known only after the name's end is).
+    bool found = true;
     int32_t at = content + 1;
     if (text[content] == '<' || text[content] == 0 || text[at] != '<') {
-      // A long tag (attributes) may end where no whole block is left.
-      hits = content <= last ? ops.LtOrNul(text + content) : 0;
-      at = hits != 0 ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
+      const int32_t from = length - 1;  // the content's unit among those from p + 1
+      const uint64_t ahead = from < kAhead ? LtOrNulAhead(ops, text + p + 1) >> (2 * from) : 0;
+      if (ahead != 0) {
+        at = content + static_cast<int32_t>(scan::LowestBit64(ahead) / 2);
+      } else {
+        // A long tag (attributes) may end where no whole block is left.
+        const uint32_t hits = content <= last ? ops.LtOrNul(text + content) : 0;
+        found = hits != 0;
+        at = found ? content + static_cast<int32_t>(scan::LowestBit(hits) / 2) : content;
+      }
     }
-    if (hits != 0 && at <= last && text[at] == '<' && text[at + 1] == '/' &&
-        text[at + 2 + n] == '>' && SameUnits(text + at + 2, text + p + 1, n)) {
+    if (found && at <= last && text[at] == '<' && text[at + 1] == '/' && text[at + 2 + n] == '>' &&
+        SameUnits(text + at + 2, text + p + 1, n)) {
       ElementRecord& rec = records[r];
       rec.length = at + n + 3 - p;
       rec.endTagLength = static_cast<uint32_t>(n + 3);
@@ -284,10 +302,10 @@ inline FastStop FastRun(FastState& s) {
     open = r;
     p = at;  // past the character data seen
   }
+  if (s.first == 0 && used > s.used) s.first = s.used;  // the first record made
   s.p = p;
   s.used = used;
   s.depth = depth;
   s.open = open;
-  s.first = first;
   return stop;
 }

@@ -79,6 +79,16 @@ inline unsigned LowestBit(unsigned mask) {
 #endif
 }
 
+// The index of the lowest set bit of a nonzero 64-bit mask.
+inline unsigned LowestBit64(uint64_t mask) {
+#if defined(__GNUC__)
+  return static_cast<unsigned>(__builtin_ctzll(mask));
+#else
+  const uint32_t low = static_cast<uint32_t>(mask);
+  return low != 0 ? LowestBit(low) : 32 + LowestBit(static_cast<uint32_t>(mask >> 32));
+#endif
+}
+
 // The index of the highest set bit of a nonzero mask.
 inline unsigned HighestBit(unsigned mask) {
 #if defined(_MSC_VER) && !defined(__clang__)

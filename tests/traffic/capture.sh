@@ -50,10 +50,15 @@ stop_dumps() {
   dumps=()
 }
 trap 'stop_dumps; kill "$generator" 2>/dev/null || true' EXIT
+# Immediate mode gives the kernel's ring one slot per snapshot length: a
+# snapshot of a loopback packet (MTU 65,536) and a ring of 64 MiB hold about
+# a thousand packets, so that a tcpdump starved of CPU on a loaded machine
+# drops none of the traffic's few hundred.
 start_dump() {  # name, tcpdump arguments...
   local name=$1
   shift
-  tcpdump -n -U --immediate-mode -B 32768 "$@" -w "$out/$name.pcap" "$filter" 2>"$out/$name.log" &
+  tcpdump -n -U --immediate-mode -s 65600 -B 65536 "$@" -w "$out/$name.pcap" "$filter" \
+    2>"$out/$name.log" &
   dumps+=("$!")
 }
 start_dump lo -i lo
@@ -75,5 +80,11 @@ phase "traffic sent"
 sleep 0.5  # the last packets reach the captures
 stop_dumps
 trap - EXIT
+for log in lo any-sll2 any-sll; do
+  if grep -E '^[1-9][0-9]* packets dropped by kernel' "$out/$log.log"; then
+    echo "capture: tcpdump $log lost packets of the traffic"
+    exit 1
+  fi
+done
 editcap -F pcapng "$out/lo.pcap" "$out/lo.pcapng"
 phase "captures written: $(cd "$out" && ls -- *.pcap *.pcapng | tr '\n' ' ')"

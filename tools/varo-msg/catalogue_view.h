@@ -22,7 +22,12 @@ using CatalogueEntry = varo::detail::Message;
 // that no row reads are marked unknown. Without a match, every parameter is
 // unknown. The code breaks ties between entries that read it alike; when the
 // entry that the code names is another, it is the message's `codeEntry`.
+// What it makes of a message follows from the message's shape (the names,
+// type letters and nesting of its parameters, its code, its parts): each
+// shape is matched once and its outcome kept (1,024 shapes at most).
 void MatchCatalogue(Message& message, const char* forced = nullptr);
+// The same worked out afresh, without the kept outcomes (what they are held to).
+void MatchCatalogueAfresh(Message& message, const char* forced = nullptr);
 
 // What each finding adds to an entry's score in MatchCatalogue (the
 // Wireshark dissector's matching takes the same figures).
@@ -74,7 +79,8 @@ int32_t SampleCommand(const CatalogueEntry& entry);
 
 // ---- Words ----
 
-std::string DirectionText(varo::detail::Direction direction);
+// Who sends the message to whom: "console -> terminal".
+const char* DirectionText(varo::detail::Direction direction);
 // The wire type letter of a type code ("s"), "?" for another code.
 std::string TypeLetter(uint8_t type);
 // The type code of a letter, or -1.

@@ -57,7 +57,8 @@ struct Context {
   const Piece* piece;
   CCltProtocol& clt;
   CSrvProtocol& srv;
-  bool parsed;  // clt holds the message, parsed
+  std::vector<uint64_t>& storage;  // the records a read fills, kept from read to read
+  bool parsed;                     // clt holds the message, parsed
   CheckReport report;
 
   const WChar* Text() const { return m.text.c_str(); }
@@ -132,7 +133,7 @@ std::vector<uint32_t> ItemNumbers(const Message& m, const Block& b) {
   if (const std::vector<Node>* nodes = SectionNodes(m, b))
     for (const Node& n : *nodes)
       if (n.name.size() > 4 && n.name.compare(0, 4, VARO_W("item")) == 0)
-        out.push_back(varo::detail::ParseUnsigned(n.name.c_str() + 4));
+        out.push_back(varo::detail::ParseUnsigned(WString(n.name.substr(4)).c_str()));
   if (out.empty()) out.push_back(b.layout == Layout::ItemsFromZero ? 0 : 1);
   return out;
 }
@@ -144,7 +145,7 @@ uint32_t Children(const Message& m, const Block& b) {
 
 WString SectionName(const Message& m, const Block& b) {
   if (b.section != nullptr) return b.section;
-  return m.params.empty() ? WString() : m.params.front().name;
+  return m.params.empty() ? WString() : WString(m.params.front().name);
 }
 
 using varo::detail::Call;
@@ -162,7 +163,6 @@ struct ReadCall {
   varo::detail::Objects objects;
   CPtcXml& object;
   Call call;
-  std::vector<uint64_t> storage;
 
   ReadCall(Context& context, const Operation& operation)
       : c(context),
@@ -172,10 +172,11 @@ struct ReadCall {
     call.text = c.Text();
     call.length = c.Length();
   }
-  // Room for `count` records.
+  // Room for `count` zeroed records, as a receiver that clears them hands
+  // them over (the context's buffer, kept from read to read).
   void* Records(size_t count) {
-    storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
-    return storage.data();
+    c.storage.assign(op.recordSize * count / sizeof(uint64_t) + 1, 0);
+    return c.storage.data();
   }
   // Calls the operation and reports its diagnostic under `label`.
   void Run(const std::string& label) {
@@ -235,7 +236,7 @@ void RunRead(Context& c, const Operation& op, Call& head) {
     }
     case Shape::Units:
       r.call.count = static_cast<uint32_t>(op.recordSize / sizeof(WChar));
-      r.call.records = r.Records(r.call.count);
+      r.call.records = r.Records(1);  // the buffer: recordSize bytes
       r.Run(name + "(" + std::to_string(r.call.count) + " units)");
       break;
     case Shape::Numbers: {
@@ -279,7 +280,7 @@ void RunReads(Context& c) {
   }
 }
 
-void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WString>& path) {
+void Unknown(Context& c, const std::vector<Node>& nodes, std::vector<WView>& path) {
   for (const Node& n : nodes) {
     path.push_back(n.name);
     if (n.branch) {
@@ -355,7 +356,7 @@ class Gb2312Units {
 
   // "喆 U+5586 (86 B4)" for each unit of `value` that GB2312 lacks, each one
   // once; empty when there is none.
-  std::string Outside(const WString& value) {
+  std::string Outside(WView value) {
     std::string found;
     ++value_;
     for (const WChar unit : value) {
@@ -414,7 +415,7 @@ class Gb2312Units {
 };
 
 void Gb2312Values(Gb2312Units& gb2312, const Message& m, const Piece* piece,
-                  const std::vector<Node>& nodes, std::vector<WString>& path,
+                  const std::vector<Node>& nodes, std::vector<WView>& path,
                   std::vector<Finding>& out) {
   for (const Node& n : nodes) {
     path.push_back(n.name);
@@ -445,7 +446,7 @@ void CheckGb2312(const Message& m, const Piece* piece, std::vector<Finding>& out
     out.push_back({Severity::Note, "iconv here has no GB2312: characters outside it not checked"});
     return;
   }
-  std::vector<WString> path;
+  std::vector<WView> path;
   Gb2312Values(gb2312, m, piece, m.params, path, out);
   path.push_back(VARO_W("dest"));
   Gb2312Values(gb2312, m, piece, m.dest, path, out);
@@ -557,7 +558,7 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
     CheckGb2312(m, piece, report.findings);
     return report;
   }
-  Context c{m, *read, piece, reader.object, reader.server, true, CheckReport()};
+  Context c{m, *read, piece, reader.object, reader.server, reader.records, true, CheckReport()};
   c.report.findings = std::move(report.findings);
   RunReads(c);
   // A console's message with destinations is read by the relay server too.
@@ -565,7 +566,8 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
     for (const CatalogueEntry& other : varo::detail::Messages())
       if (other.blockCount > 0 && other.begin()->root == Root::Data &&
           other.begin()->layout == Layout::AnyChildren && other.Read() != nullptr) {
-        Context server{m, other, piece, reader.object, reader.server, false, CheckReport()};
+        Context server{m,     other,        piece, reader.object, reader.server, reader.records,
+                       false, CheckReport()};
         RunReads(server);
         for (Finding& f : server.report.findings)
           c.report.findings.push_back(std::move(f));
@@ -573,15 +575,14 @@ CheckReport CheckMessage(const Message& m, const Piece* piece, Reader& reader) {
           c.report.reads.push_back(std::move(r));
       }
   if (read == m.entry) {
-    std::vector<WString> path;
+    std::vector<WView> path;
     Unknown(c, m.params, path);
   }
   CheckGb2312(m, piece, c.report.findings);
   return std::move(c.report);
 }
 
-std::string ShowReport(const CheckReport& r, const Style& style) {
-  std::string out;
+void AppendReport(const CheckReport& r, const Style& style, std::string& out) {
   for (const std::string& read : r.reads)
     out.append("  ").append(style.Dim("read " + read)).append("\n");
   for (const Finding& f : r.findings) {
@@ -598,6 +599,11 @@ std::string ShowReport(const CheckReport& r, const Style& style) {
       .append(" errors, ")
       .append(std::to_string(r.Count(Severity::Warning)))
       .append(" warnings\n");
+}
+
+std::string ShowReport(const CheckReport& r, const Style& style) {
+  std::string out;
+  AppendReport(r, style, out);
   return out;
 }
 

@@ -41,6 +41,8 @@ CheckReport CheckMessage(const Message& message, const Piece* piece);
 CheckReport CheckNotes(const Piece& piece);
 
 std::string ShowReport(const CheckReport& report, const Style& style);
+// The same appended to `out`.
+void AppendReport(const CheckReport& report, const Style& style, std::string& out);
 
 }  // namespace varo_msg
 

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "catalogue_view.h"
 #include "check.h"
 #include "json_form.h"
 #include "json_text.h"
 #include "message.h"
+#include "protocol/utf8.h"
 
 namespace varo_msg {
 namespace {
@@ -48,7 +50,9 @@ void ForEachMessage(const std::vector<std::string>& files, const CommandOptions&
       notes(piece);
       if (!piece.message) continue;
       ++count;
-      const Message m = ReadMessage(piece.text, reader, o.as.empty() ? nullptr : o.as.c_str());
+      // The piece's text is the message's from here on.
+      const Message m =
+          ReadMessage(std::move(piece.text), reader, o.as.empty() ? nullptr : o.as.c_str());
       if (piece.torn || !m.wellFormed) tally.errors = true;
       each(piece, m, count, files.size() > 1 ? file : std::string(), reader);
       if (input->Live()) io.out.flush();
@@ -87,13 +91,18 @@ Json PieceJson(const Piece& piece) {
 int ShowCommand(const std::vector<std::string>& files, const CommandOptions& o, Output io) {
   Tally tally;
   bool first = true;
+  std::string text;  // each message's, composed whole and written at once
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t number, const std::string& file, Reader&) {
-        if (!first) io.out << "\n";
+        text.clear();
+        if (!first) text += "\n";
         first = false;
-        io.out << PieceHeading(piece, number, file, o.input.codepage, o.style) << "\n"
-               << ShowNotes(piece, true, o.style) << ShowMessage(m, o.style);
+        AppendPieceHeading(piece, number, file, o.input.codepage, o.style, text);
+        text += "\n";
+        text += ShowNotes(piece, true, o.style);
+        AppendMessage(m, o.style, text);
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) { io.out << ShowNotes(piece, false, o.style); });
   return tally.Status();
@@ -108,22 +117,25 @@ int JsonCommand(const std::vector<std::string>& files, const CommandOptions& o, 
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t, const std::string&, Reader&) {
-        const Json extra = PieceJson(piece);
+        static const Json kNone = Json::object();
+        const bool said = piece.torn || piece.capture.present;  // most pieces say nothing
+        const Json extra = said ? PieceJson(piece) : Json();
+        const Json& members = said ? extra : kNone;
         text.clear();
         if (o.lines) {
-          AppendMessageJson(m, extra, false, 0, text);
-          io.out << text << "\n";
-          return;
-        }
-        if (++count == 1) {
+          AppendMessageJson(m, members, false, 0, text);
+          text += "\n";
+        } else if (++count == 1) {
           // Kept as JSON text indented as an element of the array (two more
           // spaces after each line break), until it is known which it is.
-          AppendMessageJson(m, extra, true, 2, held);
+          AppendMessageJson(m, members, true, 2, held);
           return;
+        } else {
+          if (count == 2) text.append("[\n  ").append(held);
+          text += ",\n  ";
+          AppendMessageJson(m, members, true, 2, text);
         }
-        if (count == 2) io.out << "[\n  " << held;
-        AppendMessageJson(m, extra, true, 2, text);
-        io.out << ",\n  " << text;
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) {
         for (const Note& n : piece.notes)
@@ -147,6 +159,7 @@ int CheckCommand(const std::vector<std::string>& files, const CommandOptions& o,
   Tally tally;
   size_t errors = 0, warnings = 0, messages = 0;
   bool first = true;
+  std::string text;  // each message's, composed whole and written at once
   ForEachMessage(
       files, o, io, tally,
       [&](const Piece& piece, const Message& m, size_t number, const std::string& file,
@@ -156,13 +169,20 @@ int CheckCommand(const std::vector<std::string>& files, const CommandOptions& o,
         errors += report.Count(Severity::Error);
         warnings += report.Count(Severity::Warning);
         if (o.quiet) return;
-        if (!first) io.out << "\n";
+        text.clear();
+        if (!first) text += "\n";
         first = false;
-        io.out << PieceHeading(piece, number, file, o.input.codepage, o.style) << "\n";
-        io.out << "  "
-               << (m.entry != nullptr ? EntryLabel(*m.entry) : std::string("unknown message"))
-               << ", cmd " << Utf8(m.cmdText) << "\n";
-        io.out << ShowReport(report, o.style);
+        AppendPieceHeading(piece, number, file, o.input.codepage, o.style, text);
+        text.append("\n  ");
+        if (m.entry != nullptr)  // EntryLabel, written in place
+          text.append(m.entry->name).append(" (").append(m.entry->title).append(")");
+        else
+          text.append("unknown message");
+        text.append(", cmd ");
+        varo::detail::AppendUtf8(m.cmdText.data(), m.cmdText.size(), text);
+        text += "\n";
+        AppendReport(report, o.style, text);
+        io.out.write(text.data(), static_cast<std::streamsize>(text.size()));
       },
       [&](const Piece& piece) {
         if (piece.message) return;  // a message's notes are among its findings

@@ -33,12 +33,8 @@ int32_t WrittenCommand(int32_t code) {
   return varo::detail::TravellingCommand(code);
 }
 
-// An envelope code as a number when the text is its canonical form, else as
-// text; with `command`, a number only for a code that StartMessage writes as
-// it is, so that the number builds the same bytes.
 Json Code(const WString& text, int32_t value, bool command) {
-  if (CPtcXml::FormatInt(value) == text && (!command || WrittenCommand(value) == value))
-    return value;
+  if (CodeIsNumber(text, value, command)) return value;
   return Utf8(text);
 }
 
@@ -205,6 +201,10 @@ void FlatNodes(const std::vector<Node>& nodes, const std::string& prefix, bool t
 }
 
 }  // namespace
+
+bool CodeIsNumber(const WString& text, int32_t value, bool command) {
+  return CPtcXml::FormatInt(value) == text && (!command || WrittenCommand(value) == value);
+}
 
 Json ToJson(const Message& m) {
   Json j;

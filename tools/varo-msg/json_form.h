@@ -18,6 +18,12 @@ using Json = nlohmann::ordered_json;
 
 Json ToJson(const Message& message);
 
+// Whether the JSON form writes an envelope code as a number: when its text
+// is the number's canonical form, and with `command` only for a code that
+// StartMessage writes as it is, so that the number builds the same bytes.
+// Else the code is written as its text.
+bool CodeIsNumber(const WString& text, int32_t value, bool command);
+
 // Builds the message that `json` describes and serializes it to ANSI bytes
 // with the terminating NUL, as GetProtocolBuf gives them. False, with a
 // one-line reason in `error`, for JSON that does not describe a message.

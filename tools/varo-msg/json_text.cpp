@@ -3,197 +3,231 @@
 
 #include <cstdio>
 
+#include "text_out.h"
+
 namespace varo_msg {
 namespace {
 
-void AppendString(const std::string& text, std::string& out) {
-  out.push_back('"');
+// A unit that a JSON string escapes (one below 0x20, a quote, a backslash),
+// as dump() escapes it.
+void PutEscape(TextOut& out, uint32_t c) {
+  static const struct {
+    char unit;
+    const char* escape;
+  } kShort[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\t', "\\t"},
+                {'\n', "\\n"}, {'\f', "\\f"},  {'\r', "\\r"}};
+  for (const auto& e : kShort)
+    if (c == static_cast<uint32_t>(e.unit)) {
+      out.Put(e.escape, 2);
+      return;
+    }
+  char hex[8];
+  (void)std::snprintf(hex, sizeof hex, "\\u%04x", c);
+  out.Put(hex, 6);
+}
+
+bool Escaped(uint32_t c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
+
+void PutString(TextOut& out, const char* text, size_t size) {
+  out.Put('"');
+  size_t run = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (!Escaped(c)) continue;
+    out.Put(text + run, i - run);
+    run = i + 1;
+    PutEscape(out, c);
+  }
+  out.Put(text + run, size - run);
+  out.Put('"');
+}
+
+void PutString(TextOut& out, const std::string& text) {
+  PutString(out, text.data(), text.size());
+}
+
+// Wide text as a JSON string of its UTF-8 (what Utf8 and PutString make of
+// it): the units escaped are ASCII, so the runs between them convert alone.
+void PutString(TextOut& out, WView text) {
+  out.Put('"');
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, run, i - run);
+    const uint32_t c = static_cast<uint32_t>(text[i]);
+    if (!Escaped(c)) continue;
+    out.Wide(text.substr(run, i - run));
     run = i + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      default: {
-        char hex[8];
-        (void)std::snprintf(hex, sizeof hex, "\\u%04x", c);
-        out.append(hex);
-      }
-    }
+    PutEscape(out, c);
   }
-  out.append(text, run, std::string::npos);
-  out.push_back('"');
+  out.Wide(text.substr(run));
+  out.Put('"');
 }
 
 // The members of one object, as dump() separates and indents them.
 class Members {
  public:
-  Members(std::string& out, bool pretty, size_t indent)
-      : out_(out), pretty_(pretty), indent_(indent) {}
-  // Starts the member `key`; its value follows.
-  std::string& Key(const std::string& key) {
-    out_.append(first_ ? (pretty_ ? "{\n" : "{") : (pretty_ ? ",\n" : ","));
-    first_ = false;
-    if (pretty_) out_.append(indent_ + 2, ' ');
-    AppendString(key, out_);
-    out_.append(pretty_ ? ": " : ":");
+  Members(TextOut& out, bool pretty, size_t indent) : out_(out), pretty_(pretty), indent_(indent) {}
+  // Starts the member `key` (one of the form's names, which hold nothing to
+  // escape); its value follows.
+  TextOut& Key(const char* key) {
+    Separate();
+    out_.Put('"');
+    out_.Put(key);
+    out_.Put(pretty_ ? "\": " : "\":");
+    return out_;
+  }
+  // The same for any key.
+  TextOut& Key(const std::string& key) {
+    Separate();
+    PutString(out_, key);
+    out_.Put(pretty_ ? ": " : ":");
     return out_;
   }
   // `none`: what an object without members is written as ("{}", or "null"
   // for the JSON value that never became an object).
   void Close(const char* none = "{}") {
     if (first_) {
-      out_.append(none);
+      out_.Put(none);
       return;
     }
-    if (pretty_) out_.append("\n").append(indent_, ' ');
-    out_.push_back('}');
+    if (pretty_) {
+      out_.Put('\n');
+      out_.Spaces(indent_);
+    }
+    out_.Put('}');
   }
 
  private:
-  std::string& out_;
+  void Separate() {
+    out_.Put(first_ ? (pretty_ ? "{\n" : "{") : (pretty_ ? ",\n" : ","));
+    first_ = false;
+    if (pretty_) out_.Spaces(indent_ + 2);
+  }
+
+  TextOut& out_;
   bool pretty_;
   size_t indent_;
   bool first_ = true;
 };
 
-void AppendWide(const WString& text, std::string& out) {
-  AppendString(Utf8(text), out);
-}
+void PutJson(TextOut& out, const Json& j, bool pretty, size_t indent);
 
-void AppendNodes(const std::vector<Node>& nodes, bool pretty, size_t indent, std::string& out);
+void PutNodes(TextOut& out, const std::vector<Node>& nodes, bool pretty, size_t indent);
 
 // A node as NodeJson makes it: name, type, children or value, field,
 // unknown, cut.
-void AppendNode(const Node& n, bool pretty, size_t indent, std::string& out) {
+void PutNode(TextOut& out, const Node& n, bool pretty, size_t indent) {
   Members m(out, pretty, indent);
-  AppendWide(n.name, m.Key("name"));
-  if (n.typed) AppendWide(n.type, m.Key("type"));
+  PutString(m.Key("name"), n.name);
+  if (n.typed) PutString(m.Key("type"), n.type);
   if (n.branch)
-    AppendNodes(n.children, pretty, indent + 2, m.Key("children"));
+    PutNodes(m.Key("children"), n.children, pretty, indent + 2);
   else
-    AppendWide(n.value, m.Key("value"));
-  if (n.field != nullptr) AppendString(n.field->member, m.Key("field"));
-  if (n.unknown) m.Key("unknown").append("true");
-  if (n.cut) m.Key("cut").append("true");
+    PutString(m.Key("value"), n.value);
+  if (n.field != nullptr) {
+    const char* member = n.field->member;
+    PutString(m.Key("field"), member, std::strlen(member));
+  }
+  if (n.unknown) m.Key("unknown").Put("true", 4);
+  if (n.cut) m.Key("cut").Put("true", 4);
   m.Close();
 }
 
-void AppendNodes(const std::vector<Node>& nodes, bool pretty, size_t indent, std::string& out) {
+void PutNodes(TextOut& out, const std::vector<Node>& nodes, bool pretty, size_t indent) {
   if (nodes.empty()) {
-    out.append("[]");
+    out.Put("[]", 2);
     return;
   }
-  out.append(pretty ? "[\n" : "[");
+  out.Put(pretty ? "[\n" : "[");
   for (size_t i = 0; i < nodes.size(); ++i) {
-    if (i > 0) out.append(pretty ? ",\n" : ",");
-    if (pretty) out.append(indent + 2, ' ');
-    AppendNode(nodes[i], pretty, indent + 2, out);
+    if (i > 0) out.Put(pretty ? ",\n" : ",");
+    if (pretty) out.Spaces(indent + 2);
+    PutNode(out, nodes[i], pretty, indent + 2);
   }
-  if (pretty) out.append("\n").append(indent, ' ');
-  out.push_back(']');
+  if (pretty) {
+    out.Put('\n');
+    out.Spaces(indent);
+  }
+  out.Put(']');
+}
+
+// An envelope code as ToJson writes it: a number, or its text.
+void PutCode(TextOut& out, const WString& text, int32_t value, bool command) {
+  if (CodeIsNumber(text, value, command))
+    out.Number(value);
+  else
+    PutString(out, WView(text));
+}
+
+void PutJson(TextOut& out, const Json& j, bool pretty, size_t indent) {
+  const size_t inner = indent + 2;
+  switch (j.type()) {
+    case Json::value_t::object: {
+      Members m(out, pretty, indent);
+      for (auto it = j.begin(); it != j.end(); ++it)
+        PutJson(m.Key(it.key()), it.value(), pretty, inner);
+      m.Close();
+      return;
+    }
+    case Json::value_t::array: {
+      if (j.empty()) {
+        out.Put("[]", 2);
+        return;
+      }
+      out.Put(pretty ? "[\n" : "[");
+      bool first = true;
+      for (const Json& element : j) {
+        if (!first) out.Put(pretty ? ",\n" : ",");
+        first = false;
+        if (pretty) out.Spaces(inner);
+        PutJson(out, element, pretty, inner);
+      }
+      if (pretty) {
+        out.Put('\n');
+        out.Spaces(indent);
+      }
+      out.Put(']');
+      return;
+    }
+    case Json::value_t::string:
+      PutString(out, j.get_ref<const std::string&>());
+      return;
+    default:
+      out.Put(j.dump());  // numbers, booleans, null: short, and rare
+  }
 }
 
 }  // namespace
 
 void AppendMessageJson(const Message& message, const Json& extra, bool pretty, size_t indent,
-                       std::string& out) {
-  // The envelope as ToJson writes it (its rules for codes are its own), from
-  // a message that holds nothing else.
-  Message envelope;
-  envelope.entry = message.entry;
-  envelope.hasVer = message.hasVer;
-  envelope.ver = message.ver;
-  envelope.hasCmd = message.hasCmd;
-  envelope.cmdText = message.cmdText;
-  envelope.cmd = message.cmd;
-  envelope.hasResult = message.hasResult;
-  envelope.resultText = message.resultText;
-  envelope.result = message.result;
-  const Json head = ToJson(envelope);
+                       std::string& text) {
+  TextOut out(text);
   Members m(out, pretty, indent);
-  for (auto it = head.begin(); it != head.end(); ++it)
-    AppendJson(it.value(), pretty, indent + 2, m.Key(it.key()));
-  if (message.hasParam) AppendNodes(message.params, pretty, indent + 2, m.Key("param"));
+  // The members in ToJson's order.
+  if (message.entry != nullptr) {
+    const char* name = message.entry->name;
+    PutString(m.Key("message"), name, std::strlen(name));
+  }
+  if (message.hasVer) PutString(m.Key("ver"), WView(message.ver));
+  if (message.hasCmd) PutCode(m.Key("cmd"), message.cmdText, message.cmd, true);
+  if (message.hasResult) PutCode(m.Key("result"), message.resultText, message.result, false);
+  if (message.hasParam) PutNodes(m.Key("param"), message.params, pretty, indent + 2);
   if (message.hasDest) {
     Members dest(m.Key("dest"), pretty, indent + 2);
-    if (message.destTyped) AppendWide(message.destType, dest.Key("type"));
-    AppendNodes(message.dest, pretty, indent + 4, dest.Key("entries"));
+    if (message.destTyped) PutString(dest.Key("type"), WView(message.destType));
+    PutNodes(dest.Key("entries"), message.dest, pretty, indent + 4);
     dest.Close();
   }
-  if (!message.other.empty()) AppendNodes(message.other, pretty, indent + 2, m.Key("data"));
+  if (!message.other.empty()) PutNodes(m.Key("data"), message.other, pretty, indent + 2);
   for (auto it = extra.begin(); it != extra.end(); ++it)
-    AppendJson(it.value(), pretty, indent + 2, m.Key(it.key()));
+    PutJson(m.Key(it.key()), it.value(), pretty, indent + 2);
   m.Close("null");  // ToJson of a message without a root makes no object
 }
 
-void AppendJson(const Json& j, bool pretty, size_t indent, std::string& out) {
-  const size_t inner = indent + 2;
-  switch (j.type()) {
-    case Json::value_t::object: {
-      if (j.empty()) {
-        out.append("{}");
-        return;
-      }
-      out.append(pretty ? "{\n" : "{");
-      bool first = true;
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!first) out.append(pretty ? ",\n" : ",");
-        first = false;
-        if (pretty) out.append(inner, ' ');
-        AppendString(it.key(), out);
-        out.append(pretty ? ": " : ":");
-        AppendJson(it.value(), pretty, inner, out);
-      }
-      if (pretty) out.append("\n").append(indent, ' ');
-      out.push_back('}');
-      return;
-    }
-    case Json::value_t::array: {
-      if (j.empty()) {
-        out.append("[]");
-        return;
-      }
-      out.append(pretty ? "[\n" : "[");
-      bool first = true;
-      for (const Json& element : j) {
-        if (!first) out.append(pretty ? ",\n" : ",");
-        first = false;
-        if (pretty) out.append(inner, ' ');
-        AppendJson(element, pretty, inner, out);
-      }
-      if (pretty) out.append("\n").append(indent, ' ');
-      out.push_back(']');
-      return;
-    }
-    case Json::value_t::string:
-      AppendString(j.get_ref<const std::string&>(), out);
-      return;
-    default:
-      out.append(j.dump());  // numbers, booleans, null: short, and rare
-  }
+void AppendJson(const Json& j, bool pretty, size_t indent, std::string& text) {
+  TextOut out(text);
+  PutJson(out, j, pretty, indent);
 }
 
 }  // namespace varo_msg

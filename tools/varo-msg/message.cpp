@@ -2,16 +2,19 @@
 #include "message.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include "catalogue_view.h"
+#include "protocol/document.h"
 #include "protocol/utf8.h"
-#include "protocol/values.h"
 #include "xml/numbers.h"
 
 namespace varo_msg {
 namespace {
 
-bool Is(const WString& name, const char* ascii) {
+bool Is(WView name, const char* ascii) {
   size_t i = 0;
   for (; ascii[i] != '\0'; ++i)
     if (i >= name.size() || name[i] != static_cast<WChar>(ascii[i])) return false;
@@ -23,26 +26,33 @@ class TreeReader {
   // Attribute reads need a current element: the navigation is left on the
   // root. The children of each element come from the records' parent links,
   // which a text cut short (whose open elements are never linked as
-  // children) has as well.
-  // `storage` keeps the lists' room from message to message.
-  TreeReader(CPtcParse& doc, std::vector<std::vector<varo::ElementPos>>& storage)
-      : doc_(doc), children_(storage), used_(static_cast<size_t>(doc.GetUsedRecords())) {
+  // children) has as well. Names and values point into `m`'s store, which
+  // keeps a copy of the text and what decoding made of the values.
+  TreeReader(CPtcParse& object, Reader& reader, Message& m)
+      : object_(object),
+        doc_(varo::detail::Own(object).xml),
+        children_(reader.children),
+        room_(reader.room),
+        store_(m.store),
+        used_(static_cast<size_t>(doc_.GetUsedRecords())) {
+    const WString& text = doc_.GetDocText();
+    // Decoded values are never longer than their text: one block for all.
+    store_.Reserve(2 * text.size());
+    text_ = store_.Keep(text);
     if (children_.size() < used_) children_.resize(used_);
     for (size_t i = 0; i < used_; ++i)
       children_[i].clear();
-    doc_.ResetPos();
-    doc_.FindElement();
-    offsets_.resize(used_);
-    for (varo::ElementPos pos = 1; pos < doc.GetUsedRecords(); ++pos) {
-      if (!doc.IsLivePos(pos)) continue;
-      const CPtcXml::ElementRecord r = doc.GetRecord(pos);
-      offsets_[static_cast<size_t>(pos)] = r.offset;
+    object_.ResetPos();
+    object_.FindElement();
+    for (varo::ElementPos pos = 1; pos < doc_.GetUsedRecords(); ++pos) {
+      if (!doc_.IsLivePos(pos)) continue;
+      const varo::detail::ElementRecord& r = doc_.GetRecord(pos);
       unended_ = unended_ || (r.flags & REC_UNENDED) != 0;
-      if (r.parent >= 0 && r.parent < doc.GetUsedRecords() && r.parent != pos)
+      if (r.parent >= 0 && r.parent < doc_.GetUsedRecords() && r.parent != pos)
         children_[static_cast<size_t>(r.parent)].push_back(pos);
     }
     const auto before = [&](varo::ElementPos a, varo::ElementPos b) {
-      return offsets_[static_cast<size_t>(a)] < offsets_[static_cast<size_t>(b)];
+      return doc_.GetRecord(a).offset < doc_.GetRecord(b).offset;
     };
     for (size_t i = 0; i < used_; ++i) {
       std::vector<varo::ElementPos>& list = children_[i];
@@ -78,56 +88,100 @@ class TreeReader {
                                                         : kNone;
   }
 
+  WView Name(varo::ElementPos pos) { return Kept(varo::detail::ElementName(doc_, pos)); }
+  uint32_t Offset(varo::ElementPos pos) const { return doc_.GetRecord(pos).offset; }
+
   // An element and what it holds. Parameters carry their value escaped
   // twice; everything else once.
-  Node Read(varo::ElementPos pos, bool parameter, int depth) {
-    Node node;
-    node.name = doc_.GetElementName(pos);
-    node.offset = offsets_[static_cast<size_t>(pos)];
-    node.type = doc_.GetElementAttribute(pos, VARO_W("type"));
-    node.typed = !node.type.empty() || HasTypeAttribute(pos);
+  void Read(varo::ElementPos pos, bool parameter, int depth, Node& node) {
     const std::vector<varo::ElementPos>& children = Children(pos);
+    varo::detail::ElementParts parts;
+    varo::detail::ReadElementParts(doc_, pos, children.empty(), parameter, typeRoom_, room_, parts);
+    node.name = Kept(parts.name);
+    node.offset = Offset(pos);
+    node.type = Kept(parts.type);
+    node.typed = !node.type.empty() || HasTypeAttribute(pos);
     if (!children.empty()) {
       node.branch = true;
       if (depth >= kMaxDepth) {
         node.cut = true;
-        return node;
+        return;
       }
-      node.children.reserve(children.size());
-      for (const varo::ElementPos child : children)
-        node.children.push_back(Read(child, parameter, depth + 1));
-      return node;
+      ReadAll(children, parameter, depth + 1, node.children);
+      return;
     }
-    node.value = doc_.GetElementData(pos);
-    node.branch = node.value.empty() && Is(node.type, "r");
     // A parameter's value as the library's reads give it back: escaped once
     // more than the text of other elements.
-    if (parameter) varo::detail::UnescapeParamValue(node.value);
-    return node;
+    node.value = Kept(parts.value);
+    node.branch = node.value.empty() && Is(node.type, "r");
+  }
+
+  // The text of an envelope value.
+  WString Data(varo::ElementPos pos) {
+    return WString(varo::detail::ElementValue(doc_, pos, false, room_));
+  }
+
+  void ReadAll(const std::vector<varo::ElementPos>& positions, bool parameter, int depth,
+               std::vector<Node>& nodes) {
+    nodes.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+      Read(positions[i], parameter, depth, nodes[i]);
   }
 
  private:
-  // A `type` attribute written empty still counts.
-  bool HasTypeAttribute(varo::ElementPos pos) const {
-    const CPtcXml::ElementRecord r = doc_.GetRecord(pos);
+  // `view` as the store holds it: the same units of the store's copy of the
+  // text, or a copy of the decoded units.
+  WView Kept(WView view) {
     const WString& text = doc_.GetDocText();
-    const size_t end = std::min<size_t>(text.size(), size_t{r.offset} + r.startTagLength);
-    const WString tag = text.substr(std::min<size_t>(r.offset, text.size()), end - r.offset);
-    return tag.find(VARO_W(" type=")) != WString::npos;
+    const std::less_equal<const WChar*> notAfter;
+    if (view.empty()) return WView();
+    if (notAfter(text.data(), view.data()) &&
+        notAfter(view.data() + view.size(), text.data() + text.size()))
+      return text_.substr(static_cast<size_t>(view.data() - text.data()), view.size());
+    return store_.Keep(view);
   }
 
-  CPtcParse& doc_;
+  // A `type` attribute written empty still counts.
+  bool HasTypeAttribute(varo::ElementPos pos) const {
+    const varo::detail::ElementRecord& r = doc_.GetRecord(pos);
+    const WView text = doc_.GetDocText();
+    const size_t start = std::min<size_t>(r.offset, text.size());
+    const size_t end = std::min<size_t>(text.size(), size_t{r.offset} + r.startTagLength);
+    return end > start && text.substr(start, end - start).find(VARO_W(" type=")) != WView::npos;
+  }
+
+  CPtcParse& object_;
+  const varo::detail::XmlDocument& doc_;  // the engine of the object's document
   std::vector<std::vector<varo::ElementPos>>& children_;
+  WString& room_;
+  WString typeRoom_;  // a type attribute being decoded (rare)
+  TextStore& store_;
+  WView text_;  // the store's copy of the text
   size_t used_;
-  std::vector<uint32_t> offsets_;
   bool unended_ = false;  // an element that never ends: a text cut short
 };
 
 }  // namespace
 
+void TextStore::Reserve(size_t units) {
+  if (room_ - used_ >= units) return;
+  blocks_.emplace_back(new WChar[units]);
+  used_ = 0;
+  room_ = units;
+}
+
+WView TextStore::Keep(WView text) {
+  if (text.empty()) return WView();
+  if (room_ - used_ < text.size()) Reserve(std::max<size_t>(text.size(), 256));
+  WChar* at = blocks_.back().get() + used_;
+  std::memcpy(at, text.data(), text.size() * sizeof(WChar));
+  used_ += text.size();
+  return WView(at, text.size());
+}
+
 // The library's own conversions, which throw when memory runs out (the
 // exported ones would give the empty text, and the tool would show it).
-std::string Utf8(const WString& text) {
+std::string Utf8(WView text) {
   return varo::detail::EncodeUtf8(text.data(), text.size());
 }
 
@@ -139,9 +193,9 @@ int32_t ReadCode(const WString& text) {
   return varo::detail::ParseSigned(text.c_str());
 }
 
-WString JoinPath(const std::vector<WString>& names) {
+WString JoinPath(const std::vector<WView>& names) {
   WString out;
-  for (const WString& name : names) {
+  for (const WView name : names) {
     if (!out.empty()) out.push_back(WChar('\\'));
     out += name;
   }
@@ -167,49 +221,52 @@ Message ReadMessage(const WString& text) {
 }
 
 Message ReadMessage(const WString& text, Reader& parser, const char* forced) {
+  return ReadMessage(WString(text), parser, forced);
+}
+
+Message ReadMessage(WString&& text, Reader& parser, const char* forced) {
   Message m;
-  m.text = text;
+  m.text = std::move(text);
   CPtcParse& doc = parser.object;
-  m.wellFormed = doc.ParseMessage(text.c_str()) == PTC_OK;
+  m.wellFormed = doc.ParseMessage(m.text.c_str()) == PTC_OK;
   m.parse = doc.LastDiagnostic();
-  TreeReader reader(doc, parser.children);
+  TreeReader reader(doc, parser, m);
   if (reader.Children(0).empty()) return m;
   const varo::ElementPos root = reader.Children(0).front();
   m.hasRoot = true;
-  m.rootName = doc.GetElementName(root);
+  m.rootName = reader.Name(root);
   for (const varo::ElementPos pos : reader.Children(root)) {
-    const WString name = doc.GetElementName(pos);
-    const uint32_t offset = doc.GetRecord(pos).offset;
+    const WView name = reader.Name(pos);
+    const uint32_t offset = reader.Offset(pos);
     if (Is(name, "ver") && !m.hasVer) {
       m.hasVer = true;
-      m.ver = doc.GetElementData(pos);
+      m.ver = reader.Data(pos);
       m.verOffset = offset;
     } else if (Is(name, "cmd") && !m.hasCmd) {
       m.hasCmd = true;
-      m.cmdText = doc.GetElementData(pos);
+      m.cmdText = reader.Data(pos);
       m.cmd = ReadCode(m.cmdText);
       m.cmdOffset = offset;
     } else if (Is(name, "result") && !m.hasResult) {
       m.hasResult = true;
-      m.resultText = doc.GetElementData(pos);
+      m.resultText = reader.Data(pos);
       m.result = ReadCode(m.resultText);
       m.resultOffset = offset;
     } else if (Is(name, "data")) {
       for (const varo::ElementPos part : reader.Children(pos)) {
-        const WString partName = doc.GetElementName(part);
+        const WView partName = reader.Name(part);
         if (Is(partName, "param") && !m.hasParam) {
           m.hasParam = true;
-          for (const varo::ElementPos child : reader.Children(part))
-            m.params.push_back(reader.Read(child, true, 1));
+          reader.ReadAll(reader.Children(part), true, 1, m.params);
         } else if (Is(partName, "dest") && !m.hasDest) {
           m.hasDest = true;
-          m.destOffset = doc.GetRecord(part).offset;
+          m.destOffset = reader.Offset(part);
           m.destType = doc.GetElementAttribute(part, VARO_W("type"));
           m.destTyped = !m.destType.empty();
-          for (const varo::ElementPos child : reader.Children(part))
-            m.dest.push_back(reader.Read(child, false, 1));
+          reader.ReadAll(reader.Children(part), false, 1, m.dest);
         } else {
-          m.other.push_back(reader.Read(part, false, 1));
+          m.other.emplace_back();
+          reader.Read(part, false, 1, m.other.back());
         }
       }
     }

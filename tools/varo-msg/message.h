@@ -6,34 +6,63 @@
 #define VARO_MSG_MESSAGE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "protocol/values.h"
 #include "varo/protocol.h"
 
 namespace varo_msg {
 
 using varo::WChar;
 using varo::WString;
+using varo::detail::WView;
 
+// Wide text that a message's nodes point into: blocks that stay where they
+// are while the store lives, when the message moves too.
+class TextStore {
+ public:
+  // Room for `units` units in one block, before they are kept.
+  void Reserve(size_t units);
+  // A copy of the units, kept as long as the store.
+  WView Keep(WView text);
+
+ private:
+  std::vector<std::unique_ptr<WChar[]>> blocks_;
+  size_t used_ = 0, room_ = 0;  // of the last block
+};
+
+// One element below data\param, data\dest or data: its name, type letter
+// and value point into its message's store.
+// (The flags last, together: a node is a quarter smaller than with each
+// beside what it describes, and a message's nodes are made by the thousand.)
 struct Node {
-  WString name;
-  bool typed = false;   // carries a `type` attribute
-  WString type;         // its text ("s", "i", ...)
-  bool branch = false;  // holds elements (or is an empty "r")
-  WString value;        // a leaf's text, decoded
-  uint32_t offset = 0;  // the '<' of its start tag, in units of the text
+  WView name;
+  WView type;   // its text ("s", "i", ...)
+  WView value;  // a leaf's text, decoded
   std::vector<Node> children;
-  bool cut = false;  // holds elements deeper than the inspector reads (kMaxDepth)
   // From the catalogue: the row that reads this value, the block it belongs
   // to, and for an item branch its block.
   const varo::detail::Field* field = nullptr;
   const varo::detail::Block* block = nullptr;
+  uint32_t offset = 0;   // the '<' of its start tag, in units of the text
+  bool typed = false;    // carries a `type` attribute
+  bool branch = false;   // holds elements (or is an empty "r")
+  bool cut = false;      // holds elements deeper than the inspector reads (kMaxDepth)
   bool unknown = false;  // a value that no row of the matched message reads
 };
 
+// A message moves, and is not copied: its nodes point into its store.
 struct Message {
+  Message() = default;
+  Message(Message&&) = default;
+  Message& operator=(Message&&) = default;
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+
+  TextStore store;  // the text of the nodes
   WString text;
   bool wellFormed = false;
   varo::Diagnostic parse;  // what parsing the text met
@@ -69,12 +98,16 @@ struct Reader {
   CCltProtocol object;                                  // holds the last message read
   CSrvProtocol server;                                  // for the relay server's reads
   std::vector<std::vector<varo::ElementPos>> children;  // each element's, reused
+  WString room;                                         // a value being decoded
+  std::vector<uint64_t> records;                        // the records check's reads fill
 };
 
 // Parses `text` into `reader`'s object and reads it into the model (never
 // fails: what the text lacks is absent from the model), matched against the
 // catalogue (as the entry named `forced`, when not null).
 Message ReadMessage(const WString& text, Reader& reader, const char* forced = nullptr);
+// The same, the message taking `text` over instead of a copy of it.
+Message ReadMessage(WString&& text, Reader& reader, const char* forced = nullptr);
 // The same with an object of its own.
 Message ReadMessage(const WString& text);
 
@@ -83,10 +116,10 @@ Message ReadMessage(const WString& text);
 int32_t ReadCode(const WString& text);
 
 // "prm_ie\item1\home_page" from the names on the way.
-WString JoinPath(const std::vector<WString>& names);
+WString JoinPath(const std::vector<WView>& names);
 
 // Text conversions for output.
-std::string Utf8(const WString& text);
+std::string Utf8(WView text);
 WString Wide(const std::string& utf8);
 
 // Line and column (from 1) of a unit offset in `text`.

@@ -6,53 +6,62 @@
 #include <sstream>
 
 #include "catalogue_view.h"
-#include "protocol/utf8.h"
+#include "text_out.h"
 
 namespace varo_msg {
 namespace {
 
-// Appends to one string, colours around the parts: a message's text is
+// Writes into one string, colours around the parts: a message's text is
 // written without a string per value.
 class Writer {
  public:
   Writer(std::string& out, const Style& style) : out_(out), colour_(style.colour) {}
   Writer& Open(const char* code) {
-    if (colour_) out_.append("\x1b[").append(code).append("m");
+    if (colour_) {
+      out_.Put("\x1b[", 2);
+      out_.Put(code);
+      out_.Put('m');
+    }
     return *this;
   }
   Writer& Close() {
-    if (colour_) out_.append("\x1b[0m");
+    if (colour_) out_.Put("\x1b[0m", 4);
     return *this;
   }
   Writer& Text(const char* text) {
-    out_.append(text);
+    out_.Put(text);
     return *this;
   }
   Writer& Text(const std::string& text) {
-    out_.append(text);
+    out_.Put(text);
     return *this;
   }
-  Writer& Wide(const WString& text) {
-    varo::detail::AppendUtf8(text.data(), text.size(), out_);
+  template <class Integer>
+  Writer& Number(Integer value) {
+    out_.Number(value);
+    return *this;
+  }
+  Writer& Wide(WView text) {
+    out_.Wide(text);
     return *this;
   }
   // Between quotes, control characters written as escapes (see Quote).
-  Writer& Quoted(const WString& text) {
-    out_.push_back('"');
+  Writer& Quoted(WView text) {
+    out_.Put('"');
     size_t run = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
       const uint32_t unit = i < text.size() ? static_cast<uint32_t>(text[i]) : 0x20;
       if (i < text.size() && unit >= 0x20 && unit != 0x7F) continue;
-      varo::detail::AppendUtf8(text.data() + run, i - run, out_);
+      out_.Wide(text.substr(run, i - run));
       run = i + 1;
       if (i == text.size()) break;
       Escape(unit);
     }
-    out_.push_back('"');
+    out_.Put('"');
     return *this;
   }
   Writer& Spaces(size_t n) {
-    out_.append(n, ' ');
+    out_.Spaces(n);
     return *this;
   }
   size_t size() const { return out_.size(); }
@@ -60,19 +69,19 @@ class Writer {
  private:
   void Escape(uint32_t unit) {
     if (unit == '\r') {
-      out_.append("\\r");
+      out_.Put("\\r", 2);
     } else if (unit == '\n') {
-      out_.append("\\n");
+      out_.Put("\\n", 2);
     } else if (unit == '\t') {
-      out_.append("\\t");
+      out_.Put("\\t", 2);
     } else {
       char hex[8];
       (void)std::snprintf(hex, sizeof hex, "\\x%02X", unit);
-      out_.append(hex);
+      out_.Put(hex);
     }
   }
 
-  std::string& out_;
+  TextOut out_;
   bool colour_;
 };
 
@@ -118,7 +127,7 @@ void Tree(Writer& w, const std::vector<Node>& nodes, int depth, bool typedValues
 }
 
 // An envelope value's line: "  cmd     44".
-void EnvelopeValue(Writer& w, const char* name, const WString& value) {
+void EnvelopeValue(Writer& w, const char* name, WView value) {
   w.Text("  ").Text(name).Spaces(8 - std::strlen(name)).Open("32").Wide(value).Close();
 }
 
@@ -154,26 +163,31 @@ std::string Range(uint64_t from, uint64_t to) {
   return "[" + std::to_string(from) + ", " + std::to_string(to) + ")";
 }
 
+void AppendPieceHeading(const Piece& piece, size_t number, const std::string& file,
+                        const std::string& codepage, const Style& style, std::string& out) {
+  Writer w(out, style);
+  w.Open("1");
+  if (!file.empty()) w.Text(file).Text(": ");
+  w.Text("message ").Number(number).Close().Text(": ");
+  const Capture& c = piece.capture;
+  if (c.present) {
+    w.Text(c.transport).Text(" ").Text(c.from).Text(" -> ").Text(c.to);
+    if (!c.direction.empty()) w.Text(" (").Text(c.direction).Text(")");
+    w.Text(", ").Text(c.time).Text(", packet ").Number(c.packet);
+    w.Text(c.transport == "TCP" ? ", stream bytes " : ", datagram bytes ");
+  } else {
+    w.Text("bytes ");
+  }
+  w.Text("[").Number(piece.offset).Text(", ").Number(piece.offset + piece.length).Text("), ");
+  w.Text(EncodingName(piece.encoding, codepage));
+  if (piece.sizeWord) w.Text(", after a size word");
+  if (piece.torn) w.Text(", ").Open("31").Text("torn: cut off before its end").Close();
+}
+
 std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style) {
   std::string out;
-  out.append(style.Name((file.empty() ? std::string() : file + ": ") + "message " +
-                        std::to_string(number)))
-      .append(": ");
-  const Capture& c = piece.capture;
-  if (c.present) {
-    out.append(c.transport).append(" ").append(c.from).append(" -> ").append(c.to);
-    if (!c.direction.empty()) out.append(" (").append(c.direction).append(")");
-    out.append(", ").append(c.time).append(", packet ").append(std::to_string(c.packet));
-    out.append(c.transport == "TCP" ? ", stream bytes " : ", datagram bytes ");
-  } else {
-    out.append("bytes ");
-  }
-  out.append(Range(piece.offset, piece.offset + piece.length))
-      .append(", ")
-      .append(EncodingName(piece.encoding, codepage));
-  if (piece.sizeWord) out.append(", after a size word");
-  if (piece.torn) out.append(", ").append(style.Error("torn: cut off before its end"));
+  AppendPieceHeading(piece, number, file, codepage, style, out);
   return out;
 }
 
@@ -189,13 +203,11 @@ std::string ShowNotes(const Piece& piece, bool framing, const Style& style) {
 // Kept whole: the message's view top to bottom, as it prints (the view of
 // its parts, a section each, reads best in order).
 // NOLINTNEXTLINE(readability-function-size)
-std::string ShowMessage(const Message& m, const Style& style) {
-  std::string text;
-  text.reserve(2 * m.text.size());
-  Writer w(text, style);
+void AppendMessage(const Message& m, const Style& style, std::string& out) {
+  Writer w(out, style);
   if (!m.hasRoot) {
     w.Open("31").Text("no element: not a message").Close().Text("\n");
-    return text;
+    return;
   }
   w.Open("1").Text("envelope").Close().Text("  ").Open("2").Text("<").Wide(m.rootName).Text(">");
   w.Close().Text("\n");
@@ -207,8 +219,10 @@ std::string ShowMessage(const Message& m, const Style& style) {
     EnvelopeValue(w, "cmd", m.cmdText);
     w.Text("  ");
     if (m.entry != nullptr)
-      w.Text(EntryLabel(*m.entry))
-          .Text(", ")
+      w.Text(m.entry->name)  // EntryLabel, written in place
+          .Text(" (")
+          .Text(m.entry->title)
+          .Text("), ")
           .Text(DirectionText(m.entry->direction))
           .Text(m.entry->callerCommand ? ", code chosen by the caller" : "");
     else
@@ -250,6 +264,11 @@ std::string ShowMessage(const Message& m, const Style& style) {
     for (const varo::DiagnosticEntry& e : m.parse.entries)
       w.Text("  ").Text(varo::FormatDiagnosticEntry(e)).Text("\n");
   }
+}
+
+std::string ShowMessage(const Message& m, const Style& style) {
+  std::string text;
+  AppendMessage(m, style, text);
   return text;
 }
 

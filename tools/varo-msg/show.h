@@ -37,6 +37,9 @@ std::string Range(uint64_t from, uint64_t to);
 // it was decoded, whether it came after a size word or is torn.
 std::string PieceHeading(const Piece& piece, size_t number, const std::string& file,
                          const std::string& codepage, const Style& style);
+// The same appended to `out`.
+void AppendPieceHeading(const Piece& piece, size_t number, const std::string& file,
+                        const std::string& codepage, const Style& style, std::string& out);
 
 // The notes met before a message (skipped bytes, a dropped message, a gap),
 // one line each; with `framing`, those about the message's own framing.
@@ -44,6 +47,8 @@ std::string ShowNotes(const Piece& piece, bool framing, const Style& style);
 
 // The whole message as text.
 std::string ShowMessage(const Message& message, const Style& style);
+// The same appended to `out`.
+void AppendMessage(const Message& message, const Style& style, std::string& out);
 
 }  // namespace varo_msg
 

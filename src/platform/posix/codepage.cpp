@@ -300,6 +300,19 @@ class CodePage {
                      _mm_packus_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8))));
   }
+  // Writes the thirty-two units at p as thirty-two bytes when all are ASCII
+  // (one test for the four blocks); false, with nothing written, otherwise.
+  static bool CopyAsciiPair(const WChar* p, unsigned char* out) {
+    __m128i units[4];
+    for (size_t k = 0; k < 4; ++k)
+      units[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(units[0], units[1]), _mm_or_si128(units[2], units[3]));
+    if (AsciiLanes(any) != 0xFFFF) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units[0], units[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_packus_epi16(units[2], units[3]));
+    return true;
+  }
 #endif
 
   // The bytes that `length` units take; ASCII runs sixteen units at a time.
@@ -333,8 +346,13 @@ class CodePage {
     // The last unit is left to the exact code below.
     while (i + 1 < length) {
 #if defined(__SSE2__)
-      // Runs of ASCII go sixteen units at a time when ASCII is its own code.
+      // Runs of ASCII go thirty-two units at a time when ASCII is its own
+      // code, then sixteen.
       if (ascii_identity_) {
+        while (i + 32 < length && CopyAsciiPair(text + i, out + produced)) {
+          i += 32;
+          produced += 32;
+        }
         for (; i + 16 < length && AsciiBlock(text + i); i += 16, produced += 16)
           CopyAsciiBlock(text + i, out + produced);
       }
