@@ -201,7 +201,7 @@ inline bool ItemAddressed(const varo::detail::Message& m) {
 // Element positions in document order, from the index links.
 inline std::vector<varo::ElementPos> Elements(const CPtcXml& doc) {
   std::vector<varo::ElementPos> out;
-  varo_test::WalkIndex(varo::detail::Own(doc), [&](varo::ElementPos pos, size_t) {
+  varo_test::WalkIndex(varo::detail::Own(doc).xml, [&](varo::ElementPos pos, size_t) {
     if (pos != 0) out.push_back(pos);
     return true;
   });
@@ -992,7 +992,7 @@ inline void FuzzServer(const uint8_t* data, size_t size) {
     int32_t each = PTC_OK;
     for (uint32_t i = 0; i < count && each == PTC_OK; ++i) {
       WChar value[16];
-      each = varo::detail::Own(srv).GetDest(static_cast<int32_t>(i), value, 16);
+      each = varo::detail::Own(srv).dests.GetDest(static_cast<int32_t>(i), value, 16);
       if (each == PTC_OK)
         Check(i < all.size() && all[i] == varo::detail::ParseUnsigned(value),
               "GetAllDest and GetDest read other values");
@@ -1883,7 +1883,7 @@ inline void FuzzFastPaths(const uint8_t* data, size_t size) {
   }
 
   CCltProtocol fast, slow;
-  varo::detail::Own(slow).SetFastPaths(Paths::Off);
+  varo::detail::Own(slow).xml.SetFastPaths(Paths::Off);
   const int32_t received = fast.ParseInit(text.c_str(), 1);
   Check(received == slow.ParseInit(text.c_str(), 1), "ParseInit differs with the fast paths");
   if (received == PTC_ERR_PARAM) return;

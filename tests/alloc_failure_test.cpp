@@ -334,6 +334,29 @@ TEST(AllocationFailure, DiagnosticInWords) {
       });
 }
 
+// An object made while memory runs out makes its document at its first
+// call (or its lock, which only the heartbeat needs); it is then its own
+// working document, and builds the bytes of an object made whole.
+TEST(AllocationFailure, ObjectWhoseConstructorCouldNotAllocate) {
+  IEParamInfo info{};
+  std::memcpy(info.user, VARO_W("u1"), 3 * sizeof(varo::WChar));
+  CCltProtocol whole;
+  ASSERT_EQ(whole.SetIEItemParam(7, 1, &info), PTC_OK);
+  std::string expected;
+  ASSERT_EQ(whole.GetProtocolBuf(expected), PTC_OK);
+  for (long n = 0; n < 2; ++n) {
+    gFailed = false;
+    gCountdown = n;
+    CCltProtocol console;
+    gCountdown = -1;
+    ASSERT_TRUE(gFailed) << n;
+    EXPECT_EQ(console.SetIEItemParam(7, 1, &info), PTC_OK) << n;
+    std::string bytes;
+    EXPECT_EQ(console.GetProtocolBuf(bytes), PTC_OK) << n;
+    EXPECT_EQ(bytes, expected) << n;
+  }
+}
+
 TEST(AllocationFailure, DocumentsAndTheirCopies) {
   const varo::WString policy = PolicyMessage();
   const Step none = [](Fixture&) {};

@@ -400,9 +400,8 @@ TEST(Builders, TheForecastOfWhatTravelsIsTheRealRoundTrip) {
     uint8_t type = 0;
     ASSERT_EQ(doc.GetParam(W("v").c_str(), type, read, 64), PTC_OK);
     const bool comesBack = varo::WString(read) == value;
-    const size_t at =
-        varo::detail::ProtocolDocument::FirstUnitNotCarried(value.data(), value.size());
-    ASSERT_EQ(at == varo::detail::ProtocolDocument::kCarried, comesBack) << t;
+    const size_t at = varo::detail::ParamTree::FirstUnitNotCarried(value.data(), value.size());
+    ASSERT_EQ(at == varo::detail::ParamTree::kCarried, comesBack) << t;
     if (!comesBack) {
       ++changed;
       EXPECT_LT(at, value.size()) << t;

@@ -53,7 +53,7 @@ Outcome General(const std::string& bytes) {
   doc.report = &state;
   const varo::WString text = varo::AnsiToWide(bytes.data(), bytes.size());
   HeartBeatValues values{};
-  int32_t status = doc.ParseMessage(text.c_str());
+  int32_t status = doc.envelope.ParseMessage(text.c_str());
   if (status == PTC_OK) status = CheckCommand(doc, Expect(CMD_HEARTBEAT), nullptr);
   if (status == PTC_OK) status = ReadFields(doc, varo::WString(), &values, kHeartBeatTable);
   FinishDiagnostic(state, status, doc);

@@ -184,7 +184,7 @@ TEST(Positions, AllDestinationsAsEachOneReadsThem) {
     int32_t eachStatus = PTC_OK;
     for (size_t i = 0; i < n && eachStatus == PTC_OK; ++i) {
       varo::WChar value[16];
-      eachStatus = varo::detail::Own(server).GetDest(static_cast<int32_t>(i), value, 16);
+      eachStatus = varo::detail::Own(server).dests.GetDest(static_cast<int32_t>(i), value, 16);
       if (eachStatus == PTC_OK) each.push_back(varo::detail::ParseUnsigned(value));
     }
     EXPECT_EQ(status, eachStatus) << text;

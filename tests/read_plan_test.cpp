@@ -89,7 +89,7 @@ struct Read {
 
 Read ReadOnce(const Message& m, const std::string& text, bool fast) {
   CCltProtocol object;
-  if (!fast) varo::detail::Own(object).SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
+  if (!fast) varo::detail::Own(object).xml.SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
   const varo::WString wide = testwide::W(text);
   Read r;
   r.record.assign(m.recordSize, 0x5A);
@@ -180,9 +180,9 @@ TEST(ReadPlan, SiblingBranchesAreFoundAsFromTheRoot) {
       "a\\x\\c\\", "a\\b\\c\\", "a\\b\\d\\", "b\\c\\",   "b\\d\\",   "zz\\",  "a\\zz\\"};
   std::mt19937 random(31);
   varo::detail::ProtocolDocument fast, general;
-  general.SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
-  ASSERT_TRUE(fast.SetDocText(testwide::W(text).c_str()));
-  ASSERT_TRUE(general.SetDocText(testwide::W(text).c_str()));
+  general.xml.SetFastPaths(varo::detail::XmlDocument::FastPaths::Off);
+  ASSERT_TRUE(fast.xml.SetDocText(testwide::W(text).c_str()));
+  ASSERT_TRUE(general.xml.SetDocText(testwide::W(text).c_str()));
   varo::WString last = testwide::W("none");
   for (int step = 0; step < 3000; ++step) {
     // Another prefix each time: a remembered one would not be walked to again.
@@ -190,14 +190,14 @@ TEST(ReadPlan, SiblingBranchesAreFoundAsFromTheRoot) {
     while (prefix == last)
       prefix = testwide::W(kPrefixes[random() % (sizeof kPrefixes / sizeof kPrefixes[0])]);
     last = prefix;
-    const varo::ElementPos want = general.FindParamBranch(prefix.c_str());
-    const varo::ElementPos got = fast.CachedParamBranch(prefix);
+    const varo::ElementPos want = general.params.FindParamBranch(prefix.c_str());
+    const varo::ElementPos got = fast.params.CachedParamBranch(prefix);
     SCOPED_TRACE(testwide::U8(prefix));
     ASSERT_EQ(got, want);
-    ASSERT_EQ(fast.GetCurrentPos(), general.GetCurrentPos());
-    ASSERT_EQ(fast.GetParentPos(), general.GetParentPos());
-    ASSERT_EQ(fast.GetChildPos(), general.GetChildPos());
-    ASSERT_EQ(fast.GetCurrentKind(), general.GetCurrentKind());
+    ASSERT_EQ(fast.xml.GetCurrentPos(), general.xml.GetCurrentPos());
+    ASSERT_EQ(fast.xml.GetParentPos(), general.xml.GetParentPos());
+    ASSERT_EQ(fast.xml.GetChildPos(), general.xml.GetChildPos());
+    ASSERT_EQ(fast.xml.GetCurrentKind(), general.xml.GetCurrentKind());
   }
 }
 

@@ -200,20 +200,20 @@ TEST(ServerDest, GetDestBounds) {
       Message(Dest({"abc", "0123456789abcde", "0123456789abcdef"}).c_str()).c_str());
   varo::WChar buffer[32];
   std::fill(std::begin(buffer), std::end(buffer), u'#');
-  EXPECT_EQ(varo::detail::Own(server).GetDest(2, buffer, 16), PTC_ERR_BUFFER);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(2, buffer, 16), PTC_ERR_BUFFER);
   EXPECT_EQ(buffer[0], u'#');  // untouched
-  EXPECT_EQ(varo::detail::Own(server).GetDest(2, buffer, 17), PTC_OK);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(2, buffer, 17), PTC_OK);
   EXPECT_EQ(U8(buffer), "0123456789abcdef");
-  EXPECT_EQ(varo::detail::Own(server).GetDest(1, buffer, 16), PTC_OK);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(1, buffer, 16), PTC_OK);
   EXPECT_EQ(U8(buffer), "0123456789abcde");
-  EXPECT_EQ(varo::detail::Own(server).GetDest(0, buffer, 4), PTC_OK);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(0, buffer, 4), PTC_OK);
   EXPECT_EQ(U8(buffer), "abc");
-  EXPECT_EQ(varo::detail::Own(server).GetDest(0, buffer, 3), PTC_ERR_BUFFER);
-  EXPECT_EQ(varo::detail::Own(server).GetDest(0, buffer, 0), PTC_ERR_BUFFER);
-  EXPECT_EQ(varo::detail::Own(server).GetDest(3, buffer, 16), PTC_ERR_NODE);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(0, buffer, 3), PTC_ERR_BUFFER);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(0, buffer, 0), PTC_ERR_BUFFER);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(3, buffer, 16), PTC_ERR_NODE);
   // A negative index names no destination (not the list's own text).
-  EXPECT_EQ(varo::detail::Own(server).GetDest(-1, buffer, 16), PTC_ERR_NODE);
-  EXPECT_EQ(varo::detail::Own(server).GetDest(0, nullptr, 16), PTC_ERR_PARAM);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(-1, buffer, 16), PTC_ERR_NODE);
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDest(0, nullptr, 16), PTC_ERR_PARAM);
 }
 
 TEST(ServerDest, AllDestinationsAsNumbers) {
@@ -348,7 +348,7 @@ TEST(ServerForward, StripsTheFirstListOnly) {
   EXPECT_EQ(needed, Serialized(plain).size() - params.size());
   EXPECT_EQ(length, 8u);
   uint8_t type = 0;
-  EXPECT_EQ(varo::detail::Own(server).GetDestInfo(type), static_cast<uint32_t>(PTC_ERR_PATH));
+  EXPECT_EQ(varo::detail::Own(server).dests.GetDestInfo(type), static_cast<uint32_t>(PTC_ERR_PATH));
 }
 
 TEST(ServerForward, BadArgumentsTouchNothing) {
@@ -391,11 +391,11 @@ TEST(ServerReply, SummaryIsTheOnlyChildOfData) {
   CSrvProtocol doc;
   doc.StartMessage(3);
   doc.SetParamInt(W("n").c_str(), 1);
-  ASSERT_EQ(varo::detail::Own(doc).SetSummary(2, 1), PTC_OK);
+  ASSERT_EQ(varo::detail::Own(doc).dests.SetSummary(2, 1), PTC_OK);
   EXPECT_EQ(doc.CountChildren(W("data").c_str()), 2u);
   EXPECT_EQ(doc.FindPath(W("data\\summary\\succ").c_str(), 0), PTC_OK);
   doc.SetDocText(W("<boot><cmd>1</cmd></boot>").c_str());
-  EXPECT_EQ(varo::detail::Own(doc).SetSummary(2, 1), PTC_ERR_PATH);
+  EXPECT_EQ(varo::detail::Own(doc).dests.SetSummary(2, 1), PTC_ERR_PATH);
   EXPECT_EQ(U8(doc.GetDocText()), "<boot><cmd>1</cmd></boot>");
 }
 

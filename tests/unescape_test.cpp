@@ -44,8 +44,7 @@ TEST(Unescape, OnePassEqualsFivePasses) {
     ReplaceAll(expected, "&amp;", '&');
     ReplaceAll(expected, "&apos;", '\'');
     ReplaceAll(expected, "&quot;", '"');
-    ASSERT_EQ(varo::detail::ProtocolDocument::EscapeValue(testwide::W(text).c_str(), false),
-              expected)
+    ASSERT_EQ(varo::detail::ParamTree::EscapeValue(testwide::W(text).c_str(), false), expected)
         << text;
   }
 }
@@ -88,14 +87,14 @@ TEST(Unescape, ValueReadInOnePassEqualsTheTwoPasses) {
     const size_t kinds = round % 8 == 0 ? kPieces : kPieces - 2;
     for (int k = static_cast<int>(random() % 7); k > 0; --k)
       content += pieces[random() % kinds];
-    ASSERT_TRUE(doc.SetDocText(testwide::W("<r><v>" + content + "</v></r>").c_str()));
-    const varo::WString raw = doc.GetElementData(2);
-    const varo::WString expected = varo::detail::ProtocolDocument::EscapeValue(raw.c_str(), false);
+    ASSERT_TRUE(doc.xml.SetDocText(testwide::W("<r><v>" + content + "</v></r>").c_str()));
+    const varo::WString raw = doc.xml.GetElementData(2);
+    const varo::WString expected = varo::detail::ParamTree::EscapeValue(raw.c_str(), false);
     for (int capacity = static_cast<int>(expected.size()) - 1;
          capacity <= static_cast<int>(expected.size()) + 2; ++capacity) {
       if (capacity < 1) continue;
       std::vector<varo::WChar> buffer(static_cast<size_t>(capacity) + 8, kUntouched);
-      const int32_t status = doc.ReadElementValue(2, buffer.data(), capacity);
+      const int32_t status = doc.params.ReadElementValue(2, buffer.data(), capacity);
       SCOPED_TRACE(content + " capacity " + std::to_string(capacity));
       if (expected.size() >= static_cast<size_t>(capacity)) {
         ASSERT_EQ(status, PTC_ERR_BUFFER);

@@ -16,6 +16,7 @@ namespace {
 using varo::WChar;
 using varo::WString;
 namespace scan = varo::detail::scan;
+using varo::detail::ParamTree;
 using varo::detail::ProtocolDocument;
 using varo::detail::XmlDocument;
 
@@ -62,10 +63,10 @@ TEST(WritePath, EscapedInPlaceEqualsAppended) {
   for (int round = 0; round < 4000; ++round) {
     const WString text = RandomText(random, random() % 40);
     WString appended;
-    ProtocolDocument::AppendEscapedValue(text.data(), text.size(), appended);
-    const size_t room = text.size() * ProtocolDocument::kEscapedUnitsPerUnit + 8;
+    ParamTree::AppendEscapedValue(text.data(), text.size(), appended);
+    const size_t room = text.size() * ParamTree::kEscapedUnitsPerUnit + 8;
     std::unique_ptr<WChar[]> out(new WChar[room]);
-    WChar* end = ProtocolDocument::WriteEscapedValue(text.data(), text.size(), out.get());
+    WChar* end = ParamTree::WriteEscapedValue(text.data(), text.size(), out.get());
     ASSERT_EQ(WString(out.get(), end), appended) << round;
   }
 }

@@ -44,10 +44,10 @@ int32_t CCltProtocol::SetTermBaseInfoRequestParam(char* buffer, uint32_t& length
   return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
-    doc.StartMessage(CMD_TERM_QUERY);
-    const int32_t status = doc.SetParamBranch(varo::detail::kBaseSection);
+    doc.envelope.StartMessage(CMD_TERM_QUERY);
+    const int32_t status = doc.params.SetParamBranch(varo::detail::kBaseSection);
     if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -80,10 +80,10 @@ int32_t CCltProtocol::SetTermBaseInfoResponseParam(char* buffer, uint32_t& lengt
     ProtocolDocument& doc = Own(*this);
     const WString prefix = SectionPrefix(kBaseSection);
     if (!MirrorFits(doc, prefix, info, kBaseTable)) return PTC_ERR_PARAM;
-    doc.StartMessage(CMD_TERM_QUERY);
-    doc.SetResult(0);
+    doc.envelope.StartMessage(CMD_TERM_QUERY);
+    doc.envelope.SetResult(0);
     const int32_t status = WriteMirror(doc, prefix, info, kBaseTable);
     if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }

@@ -72,10 +72,10 @@ constexpr size_t kHeartBeatUnits = 511;
 // serializes; a zero capacity surfaces from the serialization, after the build.
 int32_t SendValues(ProtocolDocument& doc, int32_t cmd, FieldTable table,
                    const DiscoveryValues& values, char* buffer, uint32_t& length) {
-  doc.StartMessage(cmd);
+  doc.envelope.StartMessage(cmd);
   const int32_t status = WriteFields(doc, WString(), &values, table);
   if (status != PTC_OK) return status;
-  return doc.SerializeAnsi(buffer, length);
+  return doc.envelope.SerializeAnsi(buffer, length);
 }
 
 // Holds the object's lock for one heartbeat read; `locked` is 1 while it is
@@ -101,18 +101,19 @@ class HeartBeatLock {
 // The first child of `parent` that bears the plain name, as a search finds
 // it (for a plain name the record's hash only filters what the text says).
 ElementPos FirstNamed(const ProtocolDocument& doc, ElementPos parent, const PlainName& name) {
-  for (ElementPos e = doc.GetRecord(parent).firstChild; e != 0; e = doc.GetRecord(e).nextSibling)
-    if (doc.PlainNameIs(e, name.name, name.length)) return e;
+  for (ElementPos e = doc.xml.GetRecord(parent).firstChild; e != 0;
+       e = doc.xml.GetRecord(e).nextSibling)
+    if (doc.xml.PlainNameIs(e, name.name, name.length)) return e;
   return 0;
 }
 
 // The element's text when a read takes it as it stands (no children, no
 // reference, no markup): [text, text + length); false otherwise.
 bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, size_t& length) {
-  const ElementRecord& r = doc.GetRecord(pos);
+  const ElementRecord& r = doc.xml.GetRecord(pos);
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return false;
-  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
   if (scan::FindEither(first, last, '&', '<') != last) return false;
   text = first;
   length = static_cast<size_t>(last - first);
@@ -128,7 +129,7 @@ bool PlainText(const ProtocolDocument& doc, ElementPos pos, const WChar*& text, 
 // navigation on the last value, which this leaves too. False, with nothing
 // changed, for any other message.
 bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (&units)[4]) {
-  const ElementPos root = doc.GetRecord(0).firstChild;
+  const ElementPos root = doc.xml.GetRecord(0).firstChild;
   if (root == 0) return false;
   const ElementPos cmd = FirstNamed(doc, root, kCmdName);
   const ElementPos data = FirstNamed(doc, root, kDataName);
@@ -153,11 +154,11 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
                 "no rule beyond the failure rule");
   ElementPos found[kKeys] = {};
   size_t missing = kKeys;
-  for (ElementPos e = doc.GetRecord(param).firstChild; e != 0 && missing != 0;
-       e = doc.GetRecord(e).nextSibling) {
+  for (ElementPos e = doc.xml.GetRecord(param).firstChild; e != 0 && missing != 0;
+       e = doc.xml.GetRecord(e).nextSibling) {
     for (size_t k = 0; k < kKeys; ++k) {
       const Field& f = kHeartBeatFields[k];
-      if (found[k] == 0 && doc.PlainNameIs(e, f.key, f.keyLength)) {
+      if (found[k] == 0 && doc.xml.PlainNameIs(e, f.key, f.keyLength)) {
         found[k] = e;
         --missing;
         break;
@@ -180,7 +181,7 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
     out[lengths[k]] = 0;
     units[k] = lengths[k];
   }
-  doc.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
+  doc.xml.MoveTo(found[kKeys - 1]);  // as the read of the last value leaves it
   return true;
 }
 
@@ -189,7 +190,7 @@ bool ReadUsualHeartBeat(ProtocolDocument& doc, HeartBeatValues& values, size_t (
 // one walk, any other through the general reads.
 int32_t ReadHeartBeat(ProtocolDocument& doc, const WChar* text, size_t length,
                       HeartBeatValues& values, size_t (&units)[4]) {
-  int32_t status = doc.ParseMessage(text, length);
+  int32_t status = doc.envelope.ParseMessage(text, length);
   if (status != PTC_OK) return status;
   if (ReadUsualHeartBeat(doc, values, units)) return PTC_OK;
   status = CheckCommand(doc, Expect(CMD_HEARTBEAT), nullptr);
@@ -284,10 +285,10 @@ VARO_ALWAYS_INLINE int32_t HeartBeatCall(CCltProtocol& object, const char* text,
     try {
       const WChar* received = wide;
       if (direct) {
-        WChar* room = doc.TextRoom(length);
+        WChar* room = doc.xml.TextRoom(length);
         units = platform::AnsiToWide(text, length, room, length);
-        doc.KeepText(units);
-        received = doc.GetDocText().c_str();  // parsed where it is
+        doc.xml.KeepText(units);
+        received = doc.xml.GetDocText().c_str();  // parsed where it is
       }
       status = ReadHeartBeat(doc, received, whole ? units : WideLength(received), values, lengths);
     } catch (...) {  // the document is recovered under the lock, as it was parsed
@@ -354,9 +355,9 @@ int32_t CCltProtocol::GetHeartBeatInfo(const char* text, uint32_t length, varo::
 int32_t CCltProtocol::SetReplyParam(char* buffer, uint32_t& length, int32_t cmd, uint32_t result) {
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-    Working(*this).StartMessage(cmd);
-    Working(*this).SetResult(result);
-    return Working(*this).SerializeAnsi(buffer, length);
+    Working(*this).envelope.StartMessage(cmd);
+    Working(*this).envelope.SetResult(result);
+    return Working(*this).envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -405,11 +406,11 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
   ProtocolDocument& doc = Own(object);
   if (!MirrorFits(doc, WString(), &values, kHeartBeatTable)) return PTC_ERR_PARAM;
   ProtocolDocument scratch;  // the message as it will be, to measure it
-  scratch.StartMessage(CMD_HEARTBEAT);
+  scratch.envelope.StartMessage(CMD_HEARTBEAT);
   // Only its size counts here: the write into the message below says
   // whether the values can be written.
   (void)WriteMirror(scratch, WString(), &values, kHeartBeatTable);
-  const size_t units = scratch.GetDocText().size();
+  const size_t units = scratch.xml.GetDocText().size();
   if (units > kHeartBeatUnits) {
     // Named by its longest value once escaped: the one that weighs most.
     const Field* heaviest = kHeartBeatTable.begin();
@@ -418,7 +419,7 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
       WString escaped;
       const WChar* text = reinterpret_cast<const WChar*>(
           reinterpret_cast<const unsigned char*>(&values) + field.offset);
-      ProtocolDocument::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
+      ParamTree::AppendEscapedValue(text, std::char_traits<WChar>::length(text), escaped);
       if (escaped.size() > most) heaviest = &field, most = escaped.size();
     }
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::TooLarge, DiagnosticEffect::Failed)) {
@@ -429,10 +430,10 @@ int32_t BuildHeartBeat(CCltProtocol& object, char* buffer, uint32_t& length,
     }
     return PTC_ERR_PARAM;
   }
-  doc.StartMessage(CMD_HEARTBEAT);
+  doc.envelope.StartMessage(CMD_HEARTBEAT);
   const int32_t status = WriteMirror(doc, WString(), &values, kHeartBeatTable);
   if (status != PTC_OK) return status;
-  return doc.SerializeAnsi(buffer, length);
+  return doc.envelope.SerializeAnsi(buffer, length);
 }
 
 }  // namespace

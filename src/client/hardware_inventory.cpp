@@ -112,10 +112,10 @@ int32_t CCltProtocol::SetTermHWInfoRequestParam(char* buffer, uint32_t& length) 
   return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
-    doc.StartMessage(CMD_TERM_QUERY);
-    const int32_t status = doc.SetParamBranch(varo::detail::kHardwareSection);
+    doc.envelope.StartMessage(CMD_TERM_QUERY);
+    const int32_t status = doc.params.SetParamBranch(varo::detail::kHardwareSection);
     if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -197,13 +197,13 @@ int32_t CCltProtocol::SetTermHWInfoResponseParam(char* buffer, uint32_t& length,
       if (c.records == nullptr && c.count != 0) return PTC_ERR_PARAM;
       if (!RecordListFits(doc, c.list, c.records, c.count)) return PTC_ERR_PARAM;
     }
-    doc.StartMessage(CMD_TERM_QUERY);
-    doc.SetResult(0);
+    doc.envelope.StartMessage(CMD_TERM_QUERY);
+    doc.envelope.SetResult(0);
     for (const Class& c : classes) {
       if (c.count == 0) continue;  // a class without records is left out, as read: no entries
       const int32_t status = WriteRecordList(doc, c.list, c.records, c.count);
       if (status != PTC_OK) return status;
     }
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }

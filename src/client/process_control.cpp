@@ -64,7 +64,7 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
     if (count != 0 && (list == nullptr || HasNullRecord(*list, position, count)))
       return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
-    doc.StartMessage(CMD_PROCESS_LIST);
+    doc.envelope.StartMessage(CMD_PROCESS_LIST);
     const uint32_t first = position;
     for (uint32_t k = 0; k < count; ++k) {
       if (position >= list->size()) return PTC_ERR_CONVERT;
@@ -72,14 +72,14 @@ int32_t CCltProtocol::SetTermProcessParam(char* buffer, uint32_t& length, const 
       ++position;
       WString branch = ItemPrefix(nullptr, k);  // "item<k>\"
       branch.pop_back();
-      int32_t status = doc.SetParamBranch(branch.c_str());
+      int32_t status = doc.params.SetParamBranch(branch.c_str());
       branch.push_back('\\');
       if (status == PTC_OK) status = WriteFields(doc, branch, record, kProcessTable);
       if (status != PTC_OK) return status;
     }
     // A page that did not reach the caller leaves the position where it was,
     // so that a call with a larger buffer sends the same page, not the next.
-    const int32_t status = doc.SerializeAnsi(buffer, length);
+    const int32_t status = doc.envelope.SerializeAnsi(buffer, length);
     if (status != PTC_OK) position = first;
     return status;
   });
@@ -114,7 +114,7 @@ int32_t CCltProtocol::SetKillProcessParam(int32_t cmd, uint32_t pid) {
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     const KillCommand command{pid};
-    Working(*this).StartMessage(cmd);
+    Working(*this).envelope.StartMessage(cmd);
     return WriteMirror(Working(*this), WString(), &command, kKillCommandTable);
   });
 }

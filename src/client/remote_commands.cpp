@@ -65,7 +65,7 @@ int32_t CCltProtocol::SetRmtShutDownParam(const RmtShutDownParam* info) {
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
-    Working(*this).StartMessage(CMD_SHUTDOWN);
+    Working(*this).envelope.StartMessage(CMD_SHUTDOWN);
     return WriteFields(Working(*this), WString(), info, kShutdownTable);
   });
 }
@@ -102,7 +102,7 @@ int32_t CCltProtocol::SetRmtSendMsgParam(int32_t cmd, const RmtSendMsgParam* inf
     if (info == nullptr) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(*this);
     if (!MirrorFits(doc, WString(), info, kSendMessageTable)) return PTC_ERR_PARAM;
-    doc.StartMessage(cmd);
+    doc.envelope.StartMessage(cmd);
     return WriteMirror(doc, WString(), info, kSendMessageTable);
   });
 }
@@ -112,8 +112,8 @@ int32_t CCltProtocol::SetModifyTermNameParam(int32_t cmd, const varo::WChar* nam
     using namespace varo::detail;
     if (name == nullptr || name[0] == 0) return PTC_ERR_PARAM;  // the read refuses an empty name
     ProtocolDocument& doc = Working(*this);
-    const size_t at = ProtocolDocument::FirstUnitNotCarried(name, WideLength(name));
-    if (at != ProtocolDocument::kCarried) {  // the read would give back another name
+    const size_t at = ParamTree::FirstUnitNotCarried(name, WideLength(name));
+    if (at != ParamTree::kCarried) {  // the read would give back another name
       if (varo::DiagnosticEntry* e =
               NewEntry(doc, varo::DiagnosticCause::NotCarried, varo::DiagnosticEffect::Failed)) {
         SetPath(*e, kRenameFields[0].key);
@@ -121,8 +121,8 @@ int32_t CCltProtocol::SetModifyTermNameParam(int32_t cmd, const varo::WChar* nam
       }
       return PTC_ERR_PARAM;
     }
-    doc.StartMessage(cmd);
-    return doc.WriteParamValue(doc.MakeParamBranch(VARO_W("")), kRenameFields[0].key, PARAM_STRING,
-                               name);
+    doc.envelope.StartMessage(cmd);
+    return doc.params.WriteParamValue(doc.params.MakeParamBranch(VARO_W("")), kRenameFields[0].key,
+                                      PARAM_STRING, name);
   });
 }

@@ -41,8 +41,8 @@ int32_t CCltProtocol::SetTermSWInfoRequestParam(char* buffer, uint32_t& length) 
   return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr) return PTC_ERR_PARAM;  // a zero capacity: from the serialization
     varo::detail::ProtocolDocument& doc = Own(*this);
-    doc.StartMessage(CMD_SW_INFO);
-    return doc.SerializeAnsi(buffer, length);
+    doc.envelope.StartMessage(CMD_SW_INFO);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -64,10 +64,10 @@ int32_t CCltProtocol::SetTermSWInfoResponseParam(char* buffer, uint32_t& length,
     if (buffer == nullptr || length == 0 || records == nullptr || count == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
     if (!RecordListFits(doc, kSoftwareList, records, count)) return PTC_ERR_PARAM;
-    doc.StartMessage(CMD_SW_INFO);
-    doc.SetResult(0);
+    doc.envelope.StartMessage(CMD_SW_INFO);
+    doc.envelope.SetResult(0);
     const int32_t status = WriteRecordList(doc, kSoftwareList, records, count);
     if (status != PTC_OK) return status;
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }

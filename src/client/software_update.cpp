@@ -50,7 +50,7 @@ int32_t CCltProtocol::SetSWUpdateParam(int32_t cmd, const UpdateCmdParam* info) 
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     using namespace varo::detail;
     if (info == nullptr) return PTC_ERR_PARAM;
-    Working(*this).StartMessage(cmd);
+    Working(*this).envelope.StartMessage(cmd);
     return WriteFields(Working(*this), WString(), info, kSoftwareUpdateTable);
   });
 }
@@ -69,12 +69,12 @@ int32_t CCltProtocol::SetUpdateReplyParam(char* buffer, uint32_t& length, int32_
     using namespace varo::detail;
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(*this);
-    doc.StartMessage(cmd);
-    doc.SetResult(result);
+    doc.envelope.StartMessage(cmd);
+    doc.envelope.SetResult(result);
     const UpdateReply reply{static_cast<int32_t>(status)};
     const int32_t written = WriteFields(doc, WString(), &reply, kUpdateReplyTable);
     if (written != PTC_OK) return written;
-    return doc.SerializeAnsi(buffer, length);
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }
 

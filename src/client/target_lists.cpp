@@ -39,9 +39,9 @@ const FieldTable kRequestMacTable(kRequestMacFields);
 int32_t CCltProtocol::SetTemplateRequestParam(const varo::WChar* path, uint32_t length) {
   return Guarded<Guard::BuildsWorking>(*this, __func__, [&]() -> int32_t {
     if (path == nullptr || length == 0) return PTC_ERR_PARAM;
-    if (!Working(*this).CheckNames(path)) return PTC_ERR_PARAM;  // before the document goes
-    Working(*this).StartMessage(CMD_TERM_QUERY);
-    return Working(*this).SetParamBranch(path);
+    if (!Working(*this).params.CheckNames(path)) return PTC_ERR_PARAM;  // before the document goes
+    Working(*this).envelope.StartMessage(CMD_TERM_QUERY);
+    return Working(*this).params.SetParamBranch(path);
   });
 }
 
@@ -68,9 +68,9 @@ int32_t SetValueList(CCltProtocol& object, const char* operation, const varo::WS
     if (values == nullptr) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Working(object);
     // Every segment of the section is an element's name (a NUL inside is none).
-    if (!doc.CheckNames(section.data(), section.size())) return PTC_ERR_PARAM;
+    if (!doc.params.CheckNames(section.data(), section.size())) return PTC_ERR_PARAM;
     if (!ValueListFits(doc, section, row, *values)) return PTC_ERR_PARAM;
-    doc.CheckEnvelope();  // written into the message under construction
+    doc.envelope.CheckEnvelope();  // written into the message under construction
     return WriteValueList(doc, section, row, *values);
   });
 }

@@ -136,9 +136,9 @@ int32_t WriteAt(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
     text = digits;
   }
   if (field.keyLength != 0)
-    return doc.WriteParamValue(branch, field.key, field.keyLength, field.keyHash, type, text,
-                               length);
-  return doc.WriteParamValue(branch, field.key, type, WString(text, length).c_str());
+    return doc.params.WriteParamValue(branch, field.key, field.keyLength, field.keyHash, type, text,
+                                      length);
+  return doc.params.WriteParamValue(branch, field.key, type, WString(text, length).c_str());
 }
 
 // Finds, for the keys of a table read in order, the first child of a branch
@@ -151,8 +151,8 @@ class KeyCursor {
  public:
   KeyCursor(ProtocolDocument& doc, ElementPos branch)
       : doc_(doc),
-        branch_(branch != 0 && doc.IsLivePos(branch) ? branch : 0),
-        next_(branch_ != 0 ? doc.GetRecord(branch_).firstChild : 0) {}
+        branch_(branch != 0 && doc.xml.IsLivePos(branch) ? branch : 0),
+        next_(branch_ != 0 ? doc.xml.GetRecord(branch_).firstChild : 0) {}
 
   bool Valid() const { return branch_ != 0; }
   // The child the cursor stands before (0 past the last).
@@ -160,18 +160,18 @@ class KeyCursor {
   // The child it stands before bears the key of `field`: it passes it.
   void Took(const Field& field) {
     seen_.Add(field.keyHash);  // the child's name is the key, and so is its hash
-    next_ = doc_.GetRecord(next_).nextSibling;
+    next_ = doc_.xml.GetRecord(next_).nextSibling;
   }
 
   // The element of a plain key; 0 when the branch has none.
   ElementPos Find(const Field& field) {
     if (branch_ == 0) return 0;
     if (seen_.Has(field.keyHash)) return FromFirst(field);
-    for (ElementPos e = next_; e != 0; e = doc_.GetRecord(e).nextSibling) {
-      const uint32_t hash = doc_.NameHashAt(e);
+    for (ElementPos e = next_; e != 0; e = doc_.xml.GetRecord(e).nextSibling) {
+      const uint32_t hash = doc_.xml.NameHashAt(e);
       seen_.Add(hash);
-      if (hash == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength)) {
-        next_ = doc_.GetRecord(e).nextSibling;
+      if (hash == field.keyHash && doc_.xml.PlainNameIs(e, field.key, field.keyLength)) {
+        next_ = doc_.xml.GetRecord(e).nextSibling;
         return e;
       }
     }
@@ -181,9 +181,10 @@ class KeyCursor {
 
  private:
   ElementPos FromFirst(const Field& field) const {
-    for (ElementPos e = doc_.GetRecord(branch_).firstChild; e != 0;
-         e = doc_.GetRecord(e).nextSibling)
-      if (doc_.NameHashAt(e) == field.keyHash && doc_.PlainNameIs(e, field.key, field.keyLength))
+    for (ElementPos e = doc_.xml.GetRecord(branch_).firstChild; e != 0;
+         e = doc_.xml.GetRecord(e).nextSibling)
+      if (doc_.xml.NameHashAt(e) == field.keyHash &&
+          doc_.xml.PlainNameIs(e, field.key, field.keyLength))
         return e;
     return 0;
   }
@@ -197,13 +198,13 @@ class KeyCursor {
 // Finds the field's value by name below the branch, as GetParam walks to it:
 // PTC_OK with its element current, else PTC_ERR_PATH.
 int32_t FindValue(ProtocolDocument& doc, ElementPos branch, const Field& field) {
-  if (branch == 0 || !doc.IsLivePos(branch)) return PTC_ERR_PATH;
-  doc.MoveTo(branch);
+  if (branch == 0 || !doc.xml.IsLivePos(branch)) return PTC_ERR_PATH;
+  doc.xml.MoveTo(branch);
   const bool found = field.keyLength != 0
-                         ? doc.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
-                         : doc.FindChildElementN(field.key, WideLength(field.key));
+                         ? doc.xml.FindChildElementHashed(field.key, field.keyLength, field.keyHash)
+                         : doc.xml.FindChildElementN(field.key, WideLength(field.key));
   if (!found) return PTC_ERR_PATH;
-  doc.IntoElement();
+  doc.xml.IntoElement();
   return PTC_OK;
 }
 
@@ -214,14 +215,14 @@ int32_t ReadValue(ProtocolDocument& doc, ElementPos branch, KeyCursor* cursor, c
   int32_t status;
   if (field.keyLength != 0 && cursor != nullptr) {
     element = cursor->Find(field);
-    return doc.ReadElementValue(element, buffer, capacity);
+    return doc.params.ReadElementValue(element, buffer, capacity);
   }
   if (field.keyLength != 0)
-    status =
-        doc.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer, capacity);
+    status = doc.params.ReadParamValue(branch, field.key, field.keyLength, field.keyHash, buffer,
+                                       capacity);
   else
-    status = doc.ReadParamValue(branch, field.key, buffer, capacity);
-  element = status == PTC_ERR_PATH ? 0 : doc.GetCurrentPos();
+    status = doc.params.ReadParamValue(branch, field.key, buffer, capacity);
+  element = status == PTC_ERR_PATH ? 0 : doc.xml.GetCurrentPos();
   return status;
 }
 
@@ -242,15 +243,15 @@ struct RowRead {
 // The place of a value in the diagnostic: its element, or the branch where
 // it was looked for.
 uint32_t PlaceOf(const ProtocolDocument& doc, ElementPos element, ElementPos branch) {
-  if (element != 0) return doc.GetRecord(element).offset;
-  if (branch != 0 && doc.IsLivePos(branch)) return doc.GetRecord(branch).offset;
+  if (element != 0) return doc.xml.GetRecord(element).offset;
+  if (branch != 0 && doc.xml.IsLivePos(branch)) return doc.xml.GetRecord(branch).offset;
   return DiagnosticEntry::kNowhere;
 }
 
 // The length the value of `element` has, once unescaped (for a value too long).
 uint64_t ValueLength(ProtocolDocument& doc, ElementPos element) {
   WString value;
-  doc.ReadElementData(element, value);
+  doc.xml.ReadElementData(element, value);
   return value.size();
 }
 
@@ -364,15 +365,15 @@ int32_t NumberCapacity(const Field& field) {
 // done, for any other value.
 bool ReadPlainNumber(ProtocolDocument& doc, ElementPos element, void* record, const Field& field,
                      RowRead& row) {
-  const ElementRecord& r = doc.GetRecord(element);
+  const ElementRecord& r = doc.xml.GetRecord(element);
   if (r.firstChild != 0) return false;
-  const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-  const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+  const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
   if (last < first) last = first;  // an empty element, or one left unended
   if (last - first >= NumberCapacity(field)) return false;
   for (const WChar* p = first; p < last; ++p)
     if (*p == '&' || *p == '<') return false;
-  doc.MoveTo(element);  // where reading the value leaves the navigation
+  doc.xml.MoveTo(element);  // where reading the value leaves the navigation
   row.status = PTC_OK;
   row.usable = !(field.fail.nonEmpty && first == last);
   if (!row.usable) {
@@ -392,7 +393,7 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
   row.element = element;
   if (field.store == Store::Text) {
     WChar* text = reinterpret_cast<WChar*>(At(record, field));
-    row.status = doc.ReadElementValue(element, text, field.capacity);
+    row.status = doc.params.ReadElementValue(element, text, field.capacity);
     row.usable = row.status == PTC_OK;
     if (row.usable && field.fail.nonEmpty && text[0] == 0) row.usable = false;
     if (row.usable && (field.checks & Field::kCheckLength) &&
@@ -401,13 +402,13 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
     if (!row.usable && field.fail.action == OnFail::Default) text[0] = 0;
     return row;
   }
-  if (element != 0 && doc.IsLivePos(element) && doc.FastReads()) {
+  if (element != 0 && doc.xml.IsLivePos(element) && doc.xml.FastReads()) {
     // The common value, a few decimal digits that the field holds as they
     // are, is converted where it stands; other plain text a little less
     // quickly, anything else from a copy.
-    const ElementRecord& r = doc.GetRecord(element);
-    const WChar* first = doc.GetDocText().data() + r.offset + r.startTagLength;
-    const WChar* last = doc.GetDocText().data() + r.offset + r.length - r.endTagLength;
+    const ElementRecord& r = doc.xml.GetRecord(element);
+    const WChar* first = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = doc.xml.GetDocText().data() + r.offset + r.length - r.endTagLength;
     if (r.firstChild == 0 && first < last && last - first <= 9 &&
         last - first < NumberCapacity(field)) {
       uint32_t value = 0;
@@ -415,7 +416,7 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
       for (uint32_t digit; p < last && (digit = static_cast<uint32_t>(*p) - '0') <= 9; ++p)
         value = value * 10 + digit;
       if (p == last && value <= Widest(field)) {
-        doc.MoveTo(element);  // where reading the value leaves the navigation
+        doc.xml.MoveTo(element);  // where reading the value leaves the navigation
         SetFieldNumber(record, field, value);
         row.status = PTC_OK;
         row.usable = true;
@@ -425,7 +426,7 @@ VARO_ALWAYS_INLINE RowRead ReadRowAt(ProtocolDocument& doc, ElementPos element, 
     if (ReadPlainNumber(doc, element, record, field, row)) return row;
   }
   WChar digits[kMaxNumberCapacity];
-  row.status = doc.ReadElementValue(element, digits, NumberCapacity(field));
+  row.status = doc.params.ReadElementValue(element, digits, NumberCapacity(field));
   row.usable = row.status == PTC_OK && !(field.fail.nonEmpty && digits[0] == 0);
   if (row.usable) {
     row.number = ScanNumber<10, false>(digits, nullptr, 0x100000000ull);
@@ -445,7 +446,7 @@ VARO_ALWAYS_INLINE RowRead ReadRow(ProtocolDocument& doc, ElementPos branch, Key
     return ReadRowAt(doc, cursor->Find(field), record, field);
   // By name: the walk leaves the value's element current.
   const int32_t found = FindValue(doc, branch, field);
-  return ReadRowAt(doc, found == PTC_OK ? doc.GetCurrentPos() : 0, record, field);
+  return ReadRowAt(doc, found == PTC_OK ? doc.xml.GetCurrentPos() : 0, record, field);
 }
 
 // Applies the row's rule to what its read did; false when the row ends the record.
@@ -496,7 +497,7 @@ VARO_ALWAYS_INLINE bool GoesOn(ProtocolDocument& doc, const WString& prefix, con
 // found or made once, then the value is written below them.
 int32_t WriteField(ProtocolDocument& doc, const WString& prefix, const void* record,
                    const Field& field) {
-  return WriteAt(doc, prefix, doc.MakeParamBranch(prefix.c_str()), record, field);
+  return WriteAt(doc, prefix, doc.params.MakeParamBranch(prefix.c_str()), record, field);
 }
 
 namespace {
@@ -526,10 +527,10 @@ WChar* WriteValue(const void* context, size_t index, WChar* out) {
   const BatchContext& batch = *static_cast<const BatchContext*>(context);
   const Field& field = *batch.fields[index];
   if (field.literal != nullptr)
-    return ProtocolDocument::WriteEscapedValue(field.literal, batch.lengths[index], out);
+    return ParamTree::WriteEscapedValue(field.literal, batch.lengths[index], out);
   if (field.store == Store::Text)
-    return ProtocolDocument::WriteEscapedValue(
-        reinterpret_cast<const WChar*>(At(batch.record, field)), batch.lengths[index], out);
+    return ParamTree::WriteEscapedValue(reinterpret_cast<const WChar*>(At(batch.record, field)),
+                                        batch.lengths[index], out);
   return XmlDocument::WriteInt(static_cast<int32_t>(FieldNumber(batch.record, field)), out);
 }
 
@@ -543,7 +544,7 @@ const WChar* TypeLetter(uint8_t type, uint32_t& length) {
 
 // The table's plan: its written rows, when their keys are plain and
 // distinct and at most kMaxBatchKeys, and their tags.
-void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
+void MakePlan(FieldTable table, TableState::TablePlan& plan) {
   plan.table = nullptr;  // until it is whole
   plan.batch = false;
   plan.fields.clear();
@@ -579,7 +580,7 @@ void MakePlan(FieldTable table, ProtocolDocument::TablePlan& plan) {
 
 // The rows of a plan written in one splice that their read may refuse.
 VARO_OUT_OF_LINE void NoteUnreadRows(ProtocolDocument& doc, const WString& prefix,
-                                     const void* record, const ProtocolDocument::TablePlan& plan,
+                                     const void* record, const TableState::TablePlan& plan,
                                      const uint32_t* lengths) {
   for (size_t k = 0; k < plan.fields.size(); ++k) {
     const Field& field = *static_cast<const Field*>(plan.fields[k]);
@@ -594,7 +595,7 @@ VARO_OUT_OF_LINE void NoteUnreadRows(ProtocolDocument& doc, const WString& prefi
 
 bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos branch,
                     const void* record, FieldTable table) {
-  ProtocolDocument::TablePlan& plan = doc.tablePlan;
+  TableState::TablePlan& plan = doc.tables.writePlan;
   if (plan.table != table.fields || plan.rows != table.count) MakePlan(table, plan);
   if (!plan.batch) return false;
   const size_t count = plan.fields.size();
@@ -606,14 +607,14 @@ bool WriteNewBranch(ProtocolDocument& doc, const WString& prefix, ElementPos bra
     if (field.literal != nullptr || field.store == Store::Text) {
       lengths[k] = TextLength(record, field);
       suspect = suspect || (field.literal == nullptr && MayBeRefusedText(field, lengths[k]));
-      bounds[k] = lengths[k] * static_cast<uint32_t>(ProtocolDocument::kEscapedUnitsPerUnit) + 8;
+      bounds[k] = lengths[k] * static_cast<uint32_t>(ParamTree::kEscapedUnitsPerUnit) + 8;
     } else {
       bounds[k] = static_cast<uint32_t>(XmlDocument::kMaxIntUnits);
       suspect = suspect || (field.checks & Field::kCheckRange) != 0;
     }
   }
   const BatchContext context{record, plan.fields.data(), lengths};
-  if (!doc.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
+  if (!doc.xml.AddTypedChildren(branch, plan.children, bounds, WriteValue, &context)) return false;
   if (suspect) NoteUnreadRows(doc, prefix, record, plan, lengths);
   return true;
 }
@@ -626,7 +627,7 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
   for (const Field& field : table) {
     if (!field.written) continue;
     if (branch == 0) {
-      branch = doc.MakeParamBranch(prefix.c_str());
+      branch = doc.params.MakeParamBranch(prefix.c_str());
       if (WriteNewBranch(doc, prefix, branch, record, table)) return PTC_OK;
     }
     const int32_t status = WriteAt(doc, prefix, branch, record, field);
@@ -639,7 +640,7 @@ int32_t WriteFields(ProtocolDocument& doc, const WString& prefix, const void* re
 // remembered between the keys of one item.
 int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, const Field& field) {
   RecordRead read;
-  const ElementPos branch = doc.CachedParamBranch(prefix);
+  const ElementPos branch = doc.params.CachedParamBranch(prefix);
   const RowRead row = ReadRow(doc, branch, nullptr, record, field);
   if (doc.report != nullptr && (!row.usable || row.oddNumber))
     NoteRow(doc, prefix, branch, field, row, record);
@@ -649,7 +650,7 @@ int32_t ReadField(ProtocolDocument& doc, const WString& prefix, void* record, co
 
 int32_t ReadText(ProtocolDocument& doc, const WString& prefix, const Field& field, WChar* buffer,
                  int32_t capacity) {
-  const ElementPos branch = doc.CachedParamBranch(prefix);
+  const ElementPos branch = doc.params.CachedParamBranch(prefix);
   ElementPos element = 0;
   const int32_t status = ReadValue(doc, branch, nullptr, field, buffer, capacity, element);
   if (status != PTC_OK && doc.report != nullptr) {
@@ -673,8 +674,8 @@ namespace {
 // keys in that order, so that a read finds row k at child k, and child k is
 // then surely the first child bearing that key. Found once per table and
 // document.
-const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table) {
-  for (const ProtocolDocument::ReadPlan& plan : doc.readPlans)
+const TableState::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table) {
+  for (const TableState::ReadPlan& plan : doc.tables.readPlans)
     if (plan.fields == table.fields && plan.count == table.count)
       return plan.inOrder ? &plan : nullptr;
   bool inOrder = true;
@@ -687,8 +688,8 @@ const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table
                 std::char_traits<WChar>::compare(a.key, b.key, a.keyLength) != 0;
     }
   }
-  ProtocolDocument::ReadPlan& slot = doc.readPlans[doc.nextReadPlan];
-  doc.nextReadPlan = (doc.nextReadPlan + 1) % ProtocolDocument::kReadPlans;
+  TableState::ReadPlan& slot = doc.tables.readPlans[doc.tables.nextReadPlan];
+  doc.tables.nextReadPlan = (doc.tables.nextReadPlan + 1) % TableState::kReadPlans;
   slot.fields = nullptr;  // until the rows are made (an allocation may fail)
   slot.rows.clear();
   for (const Field& f : table) {
@@ -696,7 +697,7 @@ const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table
     // row with no rule that a stored number must pass.
     const bool digits = f.store != Store::Text && (f.checks & ~Field::kCheckCounts) == 0;
     const int32_t most = NumberCapacity(f) - 1 < 9 ? NumberCapacity(f) - 1 : 9;
-    ProtocolDocument::RowPlan row{Widest(f), static_cast<uint8_t>(digits ? most : 0), 0, 0, {}};
+    TableState::RowPlan row{Widest(f), static_cast<uint8_t>(digits ? most : 0), 0, 0, {}};
     if (f.keyLength <= 16) {
       row.keyLength = static_cast<uint8_t>(f.keyLength);
       std::copy(f.key, f.key + f.keyLength, row.key);
@@ -712,12 +713,12 @@ const ProtocolDocument::ReadPlan* PlanOf(ProtocolDocument& doc, FieldTable table
 
 // Whether the child bears the row's key: its name token is the key.
 VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, const Field& field,
-                                 const ProtocolDocument::RowPlan& row) {
+                                 const TableState::RowPlan& row) {
 #if VARO_SCAN_SSE2
   // Sixteen units from the name on lie inside the text: compared as two blocks.
-  const uint32_t offset = doc.GetRecord(child).offset;
-  if (row.keyLength != 0 && offset + 17 <= doc.GetDocText().size()) {
-    const WChar* name = doc.GetDocText().data() + offset + 1;
+  const uint32_t offset = doc.xml.GetRecord(child).offset;
+  if (row.keyLength != 0 && offset + 17 <= doc.xml.GetDocText().size()) {
+    const WChar* name = doc.xml.GetDocText().data() + offset + 1;
     const uint32_t same =
         vec::Sse2Ops::Equal(name, row.key) | (vec::Sse2Ops::Equal(name + 8, row.key + 8) << 16);
     return (same & row.mask) == row.mask && XmlDocument::NameTokenEndsAt(name[row.keyLength]);
@@ -725,18 +726,18 @@ VARO_ALWAYS_INLINE bool BearsKey(const ProtocolDocument& doc, ElementPos child, 
 #else
   (void)row;  // the scalar build compares the key unit by unit
 #endif
-  return doc.PlainNameIs(child, field.key, field.keyLength);
+  return doc.xml.PlainNameIs(child, field.key, field.keyLength);
 }
 
 // The value of a row that the plan stores at once: a number of plain digits
 // that the field holds as it is. False, with nothing done, for any other.
 VARO_ALWAYS_INLINE bool StoreDigits(ProtocolDocument& doc, ElementPos child, void* record,
-                                    const Field& field, const ProtocolDocument::RowPlan& plan) {
-  const ElementRecord& r = doc.GetRecord(child);
+                                    const Field& field, const TableState::RowPlan& plan) {
+  const ElementRecord& r = doc.xml.GetRecord(child);
   const int64_t units =
       static_cast<int64_t>(r.length) - r.startTagLength - static_cast<int64_t>(r.endTagLength);
   if (units < 1 || units > plan.digits || r.firstChild != 0) return false;
-  const WChar* digit = doc.GetDocText().data() + r.offset + r.startTagLength;
+  const WChar* digit = doc.xml.GetDocText().data() + r.offset + r.startTagLength;
   uint32_t value = 0;
   for (int64_t k = 0; k < units; ++k) {
     const uint32_t d = static_cast<uint32_t>(digit[k]) - '0';
@@ -745,7 +746,7 @@ VARO_ALWAYS_INLINE bool StoreDigits(ProtocolDocument& doc, ElementPos child, voi
   }
   if (value > plan.widest) return false;
   SetFieldNumber(record, field, value);
-  doc.MoveTo(child);  // where reading the value leaves the navigation
+  doc.xml.MoveTo(child);  // where reading the value leaves the navigation
   return true;
 }
 
@@ -767,11 +768,11 @@ VARO_ALWAYS_INLINE bool TakeRow(ProtocolDocument& doc, const WString& prefix, El
 // the rows left are found by the cursor, which knows the keys passed.
 void ReadRecord(ProtocolDocument& doc, const WString& prefix, void* record, FieldTable table,
                 RecordRead& read) {
-  const ElementPos branch = doc.CachedParamBranch(prefix);
+  const ElementPos branch = doc.params.CachedParamBranch(prefix);
   KeyCursor cursor(doc, branch);
   size_t r = 0;
-  const ProtocolDocument::ReadPlan* plan =
-      cursor.Valid() && doc.FastReads() ? PlanOf(doc, table) : nullptr;
+  const TableState::ReadPlan* plan =
+      cursor.Valid() && doc.xml.FastReads() ? PlanOf(doc, table) : nullptr;
   if (plan != nullptr) {
     for (; r < table.count; ++r) {
       const Field& field = table.fields[r];
@@ -832,8 +833,8 @@ WString ItemPrefix(const WChar* section, uint32_t item) {
 }
 
 int32_t StartSection(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
-  doc.StartMessage(cmd);
-  return doc.SetParamBranch(section);
+  doc.envelope.StartMessage(cmd);
+  return doc.params.SetParamBranch(section);
 }
 
 namespace {
@@ -843,14 +844,14 @@ namespace {
 // one without the section. Skipped when the document is as the item before
 // left it (the usual case), so that a list costs one check.
 void CheckContinuation(ProtocolDocument& doc, int32_t cmd, const WChar* section) {
-  const ProtocolDocument::Continuation& last = doc.continued;
-  if (last.version == doc.TextVersion() && last.cmd == cmd && last.section == section) return;
-  if (!doc.CheckEnvelope() || doc.report == nullptr) return;
+  const TableState::Continuation& last = doc.tables.continued;
+  if (last.version == doc.xml.TextVersion() && last.cmd == cmd && last.section == section) return;
+  if (!doc.envelope.CheckEnvelope() || doc.report == nullptr) return;
   DiagnosticState* const report = doc.report;
   doc.report = nullptr;  // the reads below are the builder's own business
   int32_t found = 0;
-  const bool hasCmd = doc.GetCmd(found) == PTC_OK;
-  const bool hasSection = doc.FindParamBranch(SectionPrefix(section).c_str()) != 0;
+  const bool hasCmd = doc.envelope.GetCmd(found) == PTC_OK;
+  const bool hasSection = doc.params.FindParamBranch(SectionPrefix(section).c_str()) != 0;
   doc.report = report;
   const int32_t expected = TravellingCommand(cmd);  // as StartMessage writes it
   if (hasCmd && found != expected) {
@@ -878,15 +879,15 @@ int32_t SetItem(ProtocolDocument& doc, int32_t cmd, uint32_t item, const WChar* 
     CheckContinuation(doc, cmd, section);
   }
   const int32_t status = WriteFields(doc, ItemPrefix(section, item), record, table);
-  doc.continued = {doc.TextVersion(), cmd, section};
+  doc.tables.continued = {doc.xml.TextVersion(), cmd, section};
   return status;
 }
 
 int32_t GetItem(ProtocolDocument& doc, uint32_t item, const WChar* section, void* record,
                 FieldTable table) {
   if (record == nullptr) return PTC_ERR_PARAM;
-  FormItemPrefix(doc.itemPrefix, section, item);  // no allocation once warm
-  return ReadFields(doc, doc.itemPrefix, record, table);
+  FormItemPrefix(doc.tables.itemPrefix, section, item);  // no allocation once warm
+  return ReadFields(doc, doc.tables.itemPrefix, record, table);
 }
 
 namespace {
@@ -905,7 +906,7 @@ WString SectionPath(const WChar* section) {
 int32_t ReadRecordList(ProtocolDocument& doc, const RecordList& list, void* records,
                        uint32_t& count) {
   if (records == nullptr || count == 0) return PTC_ERR_PARAM;
-  const uint32_t entries = doc.CountChildren(SectionPath(list.section).c_str());
+  const uint32_t entries = doc.params.CountChildren(SectionPath(list.section).c_str());
   if (entries == 0) {
     if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::NoEntries, DiagnosticEffect::Failed))
       SetPath(*e, list.section);
@@ -956,7 +957,7 @@ int32_t ReadValueList(ProtocolDocument& doc, const WString& section, const Field
   values->clear();
   WString path = VARO_W("data\\param\\");
   path += section;
-  const uint32_t count = doc.CountChildren(path.c_str());
+  const uint32_t count = doc.params.CountChildren(path.c_str());
   // The item paths are "<section>\item<n>\<key>" whatever the section holds,
   // an empty section name included.
   const WString sectionPrefix = section + VARO_W("\\");
@@ -988,8 +989,8 @@ bool MirrorTextFits(ProtocolDocument& doc, const WString& prefix, const void* re
   const bool exact = (field.checks & Field::kCheckLength) != 0;
   const bool empty = length == 0 && field.fail.nonEmpty;
   const bool fits = !empty && (exact ? length == field.exactLength : length < field.capacity);
-  const size_t changed = fits ? ProtocolDocument::FirstUnitNotCarried(text, length) : 0;
-  if (fits && changed == ProtocolDocument::kCarried) return true;
+  const size_t changed = fits ? ParamTree::FirstUnitNotCarried(text, length) : 0;
+  if (fits && changed == ParamTree::kCarried) return true;
   const DiagnosticCause cause = fits    ? DiagnosticCause::NotCarried
                                 : empty ? DiagnosticCause::Empty
                                 : exact ? DiagnosticCause::WrongLength
@@ -1060,7 +1061,7 @@ bool ValueListFits(ProtocolDocument& doc, const WString& section, const Field& r
 
 int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* record,
                     FieldTable table) {
-  const ElementPos branch = doc.MakeParamBranch(prefix.c_str());
+  const ElementPos branch = doc.params.MakeParamBranch(prefix.c_str());
   for (const Field& field : table) {
     const int32_t status = WriteAt(doc, prefix, branch, record, field);
     if (status != PTC_OK) return status;
@@ -1071,7 +1072,7 @@ int32_t WriteMirror(ProtocolDocument& doc, const WString& prefix, const void* re
 int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const void* records,
                         uint32_t count) {
   if (list.section[0] != 0) {
-    const int32_t status = doc.SetParamBranch(list.section);
+    const int32_t status = doc.params.SetParamBranch(list.section);
     if (status != PTC_OK) return status;
   }
   const unsigned char* first = static_cast<const unsigned char*>(records);
@@ -1085,7 +1086,7 @@ int32_t WriteRecordList(ProtocolDocument& doc, const RecordList& list, const voi
 
 int32_t WriteValueList(ProtocolDocument& doc, const WString& section, const Field& row,
                        const WStringArray& values) {
-  const int32_t branch = doc.SetParamBranch(section.c_str());
+  const int32_t branch = doc.params.SetParamBranch(section.c_str());
   if (branch != PTC_OK) return branch;
   ItemValue item;
   for (size_t i = 0; i < values.size(); ++i) {

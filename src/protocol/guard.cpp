@@ -1,24 +1,15 @@
 #include "protocol/guard.h"
 
-#include <algorithm>
-
 namespace varo {
 namespace detail {
 
 void ProtocolDocument::Recover(bool empty) noexcept {
   if (empty) {
-    ResetToEmpty();
+    xml.ResetToEmpty();
   } else {
-    DropAccelerators();
+    xml.DropAccelerators();
   }
-  // The branch cache names a path of a structure that may be gone; the
-  // value buffers may hold a password.
-  branch_.version = ~uint64_t{0};
-  positions_.Clear();
-  for (WString* buffer : {&buffers_.value, &buffers_.spare, &buffers_.escaped, &buffers_.path}) {
-    std::fill(buffer->begin(), buffer->end(), WChar(0));
-    buffer->clear();
-  }
+  params.Forget();
 }
 
 void Recover(ProtocolDocument* doc, OnMemory after) noexcept {

@@ -3,12 +3,13 @@
 // Values are escaped once more than element text needs, so that after the
 // engine decodes references on reading, one more unescape gives the value
 // back: '<' travels as "&amp;lt;". This double form is part of the wire format.
+#include "protocol/param_tree.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/platform.h"
-#include "protocol/document.h"
 #include "protocol/keys.h"
 #include "protocol/values.h"
 #include "xml/chars.h"
@@ -224,7 +225,7 @@ bool ContinuesName(uint32_t c) {
 
 }  // namespace
 
-bool ProtocolDocument::IsXmlName(const WChar* name, size_t length, size_t& bad) {
+bool ParamTree::IsXmlName(const WChar* name, size_t length, size_t& bad) {
   for (size_t i = 0; i < length; ++i) {
     uint32_t c = static_cast<uint32_t>(name[i]) & 0xFFFF;
     const size_t at = i;
@@ -240,14 +241,14 @@ bool ProtocolDocument::IsXmlName(const WChar* name, size_t length, size_t& bad) 
   return length != 0;
 }
 
-void ProtocolDocument::NoteNotAName(const WChar* given, size_t length, size_t bad) {
-  if (DiagnosticEntry* e = NewEntry(*this, DiagnosticCause::NotAName, DiagnosticEffect::Failed)) {
+void ParamTree::NoteNotAName(const WChar* given, size_t length, size_t bad) {
+  if (DiagnosticEntry* e = NewEntry(report_, DiagnosticCause::NotAName, DiagnosticEffect::Failed)) {
     SetPath(*e, WString(given, length), nullptr);
     e->value = bad;
   }
 }
 
-bool ProtocolDocument::CheckName(const WChar* name) {
+bool ParamTree::CheckName(const WChar* name) {
   const WChar* given = name != nullptr ? name : VARO_W("");
   const size_t length = WideLength(given);
   size_t bad = 0;
@@ -256,12 +257,12 @@ bool ProtocolDocument::CheckName(const WChar* name) {
   return false;
 }
 
-bool ProtocolDocument::CheckNames(const WChar* path) {
+bool ParamTree::CheckNames(const WChar* path) {
   const WChar* full = path != nullptr ? path : VARO_W("");
   return CheckNames(full, WideLength(full));
 }
 
-bool ProtocolDocument::CheckNames(const WChar* full, size_t length) {
+bool ParamTree::CheckNames(const WChar* full, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i <= length; ++i) {
     if (i < length && full[i] != kBackslash) continue;
@@ -275,7 +276,7 @@ bool ProtocolDocument::CheckNames(const WChar* full, size_t length) {
   return true;
 }
 
-size_t ProtocolDocument::FirstUnitNotCarried(const WChar* text, size_t length) {
+size_t ParamTree::FirstUnitNotCarried(const WChar* text, size_t length) {
   for (size_t i = 0; i < length; ++i) {
     const uint32_t c = static_cast<uint32_t>(text[i]) & 0xFFFF;
     if (c == 0) return i;  // a NUL ends the value on the wire
@@ -335,7 +336,7 @@ ValueEntity EntityOf(WChar c) {
 
 // The value's escape for the wire: the five markup characters as entities,
 // appended to `out`.
-void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
+void ParamTree::AppendEscapedValue(const WChar* text, size_t length, WString& out) {
   size_t run = 0;  // start of the units not yet appended
   for (size_t i = 0; i < length; ++i) {
     if (!scan::Escapable(text[i])) continue;
@@ -348,7 +349,7 @@ void ProtocolDocument::AppendEscapedValue(const WChar* text, size_t length, WStr
 }
 
 // The same, a block at a time up to each unit to escape.
-WChar* ProtocolDocument::WriteEscapedValue(const WChar* text, size_t length, WChar* out) {
+WChar* ParamTree::WriteEscapedValue(const WChar* text, size_t length, WChar* out) {
   const WChar* end = text + length;
   for (const WChar* p = scan::CopyUntilEscapable(text, end, out); p != end;
        p = scan::CopyUntilEscapable(p + 1, end, out)) {
@@ -359,7 +360,7 @@ WChar* ProtocolDocument::WriteEscapedValue(const WChar* text, size_t length, WCh
   return out;
 }
 
-WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {
+WString ParamTree::EscapeValue(const WChar* text, bool toEntities) {
   WString out;
   if (text == nullptr) return out;
   if (!toEntities) {
@@ -371,37 +372,37 @@ WString ProtocolDocument::EscapeValue(const WChar* text, bool toEntities) {
   return out;
 }
 
-ElementPos ProtocolDocument::MakeParamBranch(const WChar* prefix) {
-  ResetPos();
-  FindElement();
-  if (FindChild(*this, kDataName)) {
-    IntoElement();
+ElementPos ParamTree::MakeParamBranch(const WChar* prefix) {
+  xml_.ResetPos();
+  xml_.FindElement();
+  if (FindChild(xml_, kDataName)) {
+    xml_.IntoElement();
   } else {
-    AddElement(VARO_W("data"));  // next to the root, or the only element
+    xml_.AddElement(VARO_W("data"));  // next to the root, or the only element
   }
-  if (!FindChild(*this, kParamName)) AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
-  IntoElement();
+  if (!FindChild(xml_, kParamName)) xml_.AddElement(VARO_W("param"), nullptr, ADD_AS_CHILD);
+  xml_.IntoElement();
   const WChar* segment = prefix != nullptr ? prefix : VARO_W("");
   for (const WChar* slash;
        (slash = std::char_traits<WChar>::find(segment, WideLength(segment), kBackslash)) != nullptr;
        segment = slash + 1) {
     const size_t length = static_cast<size_t>(slash - segment);
-    if (FindChildElementN(segment, length)) {
-      IntoElement();
-    } else if (!AddTypedElement(segment, length, VARO_W("r"), nullptr, 0, true)) {
+    if (xml_.FindChildElementN(segment, length)) {
+      xml_.IntoElement();
+    } else if (!xml_.AddTypedElement(segment, length, VARO_W("r"), nullptr, 0, true)) {
       // A name the one-splice form does not take: the long way.
       WString& name = buffers_.path;
       name.assign(segment, slash);
-      AddElement(name.c_str(), nullptr, ADD_AS_CHILD);
-      IntoElement();
-      SetElementAttribute(GetCurrentPos(), VARO_W("type"), VARO_W("r"));
+      xml_.AddElement(name.c_str(), nullptr, ADD_AS_CHILD);
+      xml_.IntoElement();
+      xml_.SetElementAttribute(xml_.GetCurrentPos(), VARO_W("type"), VARO_W("r"));
     }
   }
-  return GetCurrentPos();
+  return xml_.GetCurrentPos();
 }
 
-int32_t ProtocolDocument::WriteFoundValue(bool found, const WChar* key, size_t keyLength,
-                                          uint8_t type, const WChar* text, size_t textLength) {
+int32_t ParamTree::WriteFoundValue(bool found, const WChar* key, size_t keyLength, uint8_t type,
+                                   const WChar* text, size_t textLength) {
   WString& escaped = buffers_.escaped;
   escaped.clear();
   AppendEscapedValue(text, textLength, escaped);
@@ -410,59 +411,59 @@ int32_t ProtocolDocument::WriteFoundValue(bool found, const WChar* key, size_t k
     ~WipeOnExit() { Wipe(text); }
   } wipe{escaped};
   if (found) {
-    IntoElement();
-  } else if (type != PARAM_OPTION && AddTypedElement(key, keyLength, TypeLetter(type),
-                                                     escaped.data(), escaped.size(), false)) {
-    while (OutOfElement()) {
+    xml_.IntoElement();
+  } else if (type != PARAM_OPTION && xml_.AddTypedElement(key, keyLength, TypeLetter(type),
+                                                          escaped.data(), escaped.size(), false)) {
+    while (xml_.OutOfElement()) {
     }
     return PTC_OK;
   } else {
-    AddElement(WString(key, keyLength).c_str(), nullptr, ADD_AS_CHILD);
-    IntoElement();
+    xml_.AddElement(WString(key, keyLength).c_str(), nullptr, ADD_AS_CHILD);
+    xml_.IntoElement();
   }
   if (type == PARAM_OPTION) {
-    AddElement(VARO_W("option"), escaped.c_str(), ADD_AS_CHILD);
+    xml_.AddElement(VARO_W("option"), escaped.c_str(), ADD_AS_CHILD);
   } else {
-    SetElementContent(escaped.c_str());
+    xml_.SetElementContent(escaped.c_str());
   }
-  SetElementAttribute(GetCurrentPos(), VARO_W("type"), TypeLetter(type));
-  while (OutOfElement()) {
+  xml_.SetElementAttribute(xml_.GetCurrentPos(), VARO_W("type"), TypeLetter(type));
+  while (xml_.OutOfElement()) {
   }
   return PTC_OK;
 }
 
-int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
-                                          const WChar* text) {
+int32_t ParamTree::WriteParamValue(ElementPos branch, const WChar* key, uint8_t type,
+                                   const WChar* text) {
   const WChar* name = key != nullptr ? key : VARO_W("");
   const size_t nameLength = WideLength(name);
   const WChar* value = text != nullptr ? text : VARO_W("");
   const size_t valueLength = WideLength(value);
   if (!RoomForValue(nameLength, valueLength)) return PTC_ERR_MEMORY;
-  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
-  MoveTo(branch);  // the branch becomes the current element, with no current child
-  const bool found = FindChildElementN(name, nameLength);
+  if (branch == 0 || !xml_.IsLivePos(branch)) return PTC_OK;
+  xml_.MoveTo(branch);  // the branch becomes the current element, with no current child
+  const bool found = xml_.FindChildElementN(name, nameLength);
   return WriteFoundValue(found, name, nameLength, type, value, valueLength);
 }
 
 // Whether a value and its element fit the text's limit: an escaped unit takes
 // at most 8 units ("&amp;lt;"), the key is written twice, the tags and the
 // type attribute take a few more.
-bool ProtocolDocument::RoomForValue(size_t keyLength, size_t valueLength) const {
+bool ParamTree::RoomForValue(size_t keyLength, size_t valueLength) const {
   return valueLength <= kMaxTextUnits / 8 && keyLength <= kMaxTextUnits / 8 &&
-         RoomFor(8 * valueLength + 2 * keyLength + 64);
+         xml_.RoomFor(8 * valueLength + 2 * keyLength + 64);
 }
 
-int32_t ProtocolDocument::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
-                                          uint32_t keyHash, uint8_t type, const WChar* text,
-                                          size_t textLength) {
+int32_t ParamTree::WriteParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                   uint32_t keyHash, uint8_t type, const WChar* text,
+                                   size_t textLength) {
   if (!RoomForValue(keyLength, textLength)) return PTC_ERR_MEMORY;
-  if (branch == 0 || !IsLivePos(branch)) return PTC_OK;
-  MoveTo(branch);
-  const bool found = FindChildElementHashed(key, keyLength, keyHash);
+  if (branch == 0 || !xml_.IsLivePos(branch)) return PTC_OK;
+  xml_.MoveTo(branch);
+  const bool found = xml_.FindChildElementHashed(key, keyLength, keyHash);
   return WriteFoundValue(found, key, keyLength, type, text, textLength);
 }
 
-int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar* text) {
+int32_t ParamTree::SetParam(const WChar* path, uint8_t type, const WChar* text) {
   // A segment that is no XML name would write markup, or a message that
   // reads back as another: refused before anything is written.
   if (!CheckNames(path)) return PTC_ERR_PARAM;
@@ -481,19 +482,19 @@ int32_t ProtocolDocument::SetParam(const WChar* path, uint8_t type, const WChar*
   return WriteParamValue(branch, full + split, type, text);
 }
 
-int32_t ProtocolDocument::SetParamInt(const WChar* path, int32_t value) {
-  return SetParam(path, PARAM_INT, FormatInt(value).c_str());
+int32_t ParamTree::SetParamInt(const WChar* path, int32_t value) {
+  return SetParam(path, PARAM_INT, XmlDocument::FormatInt(value).c_str());
 }
 
-int32_t ProtocolDocument::SetParamBool(const WChar* path, bool flag) {
+int32_t ParamTree::SetParamBool(const WChar* path, bool flag) {
   return SetParam(path, PARAM_BOOL, flag ? VARO_W("1") : VARO_W("0"));
 }
 
-int32_t ProtocolDocument::SetParamString(const WChar* path, const WChar* text) {
+int32_t ParamTree::SetParamString(const WChar* path, const WChar* text) {
   return SetParam(path, PARAM_STRING, text);
 }
 
-int32_t ProtocolDocument::SetParamBranch(const WChar* path) {
+int32_t ParamTree::SetParamBranch(const WChar* path) {
   return SetParam(path, PARAM_BRANCH, VARO_W(""));
 }
 
@@ -501,55 +502,55 @@ int32_t ProtocolDocument::SetParamBranch(const WChar* path) {
 // segment followed by a backslash that is not the text's first unit. Leaves
 // `rest` at the last segment (one leading backslash stripped); false when a
 // segment is absent.
-bool ProtocolDocument::WalkSegments(const WChar*& rest) {
+bool ParamTree::WalkSegments(const WChar*& rest) {
   for (;;) {
     const size_t length = WideLength(rest);
     const WChar* slash =
         length > 1 ? std::char_traits<WChar>::find(rest + 1, length - 1, kBackslash) : nullptr;
     if (slash == nullptr) break;
-    if (!FindChildElementN(rest, static_cast<size_t>(slash - rest))) return false;
-    IntoElement();
+    if (!xml_.FindChildElementN(rest, static_cast<size_t>(slash - rest))) return false;
+    xml_.IntoElement();
     rest = slash + 1;
   }
   if (*rest == kBackslash) ++rest;
   return true;
 }
 
-int32_t ProtocolDocument::FindPath(const WChar* path, int32_t index) {
+int32_t ParamTree::FindPath(const WChar* path, int32_t index) {
   // A negative occurrence names no element; taken literally it would leave
-  // no element current and report success, and readers would then deliver
+  // no element current and report_ success, and readers would then deliver
   // an empty value for a child that does not exist.
   if (index < 0) return PTC_ERR_PATH;
-  ResetPos();
-  FindElement();
+  xml_.ResetPos();
+  xml_.FindElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
   const size_t length = WideLength(rest);
-  if (GetCurrentPos() == 0) return PTC_ERR_PATH;  // no root: no search finds anything
+  if (xml_.GetCurrentPos() == 0) return PTC_ERR_PATH;  // no root: no search finds anything
   // The occurrence `index` of the last segment, as that many searches from
   // the first child reach it; a failed search leaves the last match it
   // found as the current child.
   ElementPos last = 0;
   const ElementPos found =
-      positions_.Nth(*this, GetCurrentPos(), rest, length, static_cast<uint32_t>(index), last);
+      positions_.Nth(xml_, xml_.GetCurrentPos(), rest, length, static_cast<uint32_t>(index), last);
   if (found == 0) {
     if (last != 0) SelectChildAt(last);
     return PTC_ERR_PATH;
   }
-  MoveTo(found);  // as the search that found it, then IntoElement
+  xml_.MoveTo(found);  // as the search that found it, then IntoElement
   return PTC_OK;
 }
 
-ElementPos ProtocolDocument::FindParamBranch(const WChar* prefix) {
-  ResetPos();
-  FindElement();
-  if (!FindChild(*this, kDataName)) return 0;
-  IntoElement();
-  if (!FindChild(*this, kParamName)) return 0;
-  IntoElement();
+ElementPos ParamTree::FindParamBranch(const WChar* prefix) {
+  xml_.ResetPos();
+  xml_.FindElement();
+  if (!FindChild(xml_, kDataName)) return 0;
+  xml_.IntoElement();
+  if (!FindChild(xml_, kParamName)) return 0;
+  xml_.IntoElement();
   const WChar* rest = prefix != nullptr ? prefix : VARO_W("");
   if (!WalkSegments(rest)) return 0;
-  return GetCurrentPos();
+  return xml_.GetCurrentPos();
 }
 
 namespace {
@@ -570,8 +571,8 @@ size_t LastSegmentStart(const WString& prefix) {
 
 }  // namespace
 
-bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
-  if (branch_.version != StructureVersion() || branch_.pos == 0) return false;
+bool ParamTree::SiblingBranch(const WString& prefix, ElementPos& pos) {
+  if (branch_.version != xml_.StructureVersion() || branch_.pos == 0) return false;
   const size_t split = LastSegmentStart(prefix);
   if (split == WString::npos || split != branch_.split ||
       prefix.compare(0, split, branch_.path, 0, split) != 0)
@@ -579,7 +580,7 @@ bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
   // The walk reaches the remembered branch's parent after the common part,
   // with no current child, then looks the last segment up there (a plain
   // name by its hash, found as it goes).
-  MoveTo(GetRecord(branch_.pos).parent);
+  xml_.MoveTo(xml_.GetRecord(branch_.pos).parent);
   const WChar* segment = prefix.data() + split;
   const size_t length = prefix.size() - 1 - split;
   uint32_t hash = kNameHashSeed;
@@ -588,41 +589,41 @@ bool ProtocolDocument::SiblingBranch(const WString& prefix, ElementPos& pos) {
     plain = plain && !EndsNameToken(segment[i]) && segment[i] != '[' && segment[i] != ']';
     hash = NameHashStep(hash, segment[i]);
   }
-  const bool found = plain ? FindChildElementHashed(segment, length, NameHashFinish(hash))
-                           : FindChildElementN(segment, length);
-  pos = found && IntoElement() ? GetCurrentPos() : 0;
+  const bool found = plain ? xml_.FindChildElementHashed(segment, length, NameHashFinish(hash))
+                           : xml_.FindChildElementN(segment, length);
+  pos = found && xml_.IntoElement() ? xml_.GetCurrentPos() : 0;
   return true;
 }
 
-ElementPos ProtocolDocument::CachedParamBranch(const WString& prefix) {
-  if (branch_.version != StructureVersion() || branch_.path != prefix) {
+ElementPos ParamTree::CachedParamBranch(const WString& prefix) {
+  if (branch_.version != xml_.StructureVersion() || branch_.path != prefix) {
     // Sibling items are reached from the last item read, not from the root.
     ElementPos pos = 0;
-    if (!FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
+    if (!xml_.FastReads() || !SiblingBranch(prefix, pos)) pos = FindParamBranch(prefix.c_str());
     branch_.pos = pos;
     branch_.split = LastSegmentStart(prefix);
     branch_.path = prefix;
-    branch_.version = StructureVersion();
+    branch_.version = xml_.StructureVersion();
   }
   return branch_.pos;
 }
 
 // The path below data\param of the element at pos, as the reads name it
 // (the element's name alone when it stands elsewhere).
-WString ProtocolDocument::ParamPathOf(ElementPos pos) {
+WString ParamTree::ParamPathOf(ElementPos pos) {
   std::vector<ElementPos> chain;
   bool underParam = false;
-  for (ElementPos e = pos; e != 0 && !underParam; e = GetRecord(e).parent) {
+  for (ElementPos e = pos; e != 0 && !underParam; e = xml_.GetRecord(e).parent) {
     chain.push_back(e);
-    const ElementPos parent = GetRecord(e).parent;
-    underParam = parent != 0 && NameIs(parent, kParamName.name, kParamName.length) &&
-                 GetRecord(parent).parent != 0 &&
-                 NameIs(GetRecord(parent).parent, kDataName.name, kDataName.length);
+    const ElementPos parent = xml_.GetRecord(e).parent;
+    underParam = parent != 0 && xml_.NameIs(parent, kParamName.name, kParamName.length) &&
+                 xml_.GetRecord(parent).parent != 0 &&
+                 xml_.NameIs(xml_.GetRecord(parent).parent, kDataName.name, kDataName.length);
   }
   if (!underParam) chain.assign(1, pos);
   WString path;
   for (size_t i = chain.size(); i-- > 0;) {
-    path += GetElementName(chain[i]);
+    path += xml_.GetElementName(chain[i]);
     if (i != 0) path.push_back(kBackslash);
   }
   return path;
@@ -631,10 +632,10 @@ WString ProtocolDocument::ParamPathOf(ElementPos pos) {
 // A reference that is none ("&x;", "&#;": a name and ';' that resolve to
 // nothing) stays in the value as text; worth a word once per value. The
 // common references ("&amp;", "&lt;") resolve and are passed by the decoder.
-void ProtocolDocument::NoteBadReferences(ElementPos pos) {
-  const ElementRecord& r = GetRecord(pos);
+void ParamTree::NoteBadReferences(ElementPos pos) {
+  const ElementRecord& r = xml_.GetRecord(pos);
   if (r.firstChild != 0 || static_cast<int64_t>(r.startTagLength) >= r.length) return;
-  const WChar* text = GetDocText().data();
+  const WChar* text = xml_.GetDocText().data();
   const WChar* first = text + r.offset + r.startTagLength;
   const WChar* last = text + r.offset + r.length - r.endTagLength;
   const size_t end = static_cast<size_t>(last - first);
@@ -644,47 +645,48 @@ void ProtocolDocument::NoteBadReferences(ElementPos pos) {
        amp = scan::FindEither(amp + 1, last, '&', '&')) {
     const size_t length = ReferenceShape(first, static_cast<size_t>(amp - first), end);
     if (length == static_cast<size_t>(-1)) continue;
-    if (DecodeText(amp, length + 2).size() != length + 2) continue;  // it names a character
+    if (XmlDocument::DecodeText(amp, length + 2).size() != length + 2)
+      continue;  // it names a character
     if (bad++ == 0) firstBad = amp;
   }
   if (bad != 0) NoteBadReference(pos, bad, firstBad);
 }
 
-void ProtocolDocument::NoteBadReference(ElementPos pos, uint64_t count, const WChar* first) {
+void ParamTree::NoteBadReference(ElementPos pos, uint64_t count, const WChar* first) {
   if (DiagnosticEntry* e =
-          NewEntry(*this, DiagnosticCause::BadReference, DiagnosticEffect::Noted)) {
+          NewEntry(report_, DiagnosticCause::BadReference, DiagnosticEffect::Noted)) {
     SetPath(*e, ParamPathOf(pos).c_str());
     e->value = count;
-    PlaceAt(*e, static_cast<uint32_t>(first - GetDocText().data()));
+    PlaceAt(*e, static_cast<uint32_t>(first - xml_.GetDocText().data()));
   }
 }
 
-int32_t ProtocolDocument::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
-  if (report != nullptr) NoteBadReferences(pos);  // the unusual values' read: a look at them
-  ReadElementData(pos, buffers_.value);
+int32_t ParamTree::HandOverValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+  if (report_ != nullptr) NoteBadReferences(pos);  // the unusual values' read: a look at them
+  xml_.ReadElementData(pos, buffers_.value);
   UnescapeValue(buffers_.value);
   return HandOver(buffers_.value, buffer, capacity);
 }
 
-int32_t ProtocolDocument::ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
-                                         int32_t capacity) {
+int32_t ParamTree::ReadParamValue(ElementPos branch, const WChar* key, WChar* buffer,
+                                  int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
-  ResetPos();
-  MoveTo(branch);
-  if (!FindChildElementN(key, WideLength(key))) return PTC_ERR_PATH;
-  IntoElement();
-  return HandOverValue(GetCurrentPos(), buffer, capacity);
+  if (branch == 0 || !xml_.IsLivePos(branch)) return PTC_ERR_PATH;
+  xml_.ResetPos();
+  xml_.MoveTo(branch);
+  if (!xml_.FindChildElementN(key, WideLength(key))) return PTC_ERR_PATH;
+  xml_.IntoElement();
+  return HandOverValue(xml_.GetCurrentPos(), buffer, capacity);
 }
 
-int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity) {
+int32_t ParamTree::ReadElementValue(ElementPos pos, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (pos == 0 || !IsLivePos(pos)) return PTC_ERR_PATH;
-  MoveTo(pos);
-  const ElementRecord& r = GetRecord(pos);
+  if (pos == 0 || !xml_.IsLivePos(pos)) return PTC_ERR_PATH;
+  xml_.MoveTo(pos);
+  const ElementRecord& r = xml_.GetRecord(pos);
   if (r.firstChild == 0 && static_cast<int64_t>(r.startTagLength) < r.length) {
-    const WChar* first = GetDocText().data() + r.offset + r.startTagLength;
-    const WChar* last = GetDocText().data() + r.offset + r.length - r.endTagLength;
+    const WChar* first = xml_.GetDocText().data() + r.offset + r.startTagLength;
+    const WChar* last = xml_.GetDocText().data() + r.offset + r.length - r.endTagLength;
     const size_t length = static_cast<size_t>(last - first);
     const WChar* amp = scan::FindEither(first, last, '&', '<');
     if (amp == last) {  // plain text: the value as it stands
@@ -697,14 +699,14 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
     // when its length fits, its value does, and it is decoded straight into
     // the buffer in one pass (the references, and the wire's escapes as they
     // come out). What is written is the value and its NUL, nothing more.
-    if (*amp == '&' && FastReads() && capacity > 0 && length < static_cast<size_t>(capacity) &&
+    if (*amp == '&' && xml_.FastReads() && capacity > 0 && length < static_cast<size_t>(capacity) &&
         scan::FindEither(amp, last, '<', '<') == last) {
       const size_t plain = static_cast<size_t>(amp - first);
       std::memcpy(buffer, first, plain * sizeof(WChar));
       WireUnescaper wire(buffer + plain);
       DecodeReferences(amp, static_cast<size_t>(last - amp), wire);
       *wire.Finish() = 0;
-      if (wire.unresolved() != 0 && report != nullptr)
+      if (wire.unresolved() != 0 && report_ != nullptr)
         NoteBadReference(pos, wire.unresolved(), wire.firstUnresolved());
       return PTC_OK;
     }
@@ -712,70 +714,78 @@ int32_t ProtocolDocument::ReadElementValue(ElementPos pos, WChar* buffer, int32_
   return HandOverValue(pos, buffer, capacity);
 }
 
-int32_t ProtocolDocument::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
-                                         uint32_t keyHash, WChar* buffer, int32_t capacity) {
+int32_t ParamTree::ReadParamValue(ElementPos branch, const WChar* key, size_t keyLength,
+                                  uint32_t keyHash, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
-  if (branch == 0 || !IsLivePos(branch)) return PTC_ERR_PATH;
-  MoveTo(branch);
-  if (!FindChildElementHashed(key, keyLength, keyHash)) return PTC_ERR_PATH;
-  IntoElement();
-  return HandOverValue(GetCurrentPos(), buffer, capacity);
+  if (branch == 0 || !xml_.IsLivePos(branch)) return PTC_ERR_PATH;
+  xml_.MoveTo(branch);
+  if (!xml_.FindChildElementHashed(key, keyLength, keyHash)) return PTC_ERR_PATH;
+  xml_.IntoElement();
+  return HandOverValue(xml_.GetCurrentPos(), buffer, capacity);
 }
 
-int32_t ProtocolDocument::GetParam(const WChar* path, uint8_t& type, WChar* buffer,
-                                   int32_t capacity) {
+int32_t ParamTree::GetParam(const WChar* path, uint8_t& type, WChar* buffer, int32_t capacity) {
   if (buffer == nullptr) return PTC_ERR_PARAM;
   // data\param\<path>, walked as FindPath walks it.
-  ResetPos();
-  FindElement();
-  if (!FindChild(*this, kDataName)) return PTC_ERR_PATH;
-  IntoElement();
-  if (!FindChild(*this, kParamName)) return PTC_ERR_PATH;
-  IntoElement();
+  xml_.ResetPos();
+  xml_.FindElement();
+  if (!FindChild(xml_, kDataName)) return PTC_ERR_PATH;
+  xml_.IntoElement();
+  if (!FindChild(xml_, kParamName)) return PTC_ERR_PATH;
+  xml_.IntoElement();
   const WChar* rest = path != nullptr ? path : VARO_W("");
   if (!WalkSegments(rest)) return PTC_ERR_PATH;
-  if (!FindChildElementN(rest, WideLength(rest))) return PTC_ERR_PATH;
-  IntoElement();
-  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
+  if (!xml_.FindChildElementN(rest, WideLength(rest))) return PTC_ERR_PATH;
+  xml_.IntoElement();
+  if (xml_.ReadElementAttribute(xml_.GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
     ReadTypeLetter(buffers_.spare, type);
-  return HandOverValue(GetCurrentPos(), buffer, capacity);
+  return HandOverValue(xml_.GetCurrentPos(), buffer, capacity);
 }
 
-uint32_t ProtocolDocument::CountChildren(const WChar* path) {
-  ResetPos();
+uint32_t ParamTree::CountChildren(const WChar* path) {
+  xml_.ResetPos();
   if (FindPath(path, 0) != PTC_OK) return 0;
   return CountChildrenHere();
 }
 
-uint32_t ProtocolDocument::CountChildrenHere() {
+uint32_t ParamTree::CountChildrenHere() {
   // One step along the sibling links per child; the last child becomes the
   // current child, as a search that walked past it leaves it.
-  const ElementPos list = GetCurrentPos();
-  const uint32_t count = positions_.Count(*this, list);
-  if (count != 0) SelectChildAt(GetRecord(GetRecord(list).firstChild).prevSibling);
+  const ElementPos list = xml_.GetCurrentPos();
+  const uint32_t count = positions_.Count(xml_, list);
+  if (count != 0) SelectChildAt(xml_.GetRecord(xml_.GetRecord(list).firstChild).prevSibling);
   return count;
 }
 
-void ProtocolDocument::SelectChildAt(ElementPos child) {
-  MoveTo(child);
-  OutOfElement();
+void ParamTree::SelectChildAt(ElementPos child) {
+  xml_.MoveTo(child);
+  xml_.OutOfElement();
 }
 
-int32_t ProtocolDocument::GetParamChild(const WChar* section, int32_t index, WChar* name,
-                                        int32_t nameCapacity, uint8_t& type, WChar* value,
-                                        int32_t valueCapacity) {
+int32_t ParamTree::GetParamChild(const WChar* section, int32_t index, WChar* name,
+                                 int32_t nameCapacity, uint8_t& type, WChar* value,
+                                 int32_t valueCapacity) {
   if (name == nullptr || value == nullptr) return PTC_ERR_PARAM;
   WString full = kDataParam;
   full.push_back(kBackslash);
   if (section != nullptr) full += section;
   full.push_back(kBackslash);
   if (FindPath(full.c_str(), index) != PTC_OK) return PTC_ERR_PATH;
-  if (ReadElementAttribute(GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
+  if (xml_.ReadElementAttribute(xml_.GetCurrentPos(), VARO_W("type"), 4, buffers_.spare))
     ReadTypeLetter(buffers_.spare, type);
-  ReadElementData(GetCurrentPos(), buffers_.value);
+  xml_.ReadElementData(xml_.GetCurrentPos(), buffers_.value);
   const int32_t status = HandOver(buffers_.value, value, valueCapacity);
   if (status != PTC_OK) return status;
-  return CopyOut(GetNodeName(), name, nameCapacity);
+  return CopyOut(xml_.GetNodeName(), name, nameCapacity);
+}
+
+void ParamTree::Forget() noexcept {
+  branch_.version = ~uint64_t{0};
+  positions_.Clear();
+  for (WString* buffer : {&buffers_.value, &buffers_.spare, &buffers_.escaped, &buffers_.path}) {
+    std::fill(buffer->begin(), buffer->end(), WChar(0));
+    buffer->clear();
+  }
 }
 
 void UnescapeParamValue(WString& text) {

@@ -133,7 +133,7 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
     path.push_back('\\');
     path += section;
   }
-  const uint32_t count = doc.CountChildren(path.c_str());
+  const uint32_t count = doc.params.CountChildren(path.c_str());
   if (count == 0) {
     names->clear();
     return PTC_OK;
@@ -146,16 +146,17 @@ int32_t ListParamItems(varo::detail::ProtocolDocument& doc, const varo::WChar* s
   // sibling of the one before, which is what GetParamChild(i) would find
   // with i + 1 steps from the first, so n items cost n steps, not n^2 / 2.
   uint8_t type = 0;
-  int32_t status = doc.GetParamChild(child.c_str(), 0, name, kCapacity, type, value, kCapacity);
+  int32_t status =
+      doc.params.GetParamChild(child.c_str(), 0, name, kCapacity, type, value, kCapacity);
   for (uint32_t i = 0; status == PTC_OK; ++i) {
     names->push_back(name);
     if (i + 1 == count) return PTC_OK;
-    if (!doc.FindElement()) {
+    if (!doc.xml.FindElement()) {
       status = PTC_ERR_PATH;
       break;
     }
-    const WString data = doc.GetElementData(doc.GetCurrentPos());
-    const WString node = doc.GetNodeName();
+    const WString data = doc.xml.GetElementData(doc.xml.GetCurrentPos());
+    const WString node = doc.xml.GetNodeName();
     if (data.size() >= static_cast<size_t>(kCapacity) ||
         node.size() >= static_cast<size_t>(kCapacity)) {
       status = PTC_ERR_BUFFER;
@@ -248,10 +249,10 @@ int32_t CVAROProtocol::GetParamItemNumbers(const WChar* section, varo::DWordArra
       path.push_back('\\');
       path += section;
     }
-    if (doc.FindPath(path.c_str(), 0) != PTC_OK) return PTC_OK;
+    if (doc.params.FindPath(path.c_str(), 0) != PTC_OK) return PTC_OK;
     uint32_t n = 0;
-    while (doc.FindChildElement())
-      if (ItemNumber(doc.GetElementName(doc.GetChildPos()), n)) numbers->push_back(n);
+    while (doc.xml.FindChildElement())
+      if (ItemNumber(doc.xml.GetElementName(doc.xml.GetChildPos()), n)) numbers->push_back(n);
     return PTC_OK;
   });
 }

@@ -24,7 +24,7 @@ CPtcXml::CPtcXml() : impl_(Impl::Make()) {}
 CPtcXml::CPtcXml(const CPtcXml& source) : impl_(Impl::Make()) {
   if (impl_ == nullptr || source.impl_ == nullptr) return;
   try {
-    impl_->CopyDocument(*source.impl_);
+    impl_->xml.CopyDocument(source.impl_->xml);
   } catch (...) {  // the copy is the empty document
   }
 }
@@ -33,9 +33,9 @@ CPtcXml& CPtcXml::operator=(const CPtcXml& source) {
   if (this == &source) return *this;
   GuardedValue<OnMemory::Nothing>(*this, __func__, false, [&] {
     if (source.impl_ == nullptr) {
-      Impl::Of(*this).ResetToEmpty();
+      Impl::Of(*this).xml.ResetToEmpty();
     } else {
-      Impl::Of(*this).CopyDocument(*source.impl_);  // unchanged when it fails
+      Impl::Of(*this).xml.CopyDocument(source.impl_->xml);  // unchanged when it fails
     }
     return true;
   });
@@ -50,8 +50,8 @@ bool CPtcXml::SetDocText(const WChar* text) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
     const size_t length = text != nullptr ? varo::detail::scan::TerminatedLength(text) : 0;
-    const Impl::TextTaken taken = doc.SetDocText(text, length);
-    if (taken == Impl::TextTaken::TooLong) {
+    const varo::detail::XmlDocument::TextTaken taken = doc.xml.SetDocText(text, length);
+    if (taken == varo::detail::XmlDocument::TextTaken::TooLong) {
       if (varo::DiagnosticEntry* e = varo::detail::NewEntry(doc, varo::DiagnosticCause::TooLarge,
                                                             varo::DiagnosticEffect::Failed)) {
         e->value = length;
@@ -59,24 +59,24 @@ bool CPtcXml::SetDocText(const WChar* text) {
       }
       return false;
     }
-    varo::detail::NoteParseProblems(doc);
-    return taken == Impl::TextTaken::WellFormed;
+    varo::detail::NoteParseProblems(doc.xml, doc.report);
+    return taken == varo::detail::XmlDocument::TextTaken::WellFormed;
   });
 }
 
 const CPtcXml::WString& CPtcXml::GetDocText() const {
-  return impl_ != nullptr ? impl_->GetDocText() : kNoText;
+  return impl_ != nullptr ? impl_->xml.GetDocText() : kNoText;
 }
 
 const CPtcXml::WString& CPtcXml::GetParseError() const {
-  return impl_ != nullptr ? impl_->GetParseError() : kNoText;
+  return impl_ != nullptr ? impl_->xml.GetParseError() : kNoText;
 }
 
 // The plain navigation calls allocate nothing; like every call that is not
 // const, they leave a diagnostic of their own.
 void CPtcXml::ResetPos() {
   GuardedValue<OnMemory::Keep>(*this, __func__, false, [&] {
-    if (impl_ != nullptr) impl_->ResetPos();
+    if (impl_ != nullptr) impl_->xml.ResetPos();
     return true;
   });
 }
@@ -84,34 +84,34 @@ void CPtcXml::ResetPos() {
 // Navigation builds the lookups' indexes as it goes, which may allocate.
 bool CPtcXml::FindElement(const WChar* name) {
   return GuardedValue<OnMemory::Keep>(*this, __func__, false,
-                                      [&] { return Impl::Of(*this).FindElement(name); });
+                                      [&] { return Impl::Of(*this).xml.FindElement(name); });
 }
 
 bool CPtcXml::FindChildElement(const WChar* name) {
   return GuardedValue<OnMemory::Keep>(*this, __func__, false,
-                                      [&] { return Impl::Of(*this).FindChildElement(name); });
+                                      [&] { return Impl::Of(*this).xml.FindChildElement(name); });
 }
 
 bool CPtcXml::IntoElement() {
   return GuardedValue<OnMemory::Keep>(*this, __func__, false,
-                                      [&] { return impl_ != nullptr && impl_->IntoElement(); });
+                                      [&] { return impl_ != nullptr && impl_->xml.IntoElement(); });
 }
 
 bool CPtcXml::OutOfElement() {
-  return GuardedValue<OnMemory::Keep>(*this, __func__, false,
-                                      [&] { return impl_ != nullptr && impl_->OutOfElement(); });
+  return GuardedValue<OnMemory::Keep>(
+      *this, __func__, false, [&] { return impl_ != nullptr && impl_->xml.OutOfElement(); });
 }
 
 CPtcXml::ElementPos CPtcXml::GetParentPos() const {
-  return impl_ != nullptr ? impl_->GetParentPos() : 0;
+  return impl_ != nullptr ? impl_->xml.GetParentPos() : 0;
 }
 
 CPtcXml::ElementPos CPtcXml::GetCurrentPos() const {
-  return impl_ != nullptr ? impl_->GetCurrentPos() : 0;
+  return impl_ != nullptr ? impl_->xml.GetCurrentPos() : 0;
 }
 
 CPtcXml::ElementPos CPtcXml::GetChildPos() const {
-  return impl_ != nullptr ? impl_->GetChildPos() : 0;
+  return impl_ != nullptr ? impl_->xml.GetChildPos() : 0;
 }
 
 namespace {
@@ -131,25 +131,25 @@ CPtcXml::WString ReadText(const CPtcXml::Impl* impl, Read&& read) noexcept {
 }  // namespace
 
 CPtcXml::WString CPtcXml::GetElementData(ElementPos pos) const {
-  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementData(pos); });
+  return ReadText(impl_, [&](const Impl& doc) { return doc.xml.GetElementData(pos); });
 }
 
 CPtcXml::WString CPtcXml::GetElementAttribute(ElementPos pos, const WChar* name) const {
-  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementAttribute(pos, name); });
+  return ReadText(impl_, [&](const Impl& doc) { return doc.xml.GetElementAttribute(pos, name); });
 }
 
 CPtcXml::WString CPtcXml::GetNodeName() const {
-  return ReadText(impl_, [&](const Impl& doc) { return doc.GetNodeName(); });
+  return ReadText(impl_, [&](const Impl& doc) { return doc.xml.GetNodeName(); });
 }
 
 CPtcXml::WString CPtcXml::GetElementName(ElementPos pos) const {
-  return ReadText(impl_, [&](const Impl& doc) { return doc.GetElementName(pos); });
+  return ReadText(impl_, [&](const Impl& doc) { return doc.xml.GetElementName(pos); });
 }
 
 CPtcXml::ElementRecord CPtcXml::GetRecord(ElementPos pos) const {
   ElementRecord copy{};
-  if (impl_ == nullptr || !impl_->InStore(pos)) return copy;
-  const varo::detail::ElementRecord& r = impl_->GetRecord(pos);
+  if (impl_ == nullptr || !impl_->xml.InStore(pos)) return copy;
+  const varo::detail::ElementRecord& r = impl_->xml.GetRecord(pos);
   copy.offset = r.offset;
   copy.length = r.length;
   copy.startTagLength = r.startTagLength;
@@ -163,11 +163,11 @@ CPtcXml::ElementRecord CPtcXml::GetRecord(ElementPos pos) const {
 }
 
 int32_t CPtcXml::GetUsedRecords() const {
-  return impl_ != nullptr ? impl_->GetUsedRecords() : 0;
+  return impl_ != nullptr ? impl_->xml.GetUsedRecords() : 0;
 }
 
 bool CPtcXml::IsLivePos(ElementPos pos) const {
-  return impl_ != nullptr && impl_->IsLivePos(pos);
+  return impl_ != nullptr && impl_->xml.IsLivePos(pos);
 }
 
 // A name that is no XML name would write markup of its own, or a text that
@@ -175,32 +175,32 @@ bool CPtcXml::IsLivePos(ElementPos pos) const {
 bool CPtcXml::AddElement(const WChar* name, const WChar* value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.AddElement(name, value, options);
+    return doc.params.CheckName(name) && doc.xml.AddElement(name, value, options);
   });
 }
 
 bool CPtcXml::AddElementInt(const WChar* name, int32_t value, uint32_t options) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.AddElementInt(name, value, options);
+    return doc.params.CheckName(name) && doc.xml.AddElementInt(name, value, options);
   });
 }
 
 bool CPtcXml::SetElementData(ElementPos pos, const WChar* value) {
-  return GuardedValue<OnMemory::Empty>(*this, __func__, false,
-                                       [&] { return Impl::Of(*this).SetElementData(pos, value); });
+  return GuardedValue<OnMemory::Empty>(
+      *this, __func__, false, [&] { return Impl::Of(*this).xml.SetElementData(pos, value); });
 }
 
 bool CPtcXml::SetElementDataInt(ElementPos pos, int32_t value) {
   return GuardedValue<OnMemory::Empty>(
-      *this, __func__, false, [&] { return Impl::Of(*this).SetElementDataInt(pos, value); });
+      *this, __func__, false, [&] { return Impl::Of(*this).xml.SetElementDataInt(pos, value); });
 }
 
 bool CPtcXml::SetElementContent(const WChar* markup) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    const bool wellFormed = doc.SetElementContent(markup);
-    if (!wellFormed) varo::detail::NoteParseProblems(doc);
+    const bool wellFormed = doc.xml.SetElementContent(markup);
+    if (!wellFormed) varo::detail::NoteParseProblems(doc.xml, doc.report);
     return wellFormed;
   });
 }
@@ -208,13 +208,13 @@ bool CPtcXml::SetElementContent(const WChar* markup) {
 bool CPtcXml::SetElementAttribute(ElementPos pos, const WChar* name, const WChar* value) {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false, [&] {
     Impl& doc = Impl::Of(*this);
-    return doc.CheckName(name) && doc.SetElementAttribute(pos, name, value);
+    return doc.params.CheckName(name) && doc.xml.SetElementAttribute(pos, name, value);
   });
 }
 
 bool CPtcXml::RemoveElement() {
   return GuardedValue<OnMemory::Empty>(*this, __func__, false,
-                                       [&] { return Impl::Of(*this).RemoveElement(); });
+                                       [&] { return Impl::Of(*this).xml.RemoveElement(); });
 }
 
 const varo::Diagnostic& CPtcXml::LastDiagnostic() const {

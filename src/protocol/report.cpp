@@ -60,7 +60,10 @@ DiagnosticEntry* AddEntry(DiagnosticState& state, bool failing) noexcept {
 }  // namespace
 
 DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect) {
-  DiagnosticState* state = doc.report;
+  return NewEntry(doc.report, cause, effect);
+}
+
+DiagnosticEntry* NewEntry(DiagnosticState* state, DiagnosticCause cause, DiagnosticEffect effect) {
   if (state == nullptr) return nullptr;
   DiagnosticEntry* entry = AddEntry(*state, effect == DiagnosticEffect::Failed);
   if (entry == nullptr) return nullptr;
@@ -105,9 +108,9 @@ WString TagNameAt(const WString& text, uint32_t offset) {
 
 }  // namespace
 
-void NoteParseProblems(ProtocolDocument& doc) {
-  if (doc.report == nullptr) return;
-  doc.report->leftOut += doc.ProblemsLeftOut();
+void NoteParseProblems(const XmlDocument& doc, DiagnosticState* report) {
+  if (report == nullptr) return;
+  report->leftOut += doc.ProblemsLeftOut();
   const std::vector<XmlDocument::ParseProblem>& problems = doc.GetParseProblems();
   if (problems.empty()) return;
   const WString& text = doc.GetDocText();
@@ -126,7 +129,8 @@ void NoteParseProblems(ProtocolDocument& doc) {
     if (p.kind == DiagnosticCause::UnendedElement) innermost = &p;
   const bool cutInToken = problems.back().kind == DiagnosticCause::Unterminated;
   if (rootUnended || cutInToken) {
-    if (DiagnosticEntry* e = NewEntry(doc, DiagnosticCause::Truncated, DiagnosticEffect::Noted)) {
+    if (DiagnosticEntry* e =
+            NewEntry(report, DiagnosticCause::Truncated, DiagnosticEffect::Noted)) {
       if (innermost != nullptr) e->path = nameOf(*innermost);
       e->value = text.size();
       PlaceAt(*e, static_cast<uint32_t>(text.size()));
@@ -147,7 +151,7 @@ void NoteParseProblems(ProtocolDocument& doc) {
                      return a->offset < b->offset;
                    });
   for (const XmlDocument::ParseProblem* p : ordered) {
-    DiagnosticEntry* e = NewEntry(doc, p->kind, DiagnosticEffect::Noted);
+    DiagnosticEntry* e = NewEntry(report, p->kind, DiagnosticEffect::Noted);
     if (e == nullptr) continue;  // counted as left out
     e->path = nameOf(*p);
     PlaceAt(*e, p->offset);
@@ -181,11 +185,11 @@ DiagnosticCause CauseOfStatus(int32_t status) {
 // Line and column (from 1) of a place of `doc`'s text, from its table of
 // line starts (extended as far as the place, made anew for a new text).
 void LineOf(ProtocolDocument& doc, DiagnosticEntry& e) {
-  const WString& text = doc.GetDocText();
+  const WString& text = doc.xml.GetDocText();
   LineTable& table = doc.diagnostics.lines;
-  if (table.textVersion != doc.TextVersion()) {
+  if (table.textVersion != doc.xml.TextVersion()) {
     table.marks.clear();  // keeps its storage for the next text
-    table.textVersion = doc.TextVersion();
+    table.textVersion = doc.xml.TextVersion();
   }
   if (table.marks.empty()) table.marks.push_back({1, 0});
   const size_t block = e.offset / LineTable::kStride;
@@ -210,7 +214,7 @@ void LineOf(ProtocolDocument& doc, DiagnosticEntry& e) {
 
 // Whether an entry has a place in `doc`'s text.
 bool Placed(const DiagnosticEntry& e, const ProtocolDocument& doc) {
-  return e.offset != DiagnosticEntry::kNowhere && e.offset <= doc.GetDocText().size();
+  return e.offset != DiagnosticEntry::kNowhere && e.offset <= doc.xml.GetDocText().size();
 }
 
 void PlaceAll(std::vector<DiagnosticEntry>& entries, ProtocolDocument& doc) {
@@ -279,7 +283,7 @@ bool ConvertsBack(const WChar* text, size_t units, const char* bytes, size_t ava
 // up to it convert back exactly; -1 from the first place where they do not.
 void PlaceInBytes(DiagnosticState& state, const ProtocolDocument& doc) {
   std::vector<DiagnosticEntry>& entries = state.last.entries;
-  const WString& text = doc.GetDocText();
+  const WString& text = doc.xml.GetDocText();
   // The entries with a place, in text order: on the stack for the usual
   // few, on the heap past that.
   constexpr size_t kFew = 16;
@@ -336,7 +340,7 @@ void FinishDiagnostic(DiagnosticState& state, int32_t status, ProtocolDocument& 
     if (state.bytes != nullptr) PlaceInBytes(state, doc);
     if (&doc.diagnostics == &state && state.bytes == nullptr) {
       state.unplaced = true;  // placed when the diagnostic is read
-      state.unplacedVersion = doc.TextVersion();
+      state.unplacedVersion = doc.xml.TextVersion();
     } else {
       PlaceAll(entries, doc);
     }
@@ -348,7 +352,7 @@ void PlaceEntries(ProtocolDocument& doc) noexcept {
   DiagnosticState& state = doc.diagnostics;
   if (!state.unplaced) return;
   state.unplaced = false;
-  if (state.unplacedVersion != doc.TextVersion()) return;  // no longer the text they stand in
+  if (state.unplacedVersion != doc.xml.TextVersion()) return;  // no longer the text they stand in
   try {
     PlaceAll(state.last.entries, doc);
   } catch (...) {  // the lines are left out

@@ -70,6 +70,8 @@ constexpr size_t kMaxEntries = 10000;
 // nothing (or memory runs out, or the call has kMaxEntries - 1 entries: the
 // entry is then left out and counted, never the call).
 DiagnosticEntry* NewEntry(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEffect effect);
+// The same for a part of a document, which holds where its calls record.
+DiagnosticEntry* NewEntry(DiagnosticState* report, DiagnosticCause cause, DiagnosticEffect effect);
 // Places an entry at an offset of the document's text.
 inline void PlaceAt(DiagnosticEntry& entry, uint32_t offset) {
   entry.offset = offset;
@@ -78,8 +80,8 @@ inline void PlaceAt(DiagnosticEntry& entry, uint32_t offset) {
 void SetPath(DiagnosticEntry& entry, const WString& prefix, const WChar* key) noexcept;
 void SetPath(DiagnosticEntry& entry, const WChar* path) noexcept;
 
-// The parse problems of the document's last parse, as entries.
-void NoteParseProblems(ProtocolDocument& doc);
+// The parse problems of the document's last parse, as entries of `report`.
+void NoteParseProblems(const XmlDocument& doc, DiagnosticState* report);
 
 // Starts and ends the diagnostic of an exported operation on `state` (the
 // outermost one of nested calls). Finish adds an entry for a failing status

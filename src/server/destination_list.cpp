@@ -50,19 +50,20 @@ varo::WString AddressText(uint32_t address) {
 
 // Replaces the list of the message with one holding `texts`.
 int32_t WriteList(ProtocolDocument& doc, uint8_t type, const varo::WStringArray& texts) {
-  if (doc.FindPath(VARO_W("data"), 0) != PTC_OK) {
-    doc.CheckEnvelope();
+  if (doc.params.FindPath(VARO_W("data"), 0) != PTC_OK) {
+    doc.envelope.CheckEnvelope();
     return PTC_ERR_PATH;
   }
-  doc.RemoveDest();
-  (void)doc.FindPath(VARO_W("data"), 0);  // found above: data again, after the list's removal
-  if (!doc.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD)) return PTC_ERR_MEMORY;
-  doc.IntoElement();
+  doc.dests.RemoveDest();
+  (void)doc.params.FindPath(VARO_W("data"),
+                            0);  // found above: data again, after the list's removal
+  if (!doc.xml.AddElement(VARO_W("dest"), nullptr, ADD_AS_CHILD)) return PTC_ERR_MEMORY;
+  doc.xml.IntoElement();
   char hex[4];
   (void)std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(type));  // fits
-  doc.SetElementAttribute(doc.GetCurrentPos(), VARO_W("type"), Widen(hex).c_str());
+  doc.xml.SetElementAttribute(doc.xml.GetCurrentPos(), VARO_W("type"), Widen(hex).c_str());
   for (const varo::WString& text : texts)
-    if (!doc.AddElement(VARO_W("id"), text.c_str(), ADD_AS_CHILD)) return PTC_ERR_MEMORY;
+    if (!doc.xml.AddElement(VARO_W("id"), text.c_str(), ADD_AS_CHILD)) return PTC_ERR_MEMORY;
   return PTC_OK;
 }
 

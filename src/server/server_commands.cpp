@@ -67,7 +67,7 @@ int32_t SendRequest(CCltProtocol& object, const char* operation, int32_t cmd, co
   return Guarded<Guard::BuildsWorking>(object, operation, [&]() -> int32_t {
     varo::detail::ProtocolDocument& doc = Working(object);
     if (!InRanges(doc, record, table)) return PTC_ERR_PARAM;
-    doc.StartMessage(cmd);
+    doc.envelope.StartMessage(cmd);
     return varo::detail::WriteMirror(doc, varo::WString(), record, table);
   });
 }

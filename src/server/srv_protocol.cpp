@@ -37,17 +37,17 @@ void NoteDestination(ProtocolDocument& doc, DiagnosticCause cause, DiagnosticEff
                      uint64_t value = 0) {
   DiagnosticEntry* e = varo::detail::NewEntry(doc, cause, effect);
   if (e == nullptr) return;
-  const varo::ElementPos pos = doc.GetCurrentPos();
-  varo::detail::SetPath(*e, VARO_W("dest\\"), doc.GetElementName(pos).c_str());
+  const varo::ElementPos pos = doc.xml.GetCurrentPos();
+  varo::detail::SetPath(*e, VARO_W("dest\\"), doc.xml.GetElementName(pos).c_str());
   e->value = value;
-  varo::detail::PlaceAt(*e, doc.GetRecord(pos).offset);
+  varo::detail::PlaceAt(*e, doc.xml.GetRecord(pos).offset);
 }
 
 // Destination `index` as an IPv4 address: its text in 16 units, converted to
 // the ANSI code page in 16 bytes (15 and a NUL), then the platform's inet_addr.
 int32_t ReadAddress(ProtocolDocument& doc, uint32_t index, uint32_t& address) {
   WChar text[kDestCapacity];
-  const int32_t status = doc.GetDest(static_cast<int32_t>(index), text, kDestCapacity);
+  const int32_t status = doc.dests.GetDest(static_cast<int32_t>(index), text, kDestCapacity);
   if (status != PTC_OK) return status;
   char ansi[kDestCapacity];
   const size_t units = std::char_traits<WChar>::length(text);  // up to an escaped NUL, if any
@@ -66,11 +66,11 @@ int32_t ReadAddress(ProtocolDocument& doc, uint32_t index, uint32_t& address) {
 int32_t BuildReply(ProtocolDocument& doc, char* buffer, uint32_t& length, int32_t cmd,
                    uint32_t result, const uint32_t* summary) {
   if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
-  doc.StartMessage(cmd);
-  doc.SetResult(result);
+  doc.envelope.StartMessage(cmd);
+  doc.envelope.SetResult(result);
   // SetSummary fails only without data, which StartMessage has just written.
-  if (summary != nullptr) (void)doc.SetSummary(summary[0], summary[1]);
-  return doc.SerializeAnsi(buffer, length);
+  if (summary != nullptr) (void)doc.dests.SetSummary(summary[0], summary[1]);
+  return doc.envelope.SerializeAnsi(buffer, length);
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ int32_t CSrvProtocol::GetProtocolHeadInfo(const WChar* text, uint32_t length, in
     ProtocolDocument& doc = Own(*this);
     const int32_t status = varo::detail::ReceiveMessage(doc, text, varo::detail::kAnyCommand, &cmd);
     if (status != PTC_OK) return status;
-    const uint32_t count = doc.GetDestInfo(destType);
+    const uint32_t count = doc.dests.GetDestInfo(destType);
     if (count >= kFirstStatusResult) {
       destCount = 0;
       return PTC_ERR_MISSING;
@@ -96,8 +96,8 @@ int32_t CSrvProtocol::SrvProtocolToClt(char* buffer, uint32_t& length) {
   return Guarded<Guard::BuildsOwn>(*this, __func__, [&]() -> int32_t {
     if (buffer == nullptr || length == 0) return PTC_ERR_PARAM;
     ProtocolDocument& doc = Own(*this);
-    doc.RemoveDest();
-    return doc.SerializeAnsi(buffer, length);
+    doc.dests.RemoveDest();
+    return doc.envelope.SerializeAnsi(buffer, length);
   });
 }
 
@@ -167,9 +167,10 @@ int32_t CSrvProtocol::GetAllDest(uint32_t count, varo::DWordArray* values) {
     values->clear();
     ProtocolDocument& doc = Own(*this);
     // One walk over the list: the same reads as GetDest of 0 to count - 1.
-    if (doc.FindDestList() != PTC_OK) return PTC_ERR_PATH;
+    if (doc.dests.FindDestList() != PTC_OK) return PTC_ERR_PATH;
     // Room for what the list holds, however many the caller asks for.
-    values->reserve(std::min(count, varo::detail::CountChildElements(doc, doc.GetCurrentPos())));
-    return doc.ReadDestNumbers(count, *values);
+    values->reserve(
+        std::min(count, varo::detail::CountChildElements(doc.xml, doc.xml.GetCurrentPos())));
+    return doc.dests.ReadDestNumbers(count, *values);
   });
 }

@@ -379,16 +379,16 @@ inline ::testing::AssertionResult SameIndex(const Doc& a, const Doc& b) {
 
 // The same for the public documents, through the engine's document they hold.
 inline std::string Dump(const CPtcXml& doc, size_t maxLines = 200) {
-  return Dump(varo::detail::Own(doc), maxLines);
+  return Dump(varo::detail::Own(doc).xml, maxLines);
 }
 inline std::string Shape(const CPtcXml& doc) {
-  return Shape(varo::detail::Own(doc));
+  return Shape(varo::detail::Own(doc).xml);
 }
 inline ::testing::AssertionResult CheckIndex(const CPtcXml& doc) {
-  return CheckIndex(varo::detail::Own(doc));
+  return CheckIndex(varo::detail::Own(doc).xml);
 }
 inline ::testing::AssertionResult SameIndex(const CPtcXml& a, const CPtcXml& b) {
-  return SameIndex(varo::detail::Own(a), varo::detail::Own(b));
+  return SameIndex(varo::detail::Own(a).xml, varo::detail::Own(b).xml);
 }
 
 }  // namespace varo_test

@@ -30,7 +30,7 @@ class TreeReader {
   // keeps a copy of the text and what decoding made of the values.
   TreeReader(CPtcParse& object, Reader& reader, Message& m)
       : object_(object),
-        doc_(varo::detail::Own(object)),
+        doc_(varo::detail::Own(object).xml),
         children_(reader.children),
         room_(reader.room),
         store_(m.store),
@@ -151,7 +151,7 @@ class TreeReader {
   }
 
   CPtcParse& object_;
-  const varo::detail::ProtocolDocument& doc_;
+  const varo::detail::XmlDocument& doc_;  // the engine of the object's document
   std::vector<std::vector<varo::ElementPos>>& children_;
   WString& room_;
   WString typeRoom_;  // a type attribute being decoded (rare)
